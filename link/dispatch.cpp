@@ -1,0 +1,52 @@
+#include "link/dispatch.h"
+
+#include "link/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace proto {
+
+namespace {
+
+void DecodeStatus(const FrameReceiver& rx, LinkStatus& status) {
+    const std::uint8_t s = rx.rxBuffer[controlByteAt];
+    status.busyFlag0 = (s & 0x01) ? 1 : 0;
+    status.busyFlag1 = (s & 0x02) ? 1 : 0;
+    status.statusFlag2 = (s & 0x04) ? 1 : 0;
+    status.debuggerLinked = (s & 0x40) ? 1 : 0;
+    status.controllerOnline = (s & 0x80) ? 1 : 0;
+    // The two bytes after the header, whatever the length: the checksum of a bare status frame.
+    status.statusData0 = rx.rxBuffer[headerSize];
+    status.statusData1 = rx.rxBuffer[headerSize + 1];
+}
+
+} // namespace
+
+void StoreObjectPayload(const FrameReceiver& rx, const settings::Block& block,
+                        settings::SettingsImage& image) {
+    const auto payload = static_cast<std::size_t>(rx.expectedLength) - minFrameLength;
+    const std::size_t n = std::min(payload, block.capacity);
+    image.bytes[block.lengthAt()] = static_cast<std::uint8_t>(n);
+    std::memcpy(image.bytes.data() + block.offset, rx.rxBuffer.data() + headerSize, n);
+}
+
+void Dispatcher::DispatchFrame(const FrameReceiver& rx) {
+    const auto objectId =
+        static_cast<std::uint16_t>(rx.rxBuffer[objectHighAt] << 8 | rx.rxBuffer[objectLowAt]);
+    if (objectId == statusObjectId) {
+        DecodeStatus(rx, status_);
+        return;
+    }
+    const settings::Block* block = settings::BlockForObject(objectId);
+    if (block == nullptr) {
+        return;
+    }
+    StoreObjectPayload(rx, *block, image_);
+    if (blockStored_) {
+        blockStored_(*block);
+    }
+    ++readCounter_;
+}
+
+} // namespace proto

@@ -1,0 +1,37 @@
+#pragma once
+#include "link/block_writer.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace proto {
+
+// The frame being sent; 132 bytes hold the largest write frame (122 payload bytes).
+struct TxBuffer {
+    std::array<std::uint8_t, 132> txBuffer{};
+    std::int32_t txLength = 0;
+};
+
+inline constexpr std::uint16_t maxWritePayload = 122;
+
+// Builds requests in the transmit buffer and hands them to the port. No reply is awaited.
+class TransmitPath {
+  public:
+    TransmitPath(TxBuffer& tx, BlockWriter& port, std::function<void()> pumpEvents = {})
+        : tx_(tx), port_(port), pumpEvents_(std::move(pumpEvents)) {}
+
+    void SendReadAllRequest();
+    // n from 1 to 122; anything else is refused without sending.
+    void SendWriteFrame(std::uint8_t objectHigh, std::uint8_t objectLow, std::uint16_t n,
+                        const std::uint8_t* data);
+    void SendCommitRequest();
+    void SendTxBuffer();
+
+  private:
+    TxBuffer& tx_;
+    BlockWriter& port_;
+    std::function<void()> pumpEvents_;
+};
+
+} // namespace proto

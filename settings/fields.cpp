@@ -1,0 +1,254 @@
+#include "settings/fields.h"
+
+#include "settings/wheel_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace settings {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string NotANumber(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+// Remainder in 0..255 of a value that may be negative.
+std::uint8_t Mod256(std::int64_t value) {
+    return static_cast<std::uint8_t>(((value % 256) + 256) % 256);
+}
+
+} // namespace
+
+std::string WheelSizeText(std::uint16_t code) {
+    const unsigned whole = code >> 4;
+    const unsigned tenths = code & 0x0F;
+    std::string text = std::to_string(whole);
+    if (tenths != 0) {
+        text += "." + std::to_string(tenths);
+    }
+    return text;
+}
+
+double ParseWheelSize(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
+        ++first;
+    }
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
+        --last;
+    }
+    if (first == last) {
+        return 0.0;
+    }
+
+    // spaces, sign, digits [. digits], [e [sign] digits], spaces
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t numberStart = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i, ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            ++i, ++digits;
+        }
+    }
+    if (digits == 0) {
+        throw WheelSizeError(NotANumber(text));
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && IsDigit(text[i])) {
+            ++i, ++exponentDigits;
+        }
+        if (exponentDigits == 0) {
+            throw WheelSizeError(NotANumber(text));
+        }
+    }
+    const std::size_t numberEnd = i;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    if (i != text.size()) {
+        throw WheelSizeError(NotANumber(text));
+    }
+
+    // from_chars ignores the locale; it takes no '+', which the sign was split off for.
+    std::string number(text.substr(numberStart, numberEnd - numberStart));
+    if (number.front() == '.') {
+        number.insert(number.begin(), '0');
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (std::fabs(value) >= 1.0 || value == 0.0) {
+            // from_chars leaves the value alone when it overflows.
+            throw WheelSizeError("Wheel size '" + std::string(text) + "' is too large");
+        }
+    } else if (result.ec != std::errc{} || result.ptr != number.data() + number.size()) {
+        throw WheelSizeError(NotANumber(text));
+    }
+    return negative ? -value : value;
+}
+
+std::uint16_t EncodeWheelSize(double size) {
+    // The product of a double and 10 is exact in the 64-bit mantissa of long double.
+    const long double product = static_cast<long double>(size) * 10.0L;
+    constexpr long double limit = 9.2e18L;
+    if (!std::isfinite(product) || std::fabs(product) >= limit) {
+        throw WheelSizeError("Wheel size " + std::to_string(size) + " is too large");
+    }
+    const auto t = static_cast<std::int64_t>(std::nearbyint(product)); // halves to even
+    const std::int64_t tenths = t % 10;
+    const auto whole = static_cast<std::int64_t>(std::trunc(size));
+    const std::uint8_t b2 = Mod256(tenths + 16 * (whole % 16));
+    const std::uint8_t b3 = Mod256(whole / 16);
+    return static_cast<std::uint16_t>(b2 | b3 << 8);
+}
+
+std::string ReductionRatioText(std::uint16_t stored, char decimalSeparator) {
+    const unsigned cents = stored % 100;
+    std::string text = std::to_string(stored / 100);
+    text += decimalSeparator;
+    text += static_cast<char>('0' + cents / 10);
+    text += static_cast<char>('0' + cents % 10);
+    return text;
+}
+
+std::string_view MotorTypeText(std::uint8_t code) {
+    switch (code) {
+    case 0:
+        return "Hub";
+    case 1:
+        return "Middle";
+    case 2:
+        return "Gearless";
+    default:
+        return "Unknow";
+    }
+}
+
+std::optional<std::string_view> TempSensorText(std::uint8_t code) {
+    switch (code) {
+    case 0:
+        return "None";
+    case 1:
+        return "10K 3435";
+    case 2:
+        return "PT1000";
+    default:
+        return std::nullopt;
+    }
+}
+
+void OrderLevelsDownward(std::array<int, 9>& levels) {
+    for (std::size_t upper = levels.size() - 1; upper >= 1; --upper) {
+        if (levels[upper] < levels[upper - 1]) {
+            levels[upper] = levels[upper - 1];
+        }
+    }
+}
+
+void OrderLevelsUpward(std::array<int, 9>& levels) {
+    for (std::size_t upper = 1; upper < levels.size(); ++upper) {
+        if (levels[upper] < levels[upper - 1]) {
+            levels[upper] = levels[upper - 1];
+        }
+    }
+}
+
+namespace {
+
+std::array<int, 9> ReadLevels(const SettingsImage& image, const Field& field, Range range) {
+    std::array<int, 9> levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i] = ClampSpin(Get(image, field, i), range.minimum, range.maximum);
+    }
+    return levels;
+}
+
+void WriteLevels(SettingsImage& image, const Field& field, const std::array<int, 9>& levels) {
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        Set(image, field, static_cast<std::uint16_t>(levels[i] & 0xFF), i);
+    }
+}
+
+void PrepareSpeedWheel(SettingsImage& image) {
+    const auto kmh = SpeedLimitKmh(Get(image, speedLimit));
+    const int shown = kmh ? ClampSpin(*kmh, speedLimitRange.minimum, speedLimitRange.maximum)
+                          : speedLimitRange.maximum;
+    Set(image, speedLimit, EncodeSpeedLimit(!kmh, shown));
+
+    int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
+    if (row < 0) {
+        row = kDefaultWheelRow;
+    }
+    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
+    Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
+    Set(image, circumference,
+        static_cast<std::uint16_t>(
+            ClampSpin(Get(image, circumference), wheel.minCircumference, wheel.maxCircumference)));
+    image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
+}
+
+void PrepareStartupAngle(SettingsImage& image) {
+    Set(image, startupAngle,
+        static_cast<std::uint16_t>(ClampSpin(Get(image, startupAngle), startupAngleRange.minimum,
+                                             startupAngleRange.maximum)));
+    image.bytes[startupAngleBlock.lengthAt()] =
+        static_cast<std::uint8_t>(startupAngleBlock.capacity);
+}
+
+void PrepareAssist(SettingsImage& image) {
+    auto accelerations = ReadLevels(image, levelAcceleration, accelerationRange);
+    OrderLevelsUpward(accelerations);
+    WriteLevels(image, levelAcceleration, accelerations);
+    for (const Field* ramp : {&rampCurve1, &rampCurve2, &rampCurve3}) {
+        Set(image, *ramp,
+            static_cast<std::uint16_t>(
+                ClampSpin(Get(image, *ramp), rampCurveRange.minimum, rampCurveRange.maximum)));
+    }
+    image.bytes[assistBlock.lengthAt()] = static_cast<std::uint8_t>(assistBlock.capacity);
+}
+
+void PrepareSystem(SettingsImage& image) {
+    for (const Field* column : {&levelSpeedLimit, &levelCurrentLimit}) {
+        auto levels = ReadLevels(image, *column, levelPercentRange);
+        OrderLevelsDownward(levels);
+        WriteLevels(image, *column, levels);
+    }
+    image.bytes[systemBlock.lengthAt()] = static_cast<std::uint8_t>(systemBlock.capacity);
+}
+
+} // namespace
+
+SettingsImage PrepareWrite(const SettingsImage& loaded) {
+    SettingsImage image = loaded;
+    PrepareSpeedWheel(image);
+    PrepareStartupAngle(image);
+    PrepareAssist(image);
+    PrepareSystem(image);
+    return image;
+}
+
+} // namespace settings
