@@ -1,0 +1,100 @@
+#include "platform/widgets/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+QString Prompts::ErrorBoxTitle() {
+    return QApplication::applicationDisplayName();
+}
+
+namespace {
+
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+// "desc|pattern|desc|pattern" -> "desc (pattern);;desc (pattern)"
+QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2) {
+        return filter;
+    }
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QtFilter(filter));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+void QtPrompts::warning(QWidget* owner, const QString& text, const QString& title) {
+    ShowBox(owner, QMessageBox::Warning, text, title);
+}
+
+void QtPrompts::information(QWidget* owner, const QString& text, const QString& title) {
+    ShowBox(owner, QMessageBox::Information, text, title);
+}
+
+bool QtPrompts::confirm(QWidget* owner, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtPrompts::saveFileName(QWidget* owner, const QString& filter) {
+    return RunFileDialog(owner, filter, QFileDialog::AcceptSave);
+}
+
+QString QtPrompts::openFileName(QWidget* owner, const QString& filter) {
+    return RunFileDialog(owner, filter, QFileDialog::AcceptOpen);
+}
+
+void QtPrompts::errorBox(QWidget* owner, const QString& message) {
+    ShowBox(owner, QMessageBox::Critical, ErrorBoxText(message), ErrorBoxTitle());
+}
+
+void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title) {
+    calls.append({Kind::Warning, text, title});
+}
+
+void ScriptedPrompts::information(QWidget*, const QString& text, const QString& title) {
+    calls.append({Kind::Information, text, title});
+}
+
+bool ScriptedPrompts::confirm(QWidget*, const QString& question) {
+    calls.append({Kind::Confirm, question, QStringLiteral("Confirm")});
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter) {
+    calls.append({Kind::SaveFile, filter, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QString ScriptedPrompts::openFileName(QWidget*, const QString& filter) {
+    calls.append({Kind::OpenFile, filter, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+void ScriptedPrompts::errorBox(QWidget*, const QString& message) {
+    calls.append({Kind::Error, ErrorBoxText(message), ErrorBoxTitle()});
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+// Every message box, confirmation and file dialog of the program goes through this interface,
+// so the window can be driven without anyone clicking.
+class Prompts {
+  public:
+    virtual ~Prompts() = default;
+
+    // Modal box with an OK button and the warning / information icon.
+    virtual void warning(QWidget* owner, const QString& text, const QString& title) = 0;
+    virtual void information(QWidget* owner, const QString& text, const QString& title) = 0;
+    // Title "Confirm", Yes and No, Yes by default, No on Escape.
+    virtual bool confirm(QWidget* owner, const QString& question) = 0;
+    // Filter in the form "description|pattern[|description|pattern...]". Empty result: cancelled.
+    // Saving never asks before replacing; opening accepts the name of a missing file; no
+    // default suffix is added.
+    virtual QString saveFileName(QWidget* owner, const QString& filter) = 0;
+    virtual QString openFileName(QWidget* owner, const QString& filter) = 0;
+    // The application's standard error box: stop icon, OK, the application's title, the message
+    // followed by a full stop.
+    virtual void errorBox(QWidget* owner, const QString& message) = 0;
+
+    static QString ErrorBoxTitle();
+    static QString ErrorBoxText(const QString& message) { return message + QLatin1Char('.'); }
+};
+
+class QtPrompts final : public Prompts {
+  public:
+    void warning(QWidget* owner, const QString& text, const QString& title) override;
+    void information(QWidget* owner, const QString& text, const QString& title) override;
+    bool confirm(QWidget* owner, const QString& question) override;
+    QString saveFileName(QWidget* owner, const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& filter) override;
+    void errorBox(QWidget* owner, const QString& message) override;
+};
+
+// Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
+class ScriptedPrompts final : public Prompts {
+  public:
+    enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Error };
+    struct Call {
+        Kind kind;
+        QString text; // message, question, or the dialog's filter
+        QString title;
+    };
+
+    void warning(QWidget* owner, const QString& text, const QString& title) override;
+    void information(QWidget* owner, const QString& text, const QString& title) override;
+    bool confirm(QWidget* owner, const QString& question) override;
+    QString saveFileName(QWidget* owner, const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& filter) override;
+    void errorBox(QWidget* owner, const QString& message) override;
+
+    QList<Call> calls;
+    QList<bool> confirmAnswers;
+    QList<QString> fileNames; // shared by the save and the open dialog, in call order
+};
+
+// Runs a handler; an exception it throws ends the handler and shows the standard error box,
+// and the program goes on.
+template <class F> void RunGuarded(Prompts& prompts, QWidget* owner, F&& handler) {
+    try {
+        std::forward<F>(handler)();
+    } catch (const std::exception& e) {
+        prompts.errorBox(owner, QString::fromUtf8(e.what()));
+    }
+}

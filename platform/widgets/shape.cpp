@@ -1,0 +1,23 @@
+#include "platform/widgets/shape.h"
+
+#include <QPainter>
+
+TShape::TShape(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kDiameter, kDiameter);
+}
+
+void TShape::setBrushColor(const QColor& color) {
+    if (color == m_brush) {
+        return;
+    }
+    m_brush = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(m_brush);
+    p.drawEllipse(QRectF(0.5, 0.5, kDiameter - 1.0, kDiameter - 1.0));
+}

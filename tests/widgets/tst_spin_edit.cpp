@@ -1,0 +1,132 @@
+#include "platform/widgets/spin_edit.h"
+
+#include <QTest>
+
+class TestSpinEdit : public QObject {
+    Q_OBJECT
+
+  private:
+    static void Type(TSpinEdit& spin, const QString& text) {
+        QTest::keyClick(&spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&spin, Qt::Key_Delete);
+        QTest::keyClicks(&spin, text);
+    }
+
+  private slots:
+    void typedValueReads_data() {
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("read");
+
+        QTest::newRow("inside") << 0 << 199 << "120" << 120;
+        QTest::newRow("above max") << 0 << 199 << "250" << 199;
+        QTest::newRow("below min") << 60 << 180 << "7" << 60;
+        QTest::newRow("negative") << 0 << 199 << "-5" << 0;
+        QTest::newRow("empty reads min") << 60 << 180 << "" << 60;
+        QTest::newRow("sign only reads min") << 1 << 8 << "-" << 1;
+        QTest::newRow("no limits, large") << 0 << 0 << "5000" << 5000;
+        QTest::newRow("no limits, negative") << 0 << 0 << "-7" << -7;
+        QTest::newRow("equal limits are no limits") << 445 << 445 << "300" << 300;
+        QTest::newRow("equal limits, empty reads min") << 445 << 445 << "" << 445;
+    }
+    // The value is read clamped while the field still holds the typed text, and leaving the
+    // field brings the text itself into range.
+    void typedValueReads() {
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(QString, typed);
+        QFETCH(int, read);
+
+        TSpinEdit spin;
+        spin.setLimits(min, max);
+        Type(spin, typed);
+        QCOMPARE(spin.text(), typed);
+        QCOMPARE(spin.Value(), read);
+
+        emit spin.editingFinished();
+        QCOMPARE(spin.Value(), read);
+        if (spin.HasLimits()) {
+            QCOMPARE(spin.text(), QString::number(read));
+        }
+    }
+
+    void setValue_data() {
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("shown");
+
+        QTest::newRow("inside") << 1 << 100 << 42 << 42;
+        QTest::newRow("above") << 1 << 100 << 101 << 100;
+        QTest::newRow("below") << 1 << 100 << 0 << 1;
+        QTest::newRow("no limits keeps anything") << 0 << 0 << 123456 << 123456;
+        QTest::newRow("equal limits keep anything") << 587 << 587 << 10 << 10;
+    }
+    void setValue() {
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, set);
+        QFETCH(int, shown);
+
+        TSpinEdit spin;
+        spin.setLimits(min, max);
+        spin.setValue(set);
+        QCOMPARE(spin.Value(), shown);
+        QCOMPARE(spin.text(), QString::number(shown));
+        QCOMPARE(spin.MinValue(), min);
+        QCOMPARE(spin.MaxValue(), max);
+    }
+
+    // Changing the limits leaves the shown text alone; only reading clamps.
+    void limitsDoNotRewriteText() {
+        TSpinEdit spin;
+        spin.setValue(0);
+        spin.setLimits(1881, 2510);
+        QCOMPARE(spin.text(), QStringLiteral("0"));
+        QCOMPARE(spin.Value(), 1881);
+    }
+
+    void stepping_data() {
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("up at max stays") << 1 << 8 << 8 << 1 << 8;
+        QTest::newRow("down at min stays") << 1 << 8 << 1 << -1 << 1;
+        QTest::newRow("up inside") << 1 << 8 << 3 << 1 << 4;
+        QTest::newRow("no limits steps on") << 445 << 445 << 445 << 1 << 446;
+    }
+    void stepping() {
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, start);
+        QFETCH(int, steps);
+        QFETCH(int, result);
+
+        TSpinEdit spin;
+        spin.setLimits(min, max);
+        spin.setValue(start);
+        spin.stepBy(steps);
+        QCOMPARE(spin.Value(), result);
+
+        spin.setValue(start);
+        QTest::keyClick(&spin, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(spin.Value(), result);
+    }
+
+    void readOnlyRefusesSteps() {
+        TSpinEdit spin;
+        spin.setLimits(1, 500);
+        spin.setValue(7);
+        spin.setReadOnly(true);
+        spin.stepBy(1);
+        QTest::keyClick(&spin, Qt::Key_Up);
+        QCOMPARE(spin.Value(), 7);
+    }
+};
+
+QTEST_MAIN(TestSpinEdit)
+#include "tst_spin_edit.moc"
