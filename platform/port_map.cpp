@@ -1,0 +1,94 @@
+#include "platform/port_map.h"
+
+#include "platform/ini_profile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+
+namespace platform {
+
+namespace {
+
+struct Range {
+    qint32 first;
+    const char* prefix;
+};
+constexpr std::array<Range, 3> kTable{{{1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {65, "/dev/ttyACM"}}};
+constexpr qint32 kPortsPerRange = 32;
+
+// Symlinks such as /dev/serial/by-id/... and the device they point to are the same port.
+QString sameDeviceKey(const QString& device) {
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+}
+
+} // namespace
+
+QString TableDevicePath(qint32 n) {
+    for (const Range& r : kTable)
+        if (n >= r.first && n < r.first + kPortsPerRange)
+            return QLatin1String(r.prefix) + QString::number(n - r.first);
+    return {};
+}
+
+qint32 TablePortNumber(const QString& device) {
+    for (const Range& r : kTable) {
+        const QString prefix = QLatin1String(r.prefix);
+        if (!device.startsWith(prefix))
+            continue;
+        const QString rest = device.mid(prefix.size());
+        static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]?)$"));
+        if (!number.match(rest).hasMatch())
+            return 0;
+        const qint32 index = rest.toInt();
+        return index < kPortsPerRange ? r.first + index : 0;
+    }
+    return 0;
+}
+
+QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice>& present) {
+    QList<PortInfo> result;
+    QStringList names;
+    QStringList devices;
+    const auto add = [&](qint32 n, const QString& device, const QString& description) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString key = sameDeviceKey(device);
+        if (names.contains(name) || devices.contains(key))
+            return;
+        names.append(name);
+        devices.append(key);
+        result.append({name, device, description});
+    };
+    const auto descriptionOf = [&](const QString& device) {
+        const QString key = sameDeviceKey(device);
+        for (const SerialDevice& d : present)
+            if (sameDeviceKey(d.device) == key)
+                return d.description;
+        return QString();
+    };
+
+    static const QRegularExpression comKey(QStringLiteral("^COM(-?[0-9]+)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [key, device] : ReadProfileSection(iniPath, QStringLiteral("Ports"))) {
+        const auto m = comKey.match(key);
+        bool ok = false;
+        const qint32 n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
+        if (ok && !device.isEmpty() && QFileInfo::exists(device))
+            add(n, device, descriptionOf(device));
+    }
+
+    QList<SerialDevice> numbered;
+    for (const SerialDevice& d : present)
+        if (TablePortNumber(d.device) > 0)
+            numbered.append(d);
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+        return TablePortNumber(a.device) < TablePortNumber(b.device);
+    });
+    for (const SerialDevice& d : numbered)
+        add(TablePortNumber(d.device), d.device, d.description);
+    return result;
+}
+
+} // namespace platform
