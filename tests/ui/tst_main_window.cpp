@@ -1,0 +1,299 @@
+#include "platform/widgets/prompts.h"
+#include "ui/language.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Start state of the window and the language switch.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+
+    QString Caption(const QString& name) {
+        QObject* o = form->findChild<QObject*>(name);
+        if (o == nullptr) {
+            return QStringLiteral("<missing %1>").arg(name);
+        }
+        for (const char* prop : {"text", "title"}) {
+            const QVariant v = o->property(prop);
+            if (v.isValid()) {
+                return v.toString();
+            }
+        }
+        return QStringLiteral("<no caption>");
+    }
+
+    static void AddCaption(const char* name, const char* english, const char* chinese) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(english)
+                            << QString::fromUtf8(chinese);
+    }
+
+  private slots:
+    void init() { form = std::make_unique<TForm1>(prompts, dir.path()); }
+    void cleanup() { form.reset(); }
+
+    void captions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        AddCaption("Btn_Open", "Open Port", "打开串口");
+        AddCaption("Btn_Read", "Read All", "读");
+        AddCaption("Btn_Save", "Write All", "写");
+        AddCaption("Label96", "Hardware version", "硬件版本");
+        AddCaption("Label97", "Software version", "软件版本");
+        AddCaption("Label98", "Model", "型号");
+        AddCaption("Label122", "Voltage(v)", "电压(v)");
+        AddCaption("Label123", "Max Current(a)", "电流(a)");
+        AddCaption("Label126", "Over Cut Voltage(v)", "过压保护(v)");
+        AddCaption("Label127", "Low Cut Voltage(mv)", "欠压保护(mv)");
+        AddCaption("Label128", "Restore Voltage(mv)", "欠压恢复(mv)");
+        AddCaption("Label134", "Motor Type", "电机类型");
+        AddCaption("Label135", "Pairs", "极对数");
+        AddCaption("Label136", "Reduction Ratio", "减速比");
+        AddCaption("Label1", "Speed Sensor", "速度传感器");
+        AddCaption("Label137", "Temp Sensor", "温度传感器");
+        AddCaption("Label100", "Speed limit(km/h)", "限速(km/h)");
+        AddCaption("Label101", "Wheel diameter(inch)", "轮径(inch)");
+        AddCaption("Label103", "Circumference(mm)", "轮周长(mm)");
+        AddCaption("nospeedlimt", "No Speed limit", "取消限速");
+        AddCaption("Label106", "Acceleration(1-8)", "加速度(1-8)");
+        AddCaption("Label117", "Motor Ramp Curve(1-500)", "电机加速曲线(1-500)");
+        AddCaption("Label120", "Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)");
+        AddCaption("Label110", "Speed Limit(%)", "速度分档(%)");
+        AddCaption("Label115", "Current Limit(%)", "功率分档(%)");
+        // Untouched by the switch: the same text in both languages.
+        AddCaption("Label99", "S/N", "S/N");
+        AddCaption("Label2", "Link", "Link");
+        AddCaption("Label4", "Controller on-line", "Controller on-line");
+        AddCaption("Label16", "Read/Write", "Read/Write");
+        AddCaption("Label111", "1", "1");
+        AddCaption("Label3", "4", "4");
+        AddCaption("Label9", "9", "9");
+        AddCaption("Label124", "3", "3");
+        AddCaption("GroupBox5", "Controller Info", "Controller Info");
+        AddCaption("GroupBox9", "System Info", "System Info");
+        AddCaption("GroupBox1", "Debugger Status", "Debugger Status");
+        AddCaption("GroupBox6", "Basic Settings (Modify Enable)", "Basic Settings (Modify Enable)");
+        AddCaption("GroupBox8", "Advance Settings (Modify Enable)",
+                   "Advance Settings (Modify Enable)");
+        AddCaption("GroupBox7", "Advance", "Advance");
+        AddCaption("System1", "System", "System");
+        AddCaption("UartSet1", "Uart Port Set", "Uart Port Set");
+        AddCaption("EnglishChinese1", "English-Chinese", "English-Chinese");
+        AddCaption("ReadFille1", "Read from Fille", "Read from Fille");
+        AddCaption("Savetofile1", "Save to file", "Save to file");
+    }
+    // Creation shows English; any non-zero flag gives Chinese; switching back restores all.
+    void captions() {
+        QFETCH(QString, name);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        QCOMPARE(Caption(name), english);
+        ApplyLanguage(form->ui, 1);
+        QCOMPARE(Caption(name), chinese);
+        ApplyLanguage(form->ui, 0);
+        QCOMPARE(Caption(name), english);
+        ApplyLanguage(form->ui, 2);
+        QCOMPARE(Caption(name), chinese);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrona  for eBike V1.6"));
+    }
+
+    void languageLeavesStateAlone() {
+        form->ui.Btn_Open->setEnabled(false);
+        form->ui.speedlimit->setValue(25);
+        form->ui.Shape1->setBrushColor(Qt::green);
+        ApplyLanguage(form->ui, 1);
+        QVERIFY(!form->ui.Btn_Open->isEnabled());
+        QVERIFY(!form->ui.Btn_Read->isEnabled());
+        QCOMPARE(form->ui.speedlimit->Value(), 25);
+        QCOMPARE(form->ui.Shape1->brushColor(), QColor(Qt::green));
+    }
+
+    void messageTexts_data() {
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        const auto row = [](const char* tag, Message m, const char* en, const char* zh) {
+            QTest::newRow(tag) << int(m) << QString::fromUtf8(en) << QString::fromUtf8(zh);
+        };
+        row("warning title", Message::WarningTitle, "Warring", "警告");
+        row("notice title", Message::NoticeTitle, "Notice", "提示");
+        row("open port", Message::OpenPortError, " Open port error", " 串口打开错误");
+        row("read first", Message::ReadAllFirst, "Read all frist", "请先读所有设置");
+        row("confirm", Message::WriteConfirmQuestion,
+            "Will write set to controller\r\n are you sure?", "将开始写控制器设置\r\n确定吗?");
+        row("read done", Message::ReadFinishedPrefix,
+            "Read finished and all settings was saved into temp file\r\n",
+            "读设置成功，设置参数已保存到临时文件中\r\n");
+    }
+    void messageTexts() {
+        QFETCH(int, message);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        QCOMPARE(MessageText(Message(message), 0), english);
+        QCOMPARE(MessageText(Message(message), 1), chinese);
+        QCOMPARE(MessageText(Message(message), -3), chinese);
+    }
+
+    void spinEdits_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("hint");
+        const auto row = [](const QString& name, int min, int max, int value, bool ro,
+                            const char* hint) {
+            QTest::newRow(qPrintable(name))
+                << name << min << max << value << ro << QString::fromUtf8(hint);
+        };
+        row("speedlimit", 0, 199, 0, false, "It will show 199 if choice NO SPEED LIMIT option");
+        row("rimzise_mm", 1881, 2510, 1881, false, "");
+        row("startupangle", 60, 180, 60, false,
+            "Motor will start the power after  a certain crank rotation angle");
+        for (int i = 0; i < 9; ++i) {
+            row(QStringLiteral("SpinESpinEdit_6011_%1").arg(49 + i), 1, 100, 1, false,
+                "Adjust the  power assisted speed of different levels");
+            row(QStringLiteral("SpinESpinEdit_6011_%1").arg(40 + i), 1, 100, 1, false,
+                "Adjust the current limit of different levels");
+            row(QStringLiteral("SpinEdit_6010_%1").arg(1 + i), 1, 8, 1, false,
+                "Assist power loading time ; The greater the acceleration , the shorter the "
+                "time ");
+        }
+        for (const char* ramp :
+             {"SpinEdit_6010_14_15", "SpinEdit_6010_18_19", "SpinEdit_6010_26_27"}) {
+            row(QString::fromLatin1(ramp), 1, 500, 1, true, "Motor output power / human power");
+        }
+    }
+    void spinEdits() {
+        QFETCH(QString, name);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, value);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, hint);
+        auto* spin = form->findChild<TSpinEdit*>(name);
+        QVERIFY(spin != nullptr);
+        QCOMPARE(spin->MinValue(), min);
+        QCOMPARE(spin->MaxValue(), max);
+        QCOMPARE(spin->Value(), value);
+        QCOMPARE(spin->text(), QString::number(value));
+        QCOMPARE(spin->isReadOnly(), readOnly);
+        QCOMPARE(spin->toolTip(), hint);
+    }
+
+    void startState() {
+        auto& ui = form->ui;
+        QVERIFY(ui.Btn_Open->isEnabled());
+        QVERIFY(!ui.Btn_Read->isEnabled());
+        QVERIFY(!ui.Btn_Save->isEnabled());
+        for (TShape* s : {ui.Shape1, ui.Shape2, ui.Shape3}) {
+            QCOMPARE(s->brushColor(), QColor(192, 192, 192));
+            QCOMPARE(s->size(), QSize(25, 25));
+        }
+        for (QLineEdit* e : form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)"))) {
+            QVERIFY2(e->isReadOnly() && e->text().isEmpty(), qPrintable(e->objectName()));
+        }
+        QCOMPARE(form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)")).size(), 14);
+        QCOMPARE(ui.info_vol->palette().color(QPalette::Base), QColor(240, 240, 240));
+        QCOMPARE(ui.SpinEdit_6010_18_19->palette().color(QPalette::Base), QColor(240, 240, 240));
+        QVERIFY(!ui.nospeedlimt->isChecked());
+
+        QCOMPARE(ui.rimzise_inch->count(), 26);
+        QCOMPARE(ui.rimzise_inch->currentIndex(), 15);
+        QCOMPARE(ui.rimzise_inch->currentText(), QStringLiteral("26"));
+        QCOMPARE(ui.rimzise_inch->itemText(17), QStringLiteral("27.5"));
+        QCOMPARE(ui.rimzise_inch->itemText(25), QStringLiteral("700"));
+        QVERIFY(ui.rimzise_inch->isEditable());
+
+        QVERIFY(form->Timer1.isActive());
+        QCOMPARE(form->Timer1.interval(), 250);
+        QVERIFY(!form->Timer2.isActive());
+        QCOMPARE(form->Timer2.interval(), 50);
+        QCOMPARE(form->findChild<QTimer*>(QStringLiteral("Timer2")), &form->Timer2);
+
+        QCOMPARE(form->size(), QSize(922, 800));
+        QCOMPARE(ui.GroupBox5->width(), 401);
+        QCOMPARE(ui.GroupBox8->width(), 481);
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(!ui.GroupBox7->isVisible());
+        QVERIFY(ui.GroupBox8->isVisible());
+        // The two columns stand side by side without overlapping.
+        QVERIFY(ui.GroupBox5->geometry().right() < ui.GroupBox6->geometry().left());
+        QVERIFY(ui.GroupBox5->geometry().bottom() < ui.GroupBox9->geometry().top());
+        QVERIFY(ui.GroupBox9->geometry().bottom() < ui.GroupBox1->geometry().top());
+        QVERIFY(ui.GroupBox6->geometry().bottom() < ui.GroupBox8->geometry().top());
+        QVERIFY(ui.GroupBox1->geometry().bottom() < ui.centralWidget->height());
+    }
+
+    // Rows 3, 4 and 5 of the acceleration column hold bytes 4, 5 and 3.
+    void levelRows_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("acceleration");
+        const int accel[] = {1, 2, 4, 5, 3, 6, 7, 8, 9};
+        for (int r = 1; r <= 9; ++r) {
+            QTest::newRow(qPrintable(QString::number(r)))
+                << r << QStringLiteral("SpinESpinEdit_6011_%1").arg(48 + r)
+                << QStringLiteral("SpinESpinEdit_6011_%1").arg(39 + r)
+                << QStringLiteral("SpinEdit_6010_%1").arg(accel[r - 1]);
+        }
+    }
+    void levelRows() {
+        QFETCH(int, row);
+        QFETCH(QString, speed);
+        QFETCH(QString, current);
+        QFETCH(QString, acceleration);
+        QGridLayout* grid = form->ui.layoutAdvanceSettings;
+        const auto at = [&](int col) {
+            QLayoutItem* item = grid->itemAtPosition(row, col);
+            return item && item->widget() ? item->widget() : nullptr;
+        };
+        QCOMPARE(at(0)->property("text").toString(), QString::number(row));
+        QCOMPARE(at(1)->objectName(), speed);
+        QCOMPARE(at(2)->objectName(), current);
+        QCOMPARE(at(3)->objectName(), acceleration);
+        QCOMPARE(at(1)->accessibleName(), QStringLiteral("Speed Limit(%) %1").arg(row));
+        QCOMPARE(at(2)->accessibleName(), QStringLiteral("Current Limit(%) %1").arg(row));
+        QCOMPARE(at(3)->accessibleName(), QStringLiteral("Acceleration(1-8) %1").arg(row));
+    }
+
+    void labelsAreBuddies() {
+        auto& ui = form->ui;
+        QCOMPARE(ui.Label96->buddy(), ui.info_hardware);
+        QCOMPARE(ui.Label99->buddy(), ui.info_sn);
+        QCOMPARE(ui.Label1->buddy(), ui.motor_speed_sensor_d20);
+        QCOMPARE(ui.Label101->buddy(), ui.rimzise_inch);
+        QCOMPARE(ui.Label103->buddy(), ui.rimzise_mm);
+        QCOMPARE(ui.Label120->buddy(), ui.startupangle);
+        QCOMPARE(ui.Label16->buddy(), ui.Shape3);
+    }
+
+    void levelChangeTouchesNothingElse() {
+        auto& ui = form->ui;
+        ui.SpinEdit_6010_4->setValue(7);
+        ui.SpinESpinEdit_6011_49->setValue(55);
+        QCOMPARE(ui.SpinEdit_6010_3->Value(), 1);
+        QCOMPARE(ui.SpinESpinEdit_6011_50->Value(), 1);
+        QCOMPARE(ui.rimzise_mm->Value(), 1881);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_main_window.moc"

@@ -1,0 +1,189 @@
+#include "ui/codecs.h"
+
+#include "platform/widgets/spin_edit.h"
+#include "settings/fields.h"
+#include "settings/wheel_table.h"
+#include "ui/main_window.h"
+
+#include <QLocale>
+
+using namespace settings;
+
+namespace {
+
+void ShowText(QLineEdit* field, const SettingsImage& image, const Block& block) {
+    field->setText(QString::fromLatin1(BlockText(image, block)));
+}
+
+QString Decimal(unsigned value) {
+    return QString::number(value);
+}
+
+std::uint16_t Spin(const TSpinEdit* field) {
+    return static_cast<std::uint16_t>(field->Value());
+}
+
+} // namespace
+
+std::array<TSpinEdit*, 9> AccelerationFields(Ui::TForm1& ui) {
+    return {ui.SpinEdit_6010_1, ui.SpinEdit_6010_2, ui.SpinEdit_6010_3,
+            ui.SpinEdit_6010_4, ui.SpinEdit_6010_5, ui.SpinEdit_6010_6,
+            ui.SpinEdit_6010_7, ui.SpinEdit_6010_8, ui.SpinEdit_6010_9};
+}
+
+std::array<TSpinEdit*, 9> CurrentLevelFields(Ui::TForm1& ui) {
+    return {ui.SpinESpinEdit_6011_40, ui.SpinESpinEdit_6011_41, ui.SpinESpinEdit_6011_42,
+            ui.SpinESpinEdit_6011_43, ui.SpinESpinEdit_6011_44, ui.SpinESpinEdit_6011_45,
+            ui.SpinESpinEdit_6011_46, ui.SpinESpinEdit_6011_47, ui.SpinESpinEdit_6011_48};
+}
+
+std::array<TSpinEdit*, 9> SpeedLevelFields(Ui::TForm1& ui) {
+    return {ui.SpinESpinEdit_6011_49, ui.SpinESpinEdit_6011_50, ui.SpinESpinEdit_6011_51,
+            ui.SpinESpinEdit_6011_52, ui.SpinESpinEdit_6011_53, ui.SpinESpinEdit_6011_54,
+            ui.SpinESpinEdit_6011_55, ui.SpinESpinEdit_6011_56, ui.SpinESpinEdit_6011_57};
+}
+
+void ShowHardwareVersion(TForm1& form, const SettingsImage& image) {
+    ShowText(form.ui.info_hardware, image, hardwareVersion);
+}
+
+void ShowSoftwareVersion(TForm1& form, const SettingsImage& image) {
+    ShowText(form.ui.info_software, image, softwareVersion);
+}
+
+void ShowModelName(TForm1& form, const SettingsImage& image) {
+    ShowText(form.ui.info_model, image, modelName);
+}
+
+void ShowSerialNumber(TForm1& form, const SettingsImage& image) {
+    ShowText(form.ui.info_sn, image, serialNumber);
+}
+
+void ShowSpeedWheel(TForm1& form, const SettingsImage& image) {
+    Ui::TForm1& ui = form.ui;
+    const auto kmh = SpeedLimitKmh(Get(image, speedLimit));
+    ui.speedlimit->setValue(kmh ? *kmh : speedLimitRange.maximum);
+    ui.nospeedlimt->setChecked(!kmh);
+
+    // A size that is no item of the list shows as "26".
+    int row = ui.rimzise_inch->findText(
+        QString::fromStdString(WheelSizeText(Get(image, wheelSizeCode))), Qt::MatchExactly);
+    if (row < 0) {
+        row = kDefaultWheelRow;
+    }
+    ui.rimzise_inch->setCurrentIndex(row);
+    ui.rimzise_inch->setEditText(ui.rimzise_inch->itemText(row));
+    form.ApplyWheelLimits(row);
+    ui.rimzise_mm->setValue(Get(image, circumference));
+}
+
+void ShowStartupAngle(TForm1& form, const SettingsImage& image) {
+    form.ui.startupangle->setValue(Get(image, startupAngle));
+}
+
+void ShowAssistBlock(TForm1& form, const SettingsImage& image) {
+    const auto fields = AccelerationFields(form.ui);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setValue(Get(image, levelAcceleration, i));
+    }
+    form.ui.SpinEdit_6010_14_15->setValue(Get(image, rampCurve1));
+    form.ui.SpinEdit_6010_18_19->setValue(Get(image, rampCurve2));
+    form.ui.SpinEdit_6010_26_27->setValue(Get(image, rampCurve3));
+}
+
+void ShowSystemBlock(TForm1& form, const SettingsImage& image) {
+    Ui::TForm1& ui = form.ui;
+    ui.info_vol->setText(Decimal(Get(image, ratedVoltage)));
+    ui.info_cur->setText(Decimal(Get(image, maxCurrent)));
+    ui.info_overvol->setText(Decimal(Get(image, overCutVoltage)));
+    ui.info_lowvol->setText(Decimal(Get(image, lowCutVoltage)));
+    ui.info_restorevol->setText(Decimal(Get(image, restoreVoltage)));
+    ui.motor_type_d18->setText(QString::fromLatin1(
+        MotorTypeText(static_cast<std::uint8_t>(Get(image, motorType))).data()));
+    ui.motor_pairs_d19->setText(Decimal(Get(image, polePairs)));
+    ui.motor_speed_sensor_d20->setText(Decimal(Get(image, speedSensor)));
+    // An unnamed sensor code leaves the text as it was.
+    if (const auto sensor = TempSensorText(static_cast<std::uint8_t>(Get(image, tempSensor)))) {
+        ui.motor_temp_d21->setText(QString::fromLatin1(sensor->data(), qsizetype(sensor->size())));
+    }
+    ui.motor_rr_d22_d23->setText(
+        QString::fromStdString(ReductionRatioText(Get(image, reductionRatio), '.'))
+            .replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    const auto current = CurrentLevelFields(ui);
+    const auto speed = SpeedLevelFields(ui);
+    for (std::size_t i = 0; i < 9; ++i) {
+        current[i]->setValue(Get(image, levelCurrentLimit, i));
+        speed[i]->setValue(Get(image, levelSpeedLimit, i));
+    }
+}
+
+void ShowBlock(TForm1& form, const SettingsImage& image, const Block& block) {
+    switch (block.objectId) {
+    case hardwareVersion.objectId:
+        return ShowHardwareVersion(form, image);
+    case softwareVersion.objectId:
+        return ShowSoftwareVersion(form, image);
+    case modelName.objectId:
+        return ShowModelName(form, image);
+    case serialNumber.objectId:
+        return ShowSerialNumber(form, image);
+    case speedWheelBlock.objectId:
+        return ShowSpeedWheel(form, image);
+    case startupAngleBlock.objectId:
+        return ShowStartupAngle(form, image);
+    case assistBlock.objectId:
+        return ShowAssistBlock(form, image);
+    case systemBlock.objectId:
+        return ShowSystemBlock(form, image);
+    default:
+        return;
+    }
+}
+
+void ShowAllBlocks(TForm1& form, const SettingsImage& image) {
+    for (const Block& block : ParameterBlocks) {
+        ShowBlock(form, image, block);
+    }
+}
+
+void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
+    Ui::TForm1& ui = form.ui;
+    bool typedInteger = false;
+    ui.speedlimit->cleanText().trimmed().toInt(&typedInteger);
+    const int kmh = typedInteger ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
+    Set(image, speedLimit, EncodeSpeedLimit(ui.nospeedlimt->isChecked(), kmh));
+
+    const double size = ParseWheelSize(ui.rimzise_inch->currentText().toStdString());
+    Set(image, wheelSizeCode, EncodeWheelSize(size));
+    Set(image, circumference, Spin(ui.rimzise_mm));
+    image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
+}
+
+void CollectStartupAngle(TForm1& form, SettingsImage& image) {
+    image.bytes[startupAngleBlock.lengthAt()] =
+        static_cast<std::uint8_t>(startupAngleBlock.capacity);
+    TSpinEdit* field = form.ui.startupangle;
+    field->setValue(field->Value()); // the field shows the value brought into range
+    Set(image, startupAngle, Spin(field));
+}
+
+void CollectAssistBlock(TForm1& form, SettingsImage& image) {
+    const auto fields = AccelerationFields(form.ui);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        Set(image, levelAcceleration, Spin(fields[i]) & 0xFF, i);
+    }
+    Set(image, rampCurve1, Spin(form.ui.SpinEdit_6010_14_15));
+    Set(image, rampCurve2, Spin(form.ui.SpinEdit_6010_18_19));
+    Set(image, rampCurve3, Spin(form.ui.SpinEdit_6010_26_27));
+    image.bytes[assistBlock.lengthAt()] = static_cast<std::uint8_t>(assistBlock.capacity);
+}
+
+void CollectSystemBlock(TForm1& form, SettingsImage& image) {
+    const auto current = CurrentLevelFields(form.ui);
+    const auto speed = SpeedLevelFields(form.ui);
+    for (std::size_t i = 0; i < 9; ++i) {
+        Set(image, levelCurrentLimit, Spin(current[i]) & 0xFF, i);
+        Set(image, levelSpeedLimit, Spin(speed[i]) & 0xFF, i);
+    }
+    image.bytes[systemBlock.lengthAt()] = static_cast<std::uint8_t>(systemBlock.capacity);
+}

@@ -1,0 +1,117 @@
+#include "ui/toolbar_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
+
+namespace {
+
+QIcon Draw(int size, const std::function<void(QPainter&)>& paint) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0); // every picture is drawn on a 32 x 32 grid
+    paint(p);
+    return QIcon(pm);
+}
+
+QIcon DrawAllSizes(const std::function<void(QPainter&)>& paint) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        icon.addPixmap(Draw(size, paint).pixmap(size, size));
+    }
+    return icon;
+}
+
+// A chip-shaped box with a vertical arrow: into the box for reading, out of it for writing.
+void Transfer(QPainter& p, bool up, const QColor& arrow) {
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(QColor(210, 220, 230));
+    p.drawRoundedRect(QRectF(4, 18, 24, 11), 2, 2);
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    for (int x = 8; x <= 24; x += 4) {
+        p.drawLine(QPointF(x, 29), QPointF(x, 31));
+    }
+    QPainterPath a;
+    if (up) {
+        a.moveTo(16, 2);
+        a.lineTo(25, 11);
+        a.lineTo(19.5, 11);
+        a.lineTo(19.5, 20);
+        a.lineTo(12.5, 20);
+        a.lineTo(12.5, 11);
+        a.lineTo(7, 11);
+    } else {
+        a.moveTo(16, 22);
+        a.lineTo(25, 13);
+        a.lineTo(19.5, 13);
+        a.lineTo(19.5, 2);
+        a.lineTo(12.5, 2);
+        a.lineTo(12.5, 13);
+        a.lineTo(7, 13);
+    }
+    a.closeSubpath();
+    p.setPen(QPen(arrow.darker(140), 1.2));
+    p.setBrush(arrow);
+    p.drawPath(a);
+}
+
+} // namespace
+
+QIcon OpenPortIcon() {
+    return DrawAllSizes([](QPainter& p) {
+        // A plug on its cable, pins to the right.
+        p.setPen(QPen(QColor(50, 50, 50), 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath cable;
+        cable.moveTo(2, 30);
+        cable.cubicTo(2, 20, 6, 16, 10, 16);
+        p.drawPath(cable);
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        p.setBrush(QColor(215, 215, 215));
+        p.drawRect(QRectF(22, 9, 9, 4));
+        p.drawRect(QRectF(22, 19, 9, 4));
+        p.setPen(QPen(QColor(25, 90, 40), 1.5));
+        p.setBrush(QColor(60, 170, 80));
+        p.drawRoundedRect(QRectF(8, 5, 15, 22), 4, 4);
+    });
+}
+
+QIcon ReadAllIcon() {
+    return DrawAllSizes([](QPainter& p) { Transfer(p, false, QColor(40, 120, 220)); });
+}
+
+QIcon WriteAllIcon() {
+    return DrawAllSizes([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); });
+}
+
+QIcon WindowIcon() {
+    return DrawAllSizes([](QPainter& p) {
+        // A wheel with spokes and a lightning bolt over the hub.
+        p.setPen(QPen(QColor(40, 40, 40), 3));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
+        p.setPen(QPen(QColor(130, 130, 130), 1));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(16, 16);
+            p.rotate(i * 22.5);
+            p.drawLine(QPointF(-12, 0), QPointF(12, 0));
+            p.restore();
+        }
+        QPainterPath bolt;
+        bolt.moveTo(18, 4);
+        bolt.lineTo(9, 18);
+        bolt.lineTo(15, 18);
+        bolt.lineTo(13, 28);
+        bolt.lineTo(23, 13);
+        bolt.lineTo(17, 13);
+        bolt.closeSubpath();
+        p.setPen(QPen(QColor(150, 100, 0), 1));
+        p.setBrush(QColor(255, 200, 0));
+        p.drawPath(bolt);
+    });
+}
