@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -62,8 +63,11 @@ class TComm : public QObject, public proto::BlockWriter {
     quint64 session_ = 0; // tells a queued hang-up request which opening it belongs to
 };
 
+// The operating system's handle of an open port (QSerialPort keeps its own alias private).
+using NativeHandle = decltype(std::declval<const QSerialPort&>().handle());
+
 // True when the device opened as name with the given native handle is gone for good.
 // Implemented per platform.
-bool DeviceLost(const QString& name, qintptr handle);
+bool DeviceLost(const QString& name, NativeHandle handle);
 
 } // namespace platform

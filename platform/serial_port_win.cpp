@@ -4,11 +4,11 @@
 
 namespace platform {
 
-bool DeviceLost(const QString& /*name*/, qintptr handle) {
+bool DeviceLost(const QString& /*name*/, NativeHandle handle) {
     // A removed USB adapter leaves the handle open but every call on it fails with one of these.
     DWORD errors = 0;
-    if (handle == 0 || reinterpret_cast<HANDLE>(handle) == INVALID_HANDLE_VALUE ||
-        ::ClearCommError(reinterpret_cast<HANDLE>(handle), &errors, nullptr))
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        ::ClearCommError(handle, &errors, nullptr))
         return false;
     switch (::GetLastError()) {
     case ERROR_ACCESS_DENIED:
