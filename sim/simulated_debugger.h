@@ -1,0 +1,129 @@
+#pragma once
+#include "settings/settings_image.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+using settings::SettingsImage;
+
+// A controller as it might leave the factory: texts, speed and wheel, assist and system values
+// within the window's ranges, recognisable non-zero carried bytes, and length bytes as a read
+// leaves them (text length for texts, full capacity for the others).
+SettingsImage DefaultControllerImage();
+
+// How one simulated debugger behaves. The defaults give a healthy, linked debugger with its
+// controller on line.
+struct Options {
+    bool debuggerLinked = true;
+    bool controllerOnline = true;
+    // Random bytes (stray start bytes among them) between frames.
+    bool garbage = false;
+    // Responses for this object go out with a wrong checksum.
+    std::optional<std::uint16_t> corruptObject;
+    // Responses for this object are never sent.
+    std::optional<std::uint16_t> missingObject;
+    // Writes to this object are taken but not applied.
+    std::optional<std::uint16_t> ignoreWriteObject;
+    // The parameter object answered twice, so that a read gives nine counted responses. When it
+    // is the missing or corrupted one, the next object in the answer order is repeated instead.
+    std::uint16_t repeatedObject = 0x6000;
+    // Output in random pieces with short random gaps.
+    bool chunks = false;
+    // Seeds the garbage and the chunking.
+    std::uint32_t seed = 1;
+    // Output no faster than 115200 baud, 10 bits per byte.
+    bool paced = false;
+    // Closes its end once this many bytes have been sent.
+    std::optional<std::size_t> hangUpAfterBytes;
+    // Interval of the unrequested status frames; zero sends them only when the status changes.
+    std::chrono::milliseconds statusPeriod{100};
+    // How long a busy bit stays up after the work it reports.
+    std::chrono::milliseconds busyHold{50};
+};
+
+// The debugger's side of the line, with the controller behind it, served on its own thread.
+// It streams status frames, answers a read-all request with nine counted responses, applies
+// write frames to its working image and copies it to the committed image on a commit request.
+// While the peer has not opened the other side of a pty, nothing is sent.
+class SimulatedDebugger {
+  public:
+    // Opens a pty of its own; the tool opens devicePath().
+    explicit SimulatedDebugger(Options options = {});
+    // Serves masterFd (the master of a pty or any non-blocking stream), which it then owns.
+    SimulatedDebugger(int masterFd, Options options);
+    ~SimulatedDebugger();
+
+    SimulatedDebugger(const SimulatedDebugger&) = delete;
+    SimulatedDebugger& operator=(const SimulatedDebugger&) = delete;
+
+    // Path of the pty's other side; empty when constructed from a descriptor.
+    const std::string& devicePath() const { return devicePath_; }
+
+    void start();
+    // Stops serving and joins the thread; the descriptor stays open until destruction.
+    void stop();
+
+    SettingsImage image() const;          // working image
+    SettingsImage committedImage() const; // what the last commit kept
+    // Sets both the working and the committed image.
+    void setImage(const SettingsImage& image);
+
+    // Every frame received, whole and in order, whether it was answered or not.
+    std::vector<std::vector<std::uint8_t>> receivedFrames() const;
+    // True once at least count frames have been received; false when the time-out passes first.
+    bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
+    std::size_t bytesSent() const;
+
+    // Take effect at once: a status frame with the new bits follows.
+    void setDebuggerLinked(bool linked);
+    void setControllerOnline(bool online);
+    // Closes its end now; the peer sees the device gone. Serving ends.
+    void hangUp();
+    bool hungUp() const;
+
+  private:
+    struct Output;
+    void Run();
+    void Wake();
+    void HandleFrame(const std::uint8_t* frame, std::size_t length, Output& out);
+    void QueueStatus(Output& out);
+    void QueueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
+                    const std::uint8_t* payload, std::size_t n, bool corrupt = false);
+    void QueueReadAllAnswer(Output& out);
+    std::uint8_t StatusBits() const;
+    void CloseLine();
+
+    Options options_;
+    std::string devicePath_;
+    int fd_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+    bool hangUpRequested_ = false;
+    bool hungUp_ = false;
+    bool statusDue_ = false;
+    bool debuggerLinked_;
+    bool controllerOnline_;
+    bool busy0_ = false;
+    bool busy1_ = false;
+    SettingsImage working_;
+    SettingsImage committed_;
+    std::vector<std::vector<std::uint8_t>> received_;
+    std::size_t bytesSent_ = 0;
+};
+
+} // namespace sim
