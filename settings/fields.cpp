@@ -35,6 +35,11 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
+std::string_view ShownWheelSize(std::uint16_t code) {
+    const int row = WheelRowOf(WheelSizeText(code));
+    return WheelSizeTable[static_cast<std::size_t>(row < 0 ? kDefaultWheelRow : row)].size;
+}
+
 double ParseWheelSize(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -199,11 +204,8 @@ void PrepareSpeedWheel(SettingsImage& image) {
                           : speedLimitRange.maximum;
     Set(image, speedLimit, EncodeSpeedLimit(!kmh, shown));
 
-    int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
-    if (row < 0) {
-        row = kDefaultWheelRow;
-    }
-    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
+    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(
+        WheelRowOf(ShownWheelSize(Get(image, wheelSizeCode))))];
     Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
     Set(image, circumference,
         static_cast<std::uint16_t>(

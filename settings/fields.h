@@ -123,6 +123,10 @@ constexpr std::uint16_t EncodeSpeedLimit(bool noLimit, int kmh) {
 // "27.5" for 0x01B5, "700" for 0x2BC0; a tenths nibble of 10 to 15 gives two digits.
 std::string WheelSizeText(std::uint16_t code);
 
+// The item of the wheel-size list a stored code selects: its own text when it is an item, "26"
+// otherwise.
+std::string_view ShownWheelSize(std::uint16_t code);
+
 class WheelSizeError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
