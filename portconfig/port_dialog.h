@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/port_map.h"
+#include "ui_TF_UartSet.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Prompts;
+class QKeyEvent;
+class QShowEvent;
+
+namespace portconfig {
+
+// Where the dialog gets the serial ports present. Empty: the system's list, with the [Ports]
+// entries of eBikeSet.ini in exeDir.
+using PortListProvider = std::function<QList<platform::PortInfo>()>;
+
+// The port settings dialog: lists the ports present, preselects the stored one and stores the
+// chosen number in eBikeSet.ini.
+class TF_UartSet : public QDialog {
+    Q_OBJECT
+
+  public:
+    TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports = {},
+               QWidget* parent = nullptr);
+
+    Ui::TF_UartSet ui;
+
+  public slots:
+    void FormShow();
+    // Throws platform::IniWriteError when eBikeSet.ini cannot be written; the dialog stays open.
+    void Button1Click();
+    void Button2Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    Prompts& m_prompts;
+    const QString m_exeDir;
+    PortListProvider m_ports;
+    bool m_shown = false;
+};
+
+// The menu command "Uart Port Set": runs the dialog modally, destroys it, then marks
+// eBikeSet.ini hidden whether the user saved or not. The dialog has no owner; it is only
+// centred on centreOn when given.
+void RunPortSettingsDialog(Prompts& prompts, const QString& exeDir, QWidget* centreOn = nullptr,
+                           PortListProvider ports = {});
+
+} // namespace portconfig

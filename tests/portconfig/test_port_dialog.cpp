@@ -1,0 +1,376 @@
+#include "platform/file_attributes.h"
+#include "platform/port_map.h"
+#include "platform/widgets/prompts.h"
+#include "portconfig/port_dialog.h"
+#include "portconfig/port_settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <pty.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace portconfig;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+// The scripted prompts, plus the window that owned each box.
+class OwnedPrompts final : public Prompts {
+  public:
+    ScriptedPrompts script;
+    QList<QWidget*> owners;
+
+    void warning(QWidget* owner, const QString& text, const QString& title) override {
+        owners.append(owner);
+        script.warning(owner, text, title);
+    }
+    void information(QWidget* owner, const QString& text, const QString& title) override {
+        owners.append(owner);
+        script.information(owner, text, title);
+    }
+    bool confirm(QWidget* owner, const QString& question) override {
+        owners.append(owner);
+        return script.confirm(owner, question);
+    }
+    QString saveFileName(QWidget* owner, const QString& filter) override {
+        owners.append(owner);
+        return script.saveFileName(owner, filter);
+    }
+    QString openFileName(QWidget* owner, const QString& filter) override {
+        owners.append(owner);
+        return script.openFileName(owner, filter);
+    }
+    void errorBox(QWidget* owner, const QString& message) override {
+        owners.append(owner);
+        script.errorBox(owner, message);
+    }
+};
+
+QList<platform::PortInfo> FakePorts(const QStringList& names) {
+    QList<platform::PortInfo> ports;
+    for (const QString& name : names)
+        ports.append({name, "/dev/fake/" + name.toLower(), "Adapter " + name});
+    return ports;
+}
+
+} // namespace
+
+class TestPortDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    bool xattrs_ = false;
+
+    QString iniPath() const { return PortSettingsPath(dir_->path()); }
+
+    bool writeIni(const QByteArray& content) {
+        QFile f(iniPath());
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    }
+
+    QByteArray readIni() const {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // Shows the dialog as the user would see it, with no ports listed, and types text.
+    static void typeInto(TF_UartSet& dialog, const QString& text) {
+        QTest::keyClicks(dialog.ui.ComboBox1->lineEdit(), text);
+    }
+
+  private slots:
+    void initTestCase() {
+        // Beside the test binary: a tmpfs /tmp may not take the extended attribute of hidden.
+        const QString probeDir = QCoreApplication::applicationDirPath() + "/portdlg-XXXXXX";
+        QTemporaryDir probe(probeDir);
+        QVERIFY(probe.isValid());
+        const QByteArray path = QFile::encodeName(probe.filePath("probe"));
+        QFile f(QString::fromLocal8Bit(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        xattrs_ = ::setxattr(path.constData(), "user.DOSATTRIB", "0x0", 3, 0) == 0;
+    }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                               "/portdlg-XXXXXX");
+        QVERIFY(dir_->isValid());
+    }
+    void cleanup() {
+        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
+        dir_.reset();
+    }
+
+    void designedLook() {
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return QList<platform::PortInfo>(); });
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Uart port set"));
+        QCOMPARE(dialog.ui.GroupBox2->title(), QStringLiteral("UART Port"));
+        QCOMPARE(dialog.ui.Button1->text(), QStringLiteral("Save"));
+        QCOMPARE(dialog.ui.Button2->text(), QStringLiteral("Exit"));
+        QVERIFY(dialog.ui.ComboBox1->isEditable());
+        QCOMPARE(dialog.ui.ComboBox1->parentWidget(), dialog.ui.GroupBox2);
+        QCOMPARE(dialog.ui.GroupBox2->font().pixelSize(), 16);
+        QCOMPARE(dialog.ui.Button1->font().pixelSize(), 16);
+        QCOMPARE(dialog.font().pixelSize(), 11);
+        // Neither button answers Enter or Escape.
+        QVERIFY(!dialog.ui.Button1->autoDefault() && !dialog.ui.Button1->isDefault());
+        QVERIFY(!dialog.ui.Button2->autoDefault() && !dialog.ui.Button2->isDefault());
+    }
+
+    void preselection_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        const QStringList com37{"COM3", "COM7"};
+        QTest::newRow("stored port listed")
+            << com37 << QByteArray("[Uart]\r\nPort=7\r\n") << "COM7" << 1;
+        QTest::newRow("stored port missing")
+            << com37 << QByteArray("[Uart]\r\nPort=5\r\n") << "COM3" << 0;
+        QTest::newRow("no file, COM1 missing") << com37 << QByteArray() << "COM3" << 0;
+        QTest::newRow("no file, COM1 listed")
+            << QStringList{"COM3", "com1"} << QByteArray() << "COM1" << 1;
+        QTest::newRow("lower-case item")
+            << QStringList{"com3", "com7"} << QByteArray("[Uart]\r\nPort=7\r\n") << "COM7" << 1;
+        QTest::newRow("duplicates kept, first match")
+            << QStringList{"COM9", "COM7", "COM7"} << QByteArray("[Uart]\r\nPort=7\r\n") << "COM7"
+            << 1;
+        QTest::newRow("no ports") << QStringList() << QByteArray("[Uart]\r\nPort=7\r\n")
+                                  << QString() << -1;
+    }
+    void preselection() {
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        if (!ini.isEmpty())
+            QVERIFY(writeIni(ini));
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [&] { return FakePorts(names); });
+        dialog.show();
+
+        QComboBox& combo = *dialog.ui.ComboBox1;
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i) {
+            items << combo.itemText(i);
+            const QString tip = combo.itemData(i, Qt::ToolTipRole).toString();
+            QVERIFY2(tip.contains("/dev/fake/" + names[i].toLower()), qPrintable(tip));
+            QVERIFY2(tip.contains("Adapter " + names[i]), qPrintable(tip));
+        }
+        QCOMPARE(items, names); // the designed items are gone, the order is the list's
+        QCOMPARE(combo.currentText(), text);
+        QCOMPARE(combo.currentIndex(), index);
+        QVERIFY(prompts.calls.isEmpty());
+        QCOMPARE(readIni(), ini.isEmpty() ? QByteArray("<missing>") : ini);
+    }
+
+    void save_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored"); // 0: refused with the warning
+        QTest::newRow("com12") << "com12" << 12;
+        QTest::newRow("first three dropped whatever") << "1234" << 4;
+        QTest::newRow("negative") << "COM-2" << -2;
+        QTest::newRow("no number") << "COMX" << 1;
+        QTest::newRow("trailing letters") << "COM5a" << 1;
+        QTest::newRow("too short") << "COM" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void save() {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        const QByteArray before("[Ports]\r\nCOM3=/dev/pts/9\r\n[Uart]\r\nPort=3\r\n");
+        QVERIFY(writeIni(before));
+        OwnedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return QList<platform::PortInfo>(); });
+        dialog.show();
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), QString());
+        typeInto(dialog, typed);
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), typed);
+
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+
+        if (stored == 0) {
+            QCOMPARE(prompts.script.calls.size(), 1);
+            const auto& call = prompts.script.calls.first();
+            QCOMPARE(call.kind, Kind::Warning);
+            QCOMPARE(call.text, QStringLiteral("Input UART COM Number "));
+            QCOMPARE(call.title, QStringLiteral("Warring"));
+            QCOMPARE(prompts.owners.first(), &dialog);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(readIni(), before);
+        } else {
+            QVERIFY(prompts.script.calls.isEmpty());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(ReadPortNumber(dir_->path()), stored);
+            QVERIFY(readIni().startsWith("[Ports]\r\nCOM3=/dev/pts/9\r\n[Uart]\r\n"));
+        }
+    }
+
+    void selectedItemIsSaved() {
+        OwnedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "com17"}); });
+        dialog.show();
+        dialog.ui.ComboBox1->setCurrentIndex(1);
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(readIni(), QByteArray("[Uart]\r\nPort=17\r\n"));
+    }
+
+    void leaveWithoutSaving_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Exit") << "exit";
+        QTest::newRow("title bar") << "close";
+    }
+    void leaveWithoutSaving() {
+        QFETCH(QString, how);
+        QVERIFY(writeIni("[Uart]\r\nPort=3\r\n"));
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM8"}); });
+        dialog.show();
+        dialog.ui.ComboBox1->setCurrentIndex(1);
+        if (how == "exit")
+            QTest::mouseClick(dialog.ui.Button2, Qt::LeftButton);
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(readIni(), QByteArray("[Uart]\r\nPort=3\r\n"));
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void keysDoNothing() {
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3"}); });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.ui.ComboBox1->setFocus();
+        QTest::keyClick(dialog.ui.ComboBox1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(dialog.ui.ComboBox1->lineEdit(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.ui.ComboBox1->count(), 1); // Enter adds no item
+        QCOMPARE(readIni(), QByteArray("<missing>"));
+    }
+
+    void unwritableFileKeepsDialogOpen() {
+        const QByteArray before("[Uart]\r\nPort=3\r\n");
+        QVERIFY(writeIni(before));
+        QVERIFY(QFile::setPermissions(iniPath(),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        OwnedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM9"}); });
+        dialog.show();
+        dialog.ui.ComboBox1->setCurrentIndex(1);
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+
+        QCOMPARE(prompts.script.calls.size(), 1);
+        const auto& call = prompts.script.calls.first();
+        QCOMPARE(call.kind, Kind::Error);
+        QCOMPARE(call.text, "Unable to write to " + QDir::toNativeSeparators(iniPath()) + ".");
+        QCOMPARE(call.title, Prompts::ErrorBoxTitle());
+        QCOMPARE(prompts.owners.first(), &dialog);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(readIni(), before);
+    }
+
+    void menuCommandHidesFile_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Save, no file")
+            << QByteArray() << true << QByteArray("[Uart]\r\nPort=7\r\n");
+        QTest::newRow("Save over a file")
+            << QByteArray("[Uart]\r\nPort=3\r\n") << true << QByteArray("[Uart]\r\nPort=7\r\n");
+        QTest::newRow("Exit, file")
+            << QByteArray("[Uart]\r\nPort=3\r\n") << false << QByteArray("[Uart]\r\nPort=3\r\n");
+        QTest::newRow("Exit, no file") << QByteArray() << false << QByteArray("<missing>");
+    }
+    void menuCommandHidesFile() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, save);
+        QFETCH(QByteArray, after);
+        if (!xattrs_)
+            QSKIP("file system refuses user extended attributes");
+        if (!before.isEmpty())
+            QVERIFY(writeIni(before));
+
+        // Acts on the modal dialog from inside its own event loop, as the user would.
+        bool found = false;
+        bool closedByButton = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<TF_UartSet*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                found = dialog->isModal();
+                dialog->ui.ComboBox1->setCurrentIndex(1);
+                QTest::mouseClick(save ? dialog->ui.Button1 : dialog->ui.Button2, Qt::LeftButton);
+                closedByButton = !dialog->isVisible();
+                dialog->reject(); // never leave the test waiting
+            }
+        });
+        ScriptedPrompts prompts;
+        RunPortSettingsDialog(prompts, dir_->path(), nullptr, [] {
+            return FakePorts({"COM3", "COM7"});
+        });
+
+        QVERIFY(found);
+        QVERIFY(closedByButton);
+        QCOMPARE(readIni(), after);
+        if (after == "<missing>")
+            QVERIFY(!QFile::exists(iniPath()));
+        else
+            QVERIFY(platform::IsHidden(iniPath()));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TF_UartSet*>(w)); // destroyed after use
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    // Any port number can be pointed at any device, here a pseudo terminal.
+    void configuredPortMapsPty() {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+        const QString device = QString::fromLocal8Bit(name);
+        QVERIFY(writeIni("[Ports]\r\nCOM40=" + device.toLocal8Bit() + "\r\n[Uart]\r\nPort=40\r\n"));
+
+        const QList<platform::PortInfo> ports = platform::ListSerialPorts(iniPath());
+        const auto it = std::find_if(ports.begin(), ports.end(),
+                                     [](const platform::PortInfo& p) { return p.name == "COM40"; });
+        const bool listed = it != ports.end();
+        const QString listedDevice = listed ? it->device : QString();
+
+        // The dialog's own list is the system's one.
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path());
+        dialog.show();
+        const QString text = dialog.ui.ComboBox1->currentText();
+        const int index = dialog.ui.ComboBox1->currentIndex();
+        const QString tip = dialog.ui.ComboBox1->itemData(index, Qt::ToolTipRole).toString();
+        ::close(slave);
+        ::close(master);
+
+        QVERIFY(listed);
+        QCOMPARE(listedDevice, device);
+        QCOMPARE(text, QStringLiteral("COM40"));
+        QVERIFY2(tip.startsWith(device), qPrintable(tip));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    TestPortDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_port_dialog.moc"
