@@ -1,0 +1,224 @@
+#include "cli/session.h"
+
+#include "link/frame.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
+
+namespace cli {
+
+namespace {
+
+constexpr Timeout kWritePause{50};
+constexpr int kResponsesOfARead = 9;
+
+std::size_t IndexOf(const settings::Block& block) {
+    for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
+        if (settings::ParameterBlocks[i].objectId == block.objectId) {
+            return i;
+        }
+    }
+    return settings::ParameterBlocks.size();
+}
+
+QString BlockName(const settings::Block& block) {
+    return QStringLiteral("%1 (0x%2)")
+        .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())))
+        .arg(block.objectId, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString SecondsText(Timeout timeout) {
+    return QStringLiteral("%1 s").arg(double(timeout.count()) / 1000.0);
+}
+
+Session::Session(Progress progress, QObject* parent)
+    : QObject(parent), progress_(std::move(progress)),
+      dispatcher_(status_, readCounter_, image_,
+                  [this](const settings::Block& block) { onBlockStored(block); }),
+      transmit_(tx_, comm_, [] { QCoreApplication::processEvents(); }) {
+    connect(&comm_, &platform::TComm::receiveData, this, &Session::onData);
+    connect(&comm_, &platform::TComm::requestHangup, this, &Session::onHangup);
+}
+
+Session::~Session() {
+    comm_.close();
+}
+
+void Session::open(const QString& device) {
+    device_ = device;
+    comm_.CommName = device;
+    comm_.BaudRate = 115200;
+    try {
+        comm_.open();
+    } catch (const platform::CommOpenError& error) {
+        throw Failure(
+            ExitLink,
+            QStringLiteral("cannot open %1: %2").arg(device, QString::fromStdString(error.what())));
+    }
+}
+
+void Session::onData(const QByteArray& bytes) {
+    bytesReceived_ += std::uint64_t(bytes.size());
+    proto::AVS1ReceiveData(receiver_, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                           std::size_t(bytes.size()), *this);
+}
+
+void Session::DispatchFrame(const proto::FrameReceiver& rx) {
+    dispatcher_.DispatchFrame(rx);
+    const auto id =
+        std::uint16_t(rx.rxBuffer[proto::objectHighAt] << 8 | rx.rxBuffer[proto::objectLowAt]);
+    if (id == proto::statusObjectId) {
+        onStatusFrame();
+    }
+}
+
+void Session::onStatusFrame() {
+    ++statusFrames_;
+    notBusy_ = status_.busyFlag0 == 0 && status_.busyFlag1 == 0;
+    if (watchLink_ && linkLost_.isEmpty()) {
+        if (!status_.debuggerLinked) {
+            linkLost_ = QStringLiteral("the debugger lost its link to the controller");
+        } else if (!status_.controllerOnline) {
+            linkLost_ = QStringLiteral("the controller went off line");
+        }
+    }
+}
+
+void Session::onBlockStored(const settings::Block& block) {
+    const std::size_t index = IndexOf(block);
+    if (index < arrived_.size()) {
+        arrived_.set(index);
+    }
+    if (reading_ && progress_) {
+        progress_(
+            QStringLiteral("Reading: %1 of %2 responses").arg(readCounter_).arg(kResponsesOfARead));
+    }
+}
+
+void Session::onHangup() {
+    hungUp_ = true;
+    comm_.close();
+}
+
+void Session::throwIfBroken() const {
+    if (hungUp_) {
+        throw Failure(ExitLink,
+                      QStringLiteral("the debugger was removed (%1 is gone)").arg(device_));
+    }
+    if (!linkLost_.isEmpty()) {
+        throw Failure(ExitLink, linkLost_);
+    }
+}
+
+bool Session::waitUntil(const std::function<bool()>& done, Timeout timeout) {
+    throwIfBroken();
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Connected after the session's own handlers, so the check sees the frames just received.
+    connect(&comm_, &platform::TComm::receiveData, &loop, [&] {
+        if (done() || hungUp_ || !linkLost_.isEmpty()) {
+            loop.quit();
+        }
+    });
+    connect(&comm_, &platform::TComm::requestHangup, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+    loop.exec();
+    throwIfBroken();
+    return done();
+}
+
+void Session::pause(Timeout duration) {
+    waitUntil([] { return false; }, duration);
+}
+
+void Session::waitForLink(Timeout timeout) {
+    const std::uint64_t before = statusFrames_;
+    if (!waitUntil([&] { return statusFrames_ > before; }, timeout)) {
+        throw Failure(ExitLink, QStringLiteral("no status frame from the debugger on %1 within %2")
+                                    .arg(device_, SecondsText(timeout)));
+    }
+    if (!status_.debuggerLinked) {
+        throw Failure(ExitLink, QStringLiteral("the debugger is not linked to the controller"));
+    }
+    if (!status_.controllerOnline) {
+        throw Failure(ExitLink, QStringLiteral("the controller is off line"));
+    }
+    watchLink_ = true;
+}
+
+QString Session::missingObjects() const {
+    QStringList names;
+    for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
+        if (!arrived_.test(i)) {
+            names.append(BlockName(settings::ParameterBlocks[i]));
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+settings::SettingsImage Session::readAll(Timeout timeout) {
+    image_ = {};
+    arrived_.reset();
+    readCounter_ = 0;
+    reading_ = true;
+    if (progress_) {
+        progress_(QStringLiteral("Reading: 0 of %1 responses").arg(kResponsesOfARead));
+    }
+    transmit_.SendReadAllRequest();
+    const bool complete =
+        waitUntil([&] { return arrived_.all() && readCounter_ >= kResponsesOfARead; }, timeout);
+    reading_ = false;
+    if (!complete) {
+        if (!arrived_.all()) {
+            throw Failure(ExitLink,
+                          QStringLiteral("the read did not complete within %1: missing %2")
+                              .arg(SecondsText(timeout), missingObjects()));
+        }
+        throw Failure(ExitLink,
+                      QStringLiteral("the read did not complete within %1: %2 of %3 responses")
+                          .arg(SecondsText(timeout))
+                          .arg(readCounter_)
+                          .arg(kResponsesOfARead));
+    }
+    return image_;
+}
+
+void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
+    const auto& blocks = settings::WritableBlocks;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const settings::Block& block = blocks[i];
+        if (progress_) {
+            progress_(QStringLiteral("Writing: %1 (%2 of %3)")
+                          .arg(BlockName(block))
+                          .arg(i + 1)
+                          .arg(blocks.size()));
+        }
+        transmit_.SendWriteFrame(block.objectHigh(), block.objectLow(),
+                                 std::uint16_t(block.capacity), image.bytes.data() + block.offset);
+        pause(kWritePause);
+    }
+    if (progress_) {
+        progress_(QStringLiteral("Writing: commit"));
+    }
+    transmit_.SendCommitRequest();
+    // The debugger raises a busy bit while it applies the writes; a status frame without one,
+    // a pause after the commit, tells that it is done.
+    pause(kWritePause);
+    const std::uint64_t before = statusFrames_;
+    if (!waitUntil([&] { return statusFrames_ > before && notBusy_; }, timeout)) {
+        throw Failure(ExitLink,
+                      QStringLiteral("the debugger did not report the end of the write within %1")
+                          .arg(SecondsText(timeout)));
+    }
+}
+
+} // namespace cli

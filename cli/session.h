@@ -1,0 +1,104 @@
+#pragma once
+#include "link/dispatch.h"
+#include "link/receiver.h"
+#include "link/transmit.h"
+#include "platform/serial_port.h"
+#include "settings/settings_image.h"
+
+#include <QObject>
+#include <QString>
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace cli {
+
+// Exit codes of the command-line tool.
+enum ExitCode : int {
+    ExitOk = 0,
+    ExitDifferent = 1,
+    ExitUsage = 2,
+    ExitLink = 3,
+    ExitVerify = 4,
+};
+
+// Ends a command: the message is printed as one line and the process exits with exitCode.
+class Failure : public std::runtime_error {
+  public:
+    Failure(int exitCode, const QString& message)
+        : std::runtime_error(message.toStdString()), exitCode_(exitCode) {}
+    int exitCode() const { return exitCode_; }
+
+  private:
+    int exitCode_;
+};
+
+using Timeout = std::chrono::milliseconds;
+
+// One connection to the debugger: the serial component feeding the receiver and the dispatch,
+// and the transmit path. Every wait runs the event loop until its condition holds, the time-out
+// passes, the device is lost or the link drops; nothing busy-waits.
+class Session : public QObject, private proto::FrameSink {
+    Q_OBJECT
+
+  public:
+    using Progress = std::function<void(const QString&)>;
+
+    explicit Session(Progress progress = {}, QObject* parent = nullptr);
+    ~Session() override;
+
+    // Throws Failure (ExitLink) when the device cannot be opened.
+    void open(const QString& device);
+    // Waits for the first status frame; it must report the debugger linked and the controller
+    // on line. From then on a status frame reporting otherwise ends the session.
+    void waitForLink(Timeout timeout);
+    // Sends the read-all request and waits until every parameter object has arrived and nine
+    // responses were counted, as the window counts a complete read.
+    settings::SettingsImage readAll(Timeout timeout);
+    // Sends the four writable blocks of image 50 ms apart and the commit request, then waits for
+    // the debugger to report that it is no longer busy.
+    void writeAll(const settings::SettingsImage& image, Timeout timeout);
+
+    // Bytes received since the session was opened.
+    std::uint64_t bytesReceived() const { return bytesReceived_; }
+
+  private:
+    void DispatchFrame(const proto::FrameReceiver& rx) override;
+    void onData(const QByteArray& bytes);
+    void onHangup();
+    void onStatusFrame();
+    void onBlockStored(const settings::Block& block);
+    // Runs the event loop until done() holds or the time-out passes; throws on device loss or
+    // a dropped link. Returns done().
+    bool waitUntil(const std::function<bool()>& done, Timeout timeout);
+    void pause(Timeout duration);
+    void throwIfBroken() const;
+    QString missingObjects() const;
+
+    Progress progress_;
+    platform::TComm comm_;
+    proto::FrameReceiver receiver_;
+    proto::LinkStatus status_;
+    std::int32_t readCounter_ = 0;
+    settings::SettingsImage image_;
+    proto::TxBuffer tx_;
+    proto::Dispatcher dispatcher_;
+    proto::TransmitPath transmit_;
+
+    QString device_;
+    std::uint64_t bytesReceived_ = 0;
+    std::uint64_t statusFrames_ = 0;
+    bool notBusy_ = false;   // the last status frame reported no transfer in progress
+    bool watchLink_ = false; // a lost link or controller ends the session
+    QString linkLost_;       // why the link ended, empty while it holds
+    bool hungUp_ = false;
+    bool reading_ = false;
+    std::bitset<8> arrived_; // parameter objects stored since the read-all request
+};
+
+// Text of a time-out in seconds for messages: "5 s", "0.5 s".
+QString SecondsText(Timeout timeout);
+
+} // namespace cli
