@@ -1,5 +1,6 @@
 #include "ui/language.h"
 
+#include "platform/ini_profile.h"
 #include "ui_TForm1.h"
 
 namespace {
@@ -57,4 +58,20 @@ QString MessageText(Message message, qint32 flag) {
                     "读设置成功，设置参数已保存到临时文件中\r\n");
     }
     return {};
+}
+
+namespace {
+QString LanguageFile(const QString& exeDir) {
+    return exeDir + QStringLiteral("/language.ini");
+}
+} // namespace
+
+qint32 ReadLanguageStyle(const QString& exeDir) {
+    return platform::ReadProfileInt(LanguageFile(exeDir), QStringLiteral("language"),
+                                    QStringLiteral("style"), 0);
+}
+
+void WriteLanguageStyle(const QString& exeDir, qint32 style) {
+    platform::WriteProfileString(LanguageFile(exeDir), QStringLiteral("language"),
+                                 QStringLiteral("style"), QString::number(style));
 }

@@ -19,3 +19,8 @@ enum class Message {
     ReadFinishedPrefix,
 };
 QString MessageText(Message message, qint32 flag);
+
+// style in section language of language.ini in exeDir; 0 (English) when missing or not a number.
+qint32 ReadLanguageStyle(const QString& exeDir);
+// Throws platform::IniWriteError when the file cannot be written.
+void WriteLanguageStyle(const QString& exeDir, qint32 style);

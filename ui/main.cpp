@@ -10,7 +10,8 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Application app(argc, argv, prompts);
 
-    TForm1 Form1(prompts, QCoreApplication::applicationDirPath());
+    AppState state;
+    TForm1 Form1(state, prompts, QCoreApplication::applicationDirPath());
     Form1.show();
 
     // --screenshot FILE: grab the shown window into FILE and quit (used by scripts/screenshot).

@@ -1,15 +1,27 @@
 #include "ui/main_window.h"
 
+#include "platform/file_attributes.h"
+#include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
+#include "platform/widgets/shape.h"
+#include "portconfig/port_settings.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
 #include "settings/wheel_table.h"
+#include "ui/codecs.h"
 #include "ui/language.h"
 #include "ui/toolbar_icons.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 
 #include <array>
 
@@ -19,6 +31,24 @@ constexpr int kWidth = 922;
 constexpr int kHeight = 800;
 
 const QColor kLightGrey(240, 240, 240);
+const QColor kSilver(192, 192, 192);
+const QColor kLime(0, 255, 0);
+const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
+
+// One pass of the level ordering over a column's fields, each value read as the field holds it;
+// only raised fields are set.
+void OrderLevels(const std::array<TSpinEdit*, 9>& fields, void (*pass)(std::array<int, 9>&)) {
+    std::array<int, 9> levels{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        levels[i] = fields[i]->Value();
+    }
+    pass(levels);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (levels[i] != fields[i]->Value()) {
+            fields[i]->setValue(levels[i]);
+        }
+    }
+}
 
 QFont PixelFont(QFont font, int pixels, bool bold) {
     font.setPixelSize(pixels);
@@ -34,12 +64,23 @@ void SetBase(QWidget* field, const QColor& color) {
 
 } // namespace
 
-TForm1::TForm1(Prompts& prompts, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent), m_prompts(prompts), m_exeDir(exeDir) {
+TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_prompts(prompts), m_exeDir(exeDir),
+      m_portResolver([exeDir](qint32 port) {
+          return platform::PortDevicePath(port, portconfig::PortSettingsPath(exeDir));
+      }),
+      m_transmit(state.tx, AVS1, [] { QCoreApplication::processEvents(); }),
+      m_dispatcher(
+          state.linkStatus, state.readCounter, state.image,
+          [this](const settings::Block& block) { ShowBlock(*this, m_state.image, block); }) {
     ui.setupUi(this);
     SetUpLook();
     SetUpAccessibility();
     ui.GroupBox7->hide();
+    // The activity indicator blinks by hiding; its place in the layout stays.
+    QSizePolicy blink = ui.Shape3->sizePolicy();
+    blink.setRetainSizeWhenHidden(true);
+    ui.Shape3->setSizePolicy(blink);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(250);
@@ -170,6 +211,9 @@ void TForm1::ConnectHandlers() {
     connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    // The receive path never throws.
+    connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
+    connect(&AVS1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
 
     for (TSpinEdit* s :
          {ui.SpinESpinEdit_6011_49, ui.SpinESpinEdit_6011_50, ui.SpinESpinEdit_6011_51,
@@ -211,7 +255,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-    ApplyLanguage(ui, 0);
+    m_state.linkStatus.statusFlag2 = 0;
+    m_state.languageFlag = ReadLanguageStyle(m_exeDir);
+    ApplyLanguage(ui, m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
 }
 
@@ -253,48 +299,163 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::FormShow() {
-    // filled by integration
+    platform::MarkHidden(portconfig::PortSettingsPath(m_exeDir));
 }
 
 void TForm1::FormClose() {
-    // filled by integration
+    AVS1.close();
+}
+
+void TForm1::AVS1ReceiveData(const QByteArray& bytes) {
+    proto::AVS1ReceiveData(m_state.receiver,
+                           reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()), m_dispatcher);
 }
 
 void TForm1::Btn_OpenClick() {
-    // filled by integration
+    AVS1.CommName = m_portResolver(portconfig::ReadPortNumber(m_exeDir));
+    AVS1.BaudRate = 115200;
+    try {
+        AVS1.open();
+    } catch (const std::exception&) {
+        // The component's own text means nothing to the user.
+        ui.Btn_Read->setEnabled(false);
+        ui.Btn_Save->setEnabled(false);
+        ui.Btn_Open->setEnabled(true);
+        m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
+                          MessageText(Message::WarningTitle, m_state.languageFlag));
+        return;
+    }
+    ui.Btn_Read->setEnabled(true);
+    ui.Btn_Save->setEnabled(true);
+    ui.Btn_Open->setEnabled(false);
+}
+
+void TForm1::AVS1RequestHangup() {
+    ui.Btn_Read->setEnabled(false);
+    ui.Btn_Save->setEnabled(false);
+    ui.Btn_Open->setEnabled(true);
+    m_state.linkStatus.controllerOnline = 0;
+    m_state.linkStatus.debuggerLinked = 0;
+    m_state.settingsRead = false;
+    AVS1.close();
+    m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
+}
+
+void TForm1::Timer1Timer() {
+    proto::LinkStatus& link = m_state.linkStatus;
+    if (m_state.readCounter == 9) {
+        m_state.readCounter = 0;
+        if (!m_state.settingsRead) {
+            SaveAutomaticCopy();
+        }
+    }
+    const auto paint = [](TShape* shape, bool on) {
+        const QColor colour = on ? kLime : kSilver;
+        if (shape->brushColor() != colour) {
+            shape->setBrushColor(colour);
+        }
+    };
+    paint(ui.Shape1, link.debuggerLinked);
+    paint(ui.Shape2, link.controllerOnline);
+    if (!link.debuggerLinked || !link.controllerOnline) {
+        m_state.settingsRead = false;
+    }
+    const bool busy = link.busyFlag0 || link.busyFlag1;
+    paint(ui.Shape3, busy);
+    ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
+    const bool ready = !busy && link.controllerOnline && link.debuggerLinked;
+    ui.Btn_Read->setEnabled(ready);
+    ui.Btn_Save->setEnabled(ready);
+}
+
+void TForm1::SaveAutomaticCopy() {
+    const QString folder = m_exeDir + QStringLiteral("/Temp");
+    QDir().mkpath(folder); // a failure shows as the save's own error
+    const QString path = folder + QStringLiteral("/Temp") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss")) +
+                         QStringLiteral(".can");
+    settings::SaveSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
+    m_prompts.information(this,
+                          MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
+                              QDir::toNativeSeparators(path),
+                          MessageText(Message::NoticeTitle, m_state.languageFlag));
+    // Only once the notice is closed: ticks go on while it is open.
+    m_state.settingsRead = true;
 }
 
 void TForm1::Btn_ReadClick() {
-    // filled by integration
+    if (!m_state.linkStatus.debuggerLinked || !m_state.linkStatus.controllerOnline) {
+        m_prompts.warning(this, QStringLiteral("Debugger disconnect or controller is off-line"),
+                          QStringLiteral("Warring"));
+        return;
+    }
+    m_state.readCounter = 0;
+    m_transmit.SendReadAllRequest();
 }
 
 void TForm1::Btn_Save1Click() {
-    // filled by integration
+    const qint32 flag = m_state.languageFlag;
+    if (!m_state.settingsRead) {
+        m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
+                          MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag))) {
+        return;
+    }
+    OrderLevels(SpeedLevelFields(ui), settings::OrderLevelsDownward);
+    OrderLevels(CurrentLevelFields(ui), settings::OrderLevelsDownward);
+    OrderLevels(AccelerationFields(ui), settings::OrderLevelsUpward);
+
+    using Collect = void (*)(TForm1&, settings::SettingsImage&);
+    constexpr std::array<Collect, 4> collects{CollectSpeedWheel, CollectStartupAngle,
+                                              CollectAssistBlock, CollectSystemBlock};
+    for (std::size_t i = 0; i < collects.size(); ++i) {
+        collects[i](*this, m_state.image);
+        const settings::Block& block = settings::WritableBlocks[i];
+        m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
+                                  static_cast<std::uint16_t>(block.capacity),
+                                  m_state.image.bytes.data() + block.offset);
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+    }
+    m_transmit.SendCommitRequest();
 }
-
-// Changing a level has no immediate effect: Write All puts the levels in order and sends them.
-void TForm1::SpinESpinEdit_6011_49Change() {}
-
-void TForm1::SpinESpinEdit_6011_40Change() {}
-
-void TForm1::SpinEdit_6010_1Change() {}
 
 void TForm1::UartSet1Click() {
     // filled by integration
 }
 
 void TForm1::EnglishChinese1Click() {
-    // filled by integration
+    m_state.languageFlag = m_state.languageFlag == 0 ? 1 : 0;
+    ApplyLanguage(ui, m_state.languageFlag);
+    WriteLanguageStyle(m_exeDir, m_state.languageFlag);
 }
 
 void TForm1::ReadFille1Click() {
-    // filled by integration
+    const QString name = m_prompts.openFileName(this, kSettingsFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    ShowAllBlocks(*this, m_state.image);
 }
 
 void TForm1::Savetofile1Click() {
-    // filled by integration
+    QString name = m_prompts.saveFileName(this, kSettingsFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    // A name picked in the dialog usually has the extension already.
+    if (!name.endsWith(QStringLiteral(".can"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".can");
+    }
+    settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    m_state.settingsRead = true;
 }
 
-void TForm1::Timer1Timer() {
-    // filled by integration
-}
+// Changing a level has no immediate effect: Write All puts the levels in order and sends them.
+void TForm1::SpinESpinEdit_6011_49Change() {}
+void TForm1::SpinESpinEdit_6011_40Change() {}
+void TForm1::SpinEdit_6010_1Change() {}

@@ -1,5 +1,11 @@
 #pragma once
+#include "link/dispatch.h"
+#include "link/transmit.h"
+#include "platform/serial_port.h"
+#include "ui/app_state.h"
 #include "ui_TForm1.h"
+
+#include <functional>
 
 #include <QMainWindow>
 #include <QString>
@@ -11,9 +17,17 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
-    TForm1(Prompts& prompts, const QString& exeDir, QWidget* parent = nullptr);
+    // The device a port number opens.
+    using PortResolver = std::function<QString(qint32 port)>;
+
+    // exeDir holds eBikeSet.ini, language.ini and the Temp folder of automatic copies.
+    TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent = nullptr);
+
+    // Replaces the mapping of port numbers to devices (the simulated debugger uses it).
+    void setPortResolver(PortResolver resolver) { m_portResolver = std::move(resolver); }
 
     Ui::TForm1 ui;
+    platform::TComm AVS1{this};
     QTimer Timer1{this}; // supervision tick, 250 ms, runs from creation
     QTimer Timer2{this}; // wheel-size close-up delay, 50 ms, stopped until the list closes
 
@@ -41,6 +55,8 @@ class TForm1 : public QMainWindow {
     void Savetofile1Click();
     void Timer1Timer();
     void Timer2Timer();
+    void AVS1ReceiveData(const QByteArray& bytes);
+    void AVS1RequestHangup();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -51,9 +67,14 @@ class TForm1 : public QMainWindow {
     void SetUpLook();
     void SetUpAccessibility();
     void ConnectHandlers();
+    void SaveAutomaticCopy();
 
+    AppState& m_state;
     Prompts& m_prompts;
     const QString m_exeDir;
+    PortResolver m_portResolver;
+    proto::TransmitPath m_transmit;
+    proto::Dispatcher m_dispatcher;
     QWidget* m_wheelPopup = nullptr;
     bool m_shown = false;
 };

@@ -12,6 +12,7 @@
 class TestMainWindow : public QObject {
     Q_OBJECT
 
+    AppState state;
     ScriptedPrompts prompts;
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
@@ -36,7 +37,7 @@ class TestMainWindow : public QObject {
     }
 
   private slots:
-    void init() { form = std::make_unique<TForm1>(prompts, dir.path()); }
+    void init() { form = std::make_unique<TForm1>(state, prompts, dir.path()); }
     void cleanup() { form.reset(); }
 
     void captions_data() {
