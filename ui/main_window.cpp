@@ -4,6 +4,7 @@
 #include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
+#include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
@@ -424,7 +425,7 @@ void TForm1::Btn_Save1Click() {
 }
 
 void TForm1::UartSet1Click() {
-    // filled by integration
+    portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
 }
 
 void TForm1::EnglishChinese1Click() {

@@ -1,0 +1,404 @@
+// The window against the simulated debugger: real serial component, real pseudo-terminal.
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/shape.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
+#include "sim/simulated_debugger.h"
+#include "ui/main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+QByteArray Bytes(const settings::SettingsImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.bytes.data()), int(image.bytes.size()));
+}
+
+QByteArray Frame(const std::vector<std::uint8_t>& frame) {
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+}
+
+int Count(const ScriptedPrompts& prompts, Kind kind) {
+    int n = 0;
+    for (const auto& call : prompts.calls) {
+        n += call.kind == kind;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestWindowEndToEnd : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void readAllShowsAndBacksUp_data();
+    void readAllShowsAndBacksUp();
+    void writeAllSendsFiveFramesInOrder();
+    void writeAllAnsweredNoSendsNothing();
+    void badWheelSizeSendsNothing();
+    void offlineControllerRefusesReadAll();
+    void missingResponseMakesNoBackup();
+    void unplugWarnsOnceAndReopens();
+    void openFailureWarns();
+    void fileRoundTripIntoFreshWindow();
+    void fileFailuresChangeNothing_data();
+    void fileFailuresChangeNothing();
+    void saveAppendsExtensionOnlyWhenMissing();
+
+  private:
+    void startSimulator(sim::Options options = {});
+    void makeWindow();
+    void openAndWaitForLink();
+    void readAll();
+    QStringList backups() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<sim::SimulatedDebugger> simulator;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TForm1> form;
+};
+
+void TestWindowEndToEnd::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    startSimulator();
+    makeWindow();
+}
+
+void TestWindowEndToEnd::cleanup() {
+    form.reset();
+    simulator.reset();
+}
+
+void TestWindowEndToEnd::startSimulator(sim::Options options) {
+    options.statusPeriod = 50ms;
+    simulator = std::make_unique<sim::SimulatedDebugger>(options);
+    simulator->start();
+}
+
+void TestWindowEndToEnd::makeWindow() {
+    form.reset();
+    state = std::make_unique<AppState>();
+    prompts = std::make_unique<ScriptedPrompts>();
+    form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+    // Whatever port is configured opens the simulator of the moment.
+    form->setPortResolver(
+        [this](qint32) { return QString::fromStdString(simulator->devicePath()); });
+}
+
+void TestWindowEndToEnd::openAndWaitForLink() {
+    form->ui.Btn_Open->click();
+    QVERIFY(form->AVS1.isOpen());
+    QVERIFY(!form->ui.Btn_Open->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(0, 255, 0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape2->brushColor(), QColor(0, 255, 0), 5000);
+    QVERIFY(form->ui.Btn_Read->isEnabled());
+}
+
+void TestWindowEndToEnd::readAll() {
+    form->ui.Btn_Read->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
+}
+
+QStringList TestWindowEndToEnd::backups() const {
+    return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
+}
+
+void TestWindowEndToEnd::readAllShowsAndBacksUp_data() {
+    QTest::addColumn<bool>("garbage");
+    QTest::addColumn<bool>("chunks");
+    QTest::newRow("clean") << false << false;
+    QTest::newRow("garbage between frames") << true << false;
+    QTest::newRow("split into chunks") << false << true;
+}
+
+void TestWindowEndToEnd::readAllShowsAndBacksUp() {
+    QFETCH(bool, garbage);
+    QFETCH(bool, chunks);
+    sim::Options options;
+    options.garbage = garbage;
+    options.chunks = chunks;
+    startSimulator(options);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The request went out byte for byte.
+    QCOMPARE(Frame(simulator->receivedFrames().at(0)), QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
+    const settings::SettingsImage controller = simulator->image();
+    QCOMPARE(Bytes(state->image).mid(0, 400), Bytes(controller).mid(0, 400));
+
+    const QStringList files = backups();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(QRegularExpression("^Temp\\d{8} \\d{6}\\.can$").match(files[0]).hasMatch());
+    QFile backup(dir->filePath("Temp/" + files[0]));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), Bytes(state->image));
+    const auto notice = prompts->calls.last();
+    QCOMPARE(notice.title, QStringLiteral("Notice"));
+    QVERIFY(notice.text.startsWith("Read finished and all settings was saved into temp file\r\n"));
+    QVERIFY(notice.text.endsWith(files[0]));
+    QVERIFY(state->settingsRead);
+
+    // The window shows the controller's values.
+    QCOMPARE(form->ui.info_hardware->text(), QStringLiteral("HW-V2.1"));
+    QCOMPARE(form->ui.info_sn->text(), QStringLiteral("VT5M2024110701"));
+    QCOMPARE(form->ui.speedlimit->Value(), 25);
+    QCOMPARE(form->ui.rimzise_inch->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(form->ui.rimzise_mm->Value(), 2200);
+    QCOMPARE(form->ui.startupangle->Value(), 90);
+    QCOMPARE(form->ui.info_vol->text(), QStringLiteral("36"));
+    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(),
+             int(settings::Get(controller, settings::levelSpeedLimit, 8)));
+
+    // The notice is not repeated by later ticks.
+    QTest::qWait(600);
+    QCOMPARE(Count(*prompts, Kind::Information), 1);
+}
+
+void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    const settings::SettingsImage before = simulator->image();
+    const std::size_t received = simulator->receivedFrames().size();
+
+    form->ui.speedlimit->setValue(32);
+    form->ui.startupangle->setValue(120);
+    form->ui.SpinESpinEdit_6011_57->setValue(5); // below level 8: raised on writing
+    form->ui.rimzise_inch->setEditText("28");
+    form->ui.rimzise_mm->setValue(2100);
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+
+    QVERIFY(simulator->waitForFrames(received + 5, 5s));
+    const auto frames = simulator->receivedFrames();
+    QCOMPARE(frames.size(), received + 5);
+    const std::uint16_t ids[] = {0x3203, 0x62D9, 0x6010, 0x6011};
+    const std::size_t lengths[] = {16, 12, 74, 74};
+    for (int i = 0; i < 4; ++i) {
+        const auto& frame = frames[received + i];
+        QCOMPARE(int(frame[3]), 0x00);
+        QCOMPARE(int(frame[4] << 8 | frame[5]), int(ids[i]));
+        QCOMPARE(frame.size(), lengths[i]);
+    }
+    QCOMPARE(Frame(frames[received + 4]), QByteArray::fromHex("7E1F0502A55A0A2F01DC"));
+
+    // The committed image is what was collected; bytes no field shows went back unchanged.
+    const settings::SettingsImage committed = simulator->committedImage();
+    for (const settings::Block& block : settings::WritableBlocks) {
+        QCOMPARE(Bytes(committed).mid(int(block.offset), int(block.capacity)),
+                 Bytes(state->image).mid(int(block.offset), int(block.capacity)));
+    }
+    QCOMPARE(int(settings::Get(committed, settings::speedLimit)), 3200);
+    QCOMPARE(int(settings::Get(committed, settings::startupAngle)), 120);
+    QCOMPARE(int(settings::Get(committed, settings::wheelSizeCode)), 28 * 16);
+    QCOMPARE(int(settings::Get(committed, settings::circumference)), 2100);
+    QCOMPARE(int(settings::Get(committed, settings::levelSpeedLimit, 8)),
+             int(settings::Get(before, settings::levelSpeedLimit, 7)));
+    for (std::size_t at : {270u, 280u, 300u, 333u, 335u, 342u, 360u, 398u}) {
+        QCOMPARE(int(committed.bytes[at]), int(before.bytes[at]));
+    }
+    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), form->ui.SpinESpinEdit_6011_56->Value());
+}
+
+void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    form->ui.SpinESpinEdit_6011_57->setValue(5);
+    const std::size_t received = simulator->receivedFrames().size();
+    prompts->confirmAnswers = {false};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
+    QCOMPARE(prompts->calls.last().text,
+             QStringLiteral("Will write set to controller\r\n are you sure?"));
+    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
+    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), 5);
+}
+
+void TestWindowEndToEnd::badWheelSizeSendsNothing() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    form->ui.rimzise_inch->setEditText("abc");
+    const std::size_t received = simulator->receivedFrames().size();
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    QCOMPARE(prompts->calls.last().kind, Kind::Error);
+    QCOMPARE(prompts->calls.last().text,
+             QStringLiteral("'abc' is not a valid floating point value."));
+    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
+}
+
+void TestWindowEndToEnd::offlineControllerRefusesReadAll() {
+    sim::Options options;
+    options.controllerOnline = false;
+    startSimulator(options);
+    form->ui.Btn_Open->click();
+    QTRY_VERIFY_WITH_TIMEOUT(state->linkStatus.debuggerLinked, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(0, 255, 0), 2000);
+    QCOMPARE(form->ui.Shape2->brushColor(), QColor(192, 192, 192));
+    QVERIFY(!form->ui.Btn_Read->isEnabled());
+    QVERIFY(!form->ui.Btn_Save->isEnabled());
+    // Even were the button clicked: the warning, in English whatever the language, and nothing
+    // sent.
+    state->languageFlag = 1;
+    const std::size_t received = simulator->receivedFrames().size();
+    form->Btn_ReadClick();
+    QCOMPARE(prompts->calls.last().text,
+             QStringLiteral("Debugger disconnect or controller is off-line"));
+    QCOMPARE(prompts->calls.last().title, QStringLiteral("Warring"));
+    QVERIFY(!simulator->waitForFrames(received + 1, 200ms));
+}
+
+void TestWindowEndToEnd::missingResponseMakesNoBackup() {
+    sim::Options options;
+    options.missingObject = 0x6010;
+    startSimulator(options);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    form->ui.Btn_Read->click();
+    QTRY_COMPARE_WITH_TIMEOUT(state->readCounter, 8, 5000);
+    QTest::qWait(600); // a few supervision ticks
+    QCOMPARE(state->readCounter, 8);
+    QVERIFY(backups().isEmpty());
+    QCOMPARE(Count(*prompts, Kind::Information), 0);
+    QVERIFY(!state->settingsRead);
+}
+
+void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
+    sim::Options options;
+    options.hangUpAfterBytes = 200; // in the middle of the read's answer
+    startSimulator(options);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    form->ui.Btn_Read->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000);
+    QCOMPARE(prompts->calls.last().text, QStringLiteral("Debugger was removed"));
+    QVERIFY(!form->AVS1.isOpen());
+    QVERIFY(form->ui.Btn_Open->isEnabled());
+    QVERIFY(!form->ui.Btn_Read->isEnabled());
+    QVERIFY(!state->settingsRead);
+    QTest::qWait(1000);
+    QCOMPARE(Count(*prompts, Kind::Warning), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(192, 192, 192), 2000);
+
+    // Plugged in again: Open Port works and a read completes.
+    startSimulator();
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(backups().size(), 1);
+}
+
+void TestWindowEndToEnd::openFailureWarns() {
+    form->setPortResolver([](qint32) { return QStringLiteral("/nonexistent/ttyX"); });
+    state->languageFlag = 1;
+    form->ui.Btn_Open->click();
+    QCOMPARE(prompts->calls.last().text, QString::fromUtf8(" 串口打开错误"));
+    QCOMPARE(prompts->calls.last().title, QString::fromUtf8("警告"));
+    QVERIFY(form->ui.Btn_Open->isEnabled());
+    QVERIFY(!form->ui.Btn_Read->isEnabled());
+}
+
+void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    const settings::SettingsImage read = state->image;
+    prompts->fileNames = {dir->filePath("bike")};
+    form->ui.Savetofile1->trigger();
+    QVERIFY(QFile::exists(dir->filePath("bike.can")));
+
+    makeWindow();
+    prompts->fileNames = {dir->filePath("bike.can")};
+    form->ui.ReadFille1->trigger();
+    QVERIFY(state->image == read);
+    QVERIFY(!state->settingsRead); // loading does not allow a write by itself
+    QCOMPARE(form->ui.info_model->text(), QStringLiteral("VT-500M"));
+    QCOMPARE(form->ui.rimzise_inch->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(form->ui.rimzise_mm->Value(), 2200);
+    QCOMPARE(form->ui.motor_rr_d22_d23->text(),
+             QStringLiteral("12") + QLocale().decimalPoint() + "50");
+}
+
+void TestWindowEndToEnd::fileFailuresChangeNothing_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("load short file") << false << "short.can"
+                                     << "Read beyond end of file.";
+    QTest::newRow("load missing folder") << false << "nofolder/x.can"
+                                         << "Invalid filename.";
+    QTest::newRow("save into missing folder") << true << "nofolder/x.can"
+                                              << "Invalid filename.";
+    QTest::newRow("save over read-only file") << true << "ro.can"
+                                              << "File access denied.";
+}
+
+void TestWindowEndToEnd::fileFailuresChangeNothing() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFile shortFile(dir->filePath("short.can"));
+    QVERIFY(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, '\x01'));
+    shortFile.close();
+    const QByteArray readOnly(465, '\x33');
+    QFile ro(dir->filePath("ro.can"));
+    QVERIFY(ro.open(QIODevice::WriteOnly));
+    ro.write(readOnly);
+    ro.close();
+    QVERIFY(QFile::setPermissions(ro.fileName(),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    state->image.bytes.fill(0x21);
+    const settings::SettingsImage image = state->image;
+    form->ui.speedlimit->setValue(42);
+    prompts->fileNames = {dir->filePath(name)};
+    (save ? form->ui.Savetofile1 : form->ui.ReadFille1)->trigger();
+
+    QCOMPARE(prompts->calls.last().kind, Kind::Error);
+    QCOMPARE(prompts->calls.last().text, message);
+    QVERIFY(state->image == image);
+    QCOMPARE(form->ui.speedlimit->Value(), 42);
+    QVERIFY(!state->settingsRead);
+    QFile check(ro.fileName());
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), readOnly);
+}
+
+void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
+    prompts->fileNames = {dir->filePath("abc"), dir->filePath("def.can"), dir->filePath("ghi.CAN")};
+    for (int i = 0; i < 3; ++i) {
+        form->ui.Savetofile1->trigger();
+    }
+    QCOMPARE(QDir(dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
+             (QStringList{"abc.can", "def.can", "ghi.CAN"}));
+    QVERIFY(state->settingsRead);
+}
+
+QTEST_MAIN(TestWindowEndToEnd)
+#include "tst_window_e2e.moc"
