@@ -25,8 +25,8 @@ std::size_t IndexOf(const settings::Block& block) {
 
 QString BlockName(const settings::Block& block) {
     return QStringLiteral("%1 (0x%2)")
-        .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())))
-        .arg(block.objectId, 4, 16, QLatin1Char('0'));
+        .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())),
+             QString::number(block.objectId, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 } // namespace
@@ -93,9 +93,11 @@ void Session::onBlockStored(const settings::Block& block) {
     if (index < arrived_.size()) {
         arrived_.set(index);
     }
+    // The dispatch counts the response after reporting it.
     if (reading_ && progress_) {
-        progress_(
-            QStringLiteral("Reading: %1 of %2 responses").arg(readCounter_).arg(kResponsesOfARead));
+        progress_(QStringLiteral("Reading: %1 of %2 responses")
+                      .arg(readCounter_ + 1)
+                      .arg(kResponsesOfARead));
     }
 }
 
