@@ -49,7 +49,7 @@ inline constexpr std::array<Field, 20> NumericFields{
     speedSensor,    tempSensor,    reductionRatio, levelCurrentLimit, levelSpeedLimit};
 
 constexpr const Block& BlockOf(const Field& field) {
-    return *BlockForObject(field.objectId);
+    return ParameterBlocks[static_cast<std::size_t>(BlockIndexForObject(field.objectId))];
 }
 
 constexpr std::size_t ImageOffset(const Field& field, std::size_t index = 0) {
@@ -57,7 +57,7 @@ constexpr std::size_t ImageOffset(const Field& field, std::size_t index = 0) {
 }
 
 constexpr bool LiesInsideItsBlock(const Field& field) {
-    return BlockForObject(field.objectId) != nullptr && field.width >= 1 && field.width <= 2 &&
+    return BlockIndexForObject(field.objectId) >= 0 && field.width >= 1 && field.width <= 2 &&
            field.offset + field.width * field.count <= BlockOf(field).capacity;
 }
 static_assert([] {

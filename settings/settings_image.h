@@ -54,14 +54,20 @@ static_assert(spareBlockOffset + spareBlockSize == kImageSize);
 static_assert(startupAngleBlock.end() == speedWheelBlock.offset);
 static_assert(serialNumber.end() == startupAngleBlock.offset);
 
-// The block of a parameter object, or nullptr for any other id.
-constexpr const Block* BlockForObject(std::uint16_t objectId) {
-    for (const Block& block : ParameterBlocks) {
-        if (block.objectId == objectId) {
-            return &block;
+// Position of a parameter object's block in ParameterBlocks, or -1 for any other id.
+constexpr int BlockIndexForObject(std::uint16_t objectId) {
+    for (std::size_t i = 0; i < ParameterBlocks.size(); ++i) {
+        if (ParameterBlocks[i].objectId == objectId) {
+            return static_cast<int>(i);
         }
     }
-    return nullptr;
+    return -1;
+}
+
+// The block of a parameter object, or nullptr for any other id.
+inline const Block* BlockForObject(std::uint16_t objectId) {
+    const int index = BlockIndexForObject(objectId);
+    return index < 0 ? nullptr : &ParameterBlocks[static_cast<std::size_t>(index)];
 }
 
 constexpr bool IsTextBlock(const Block& block) {
