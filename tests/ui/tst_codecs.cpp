@@ -1,0 +1,291 @@
+// Image blocks into the window's fields and back.
+#include "platform/widgets/prompts.h"
+#include "settings/fields.h"
+#include "ui/codecs.h"
+#include "ui/main_window.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace settings;
+
+namespace {
+
+void SetText(SettingsImage& image, const Block& block, const QByteArray& text, int length) {
+    std::copy(text.begin(), text.end(), image.bytes.begin() + block.offset);
+    image.bytes[block.lengthAt()] = std::uint8_t(length);
+}
+
+SettingsImage Patterned(quint32 seed) {
+    QRandomGenerator random(seed);
+    SettingsImage image;
+    for (auto& b : image.bytes) {
+        b = std::uint8_t(random.bounded(256));
+    }
+    return image;
+}
+
+} // namespace
+
+class TestCodecs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppState> state;
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+
+  private slots:
+    void init() {
+        state = std::make_unique<AppState>();
+        form = std::make_unique<TForm1>(*state, prompts, dir.path());
+    }
+    void cleanup() { form.reset(); }
+
+    void showSpeedWheel_data();
+    void showSpeedWheel();
+    void collectSpeedWheel_data();
+    void collectSpeedWheel();
+    void failingWheelSizeEndsCollect();
+    void startupAngle();
+    void assistFieldsHeldInRange();
+    void systemTexts_data();
+    void systemTexts();
+    void unnamedTempSensorKeepsText();
+    void textBlocks_data();
+    void textBlocks();
+    void collectsTouchOnlyTheirFields();
+    void writeAllSendsWhatTheCommandLineToolSends();
+};
+
+void TestCodecs::showSpeedWheel_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shownSpeed");
+    QTest::addColumn<bool>("noLimit");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("circumference");
+    QTest::newRow("no limit, 27.5") << 0xFFFF << 0x01B5 << 2200 << 199 << true << "27.5" << 2200;
+    QTest::newRow("0xFFFE held at 199")
+        << 0xFFFE << 0x01B5 << 2400 << 199 << false << "27.5" << 2306;
+    QTest::newRow("2599 is 25") << 2599 << 0x2BC0 << 2000 << 25 << false << "700" << 2078;
+    QTest::newRow("6 keeps any circumference") << 0 << 0x0060 << 3000 << 0 << false << "6" << 3000;
+    QTest::newRow("blank size shows 26") << 2500 << 0 << 1500 << 25 << false << "26" << 1881;
+    QTest::newRow("26.3 shows 26") << 2500 << (26 * 16 + 3) << 3000 << 25 << false << "26" << 2510;
+}
+
+void TestCodecs::showSpeedWheel() {
+    QFETCH(int, speed);
+    QFETCH(int, code);
+    QFETCH(int, stored);
+    QFETCH(int, shownSpeed);
+    QFETCH(bool, noLimit);
+    QFETCH(QString, size);
+    QFETCH(int, circumference);
+    Set(state->image, speedLimit, std::uint16_t(speed));
+    Set(state->image, wheelSizeCode, std::uint16_t(code));
+    Set(state->image, settings::circumference, std::uint16_t(stored));
+    form->ui.nospeedlimt->setChecked(!noLimit);
+    ShowSpeedWheel(*form, state->image);
+    QCOMPARE(form->ui.speedlimit->Value(), shownSpeed);
+    QCOMPARE(form->ui.nospeedlimt->isChecked(), noLimit);
+    QCOMPARE(form->ui.rimzise_inch->currentText(), size);
+    QCOMPARE(form->ui.rimzise_mm->Value(), circumference);
+    QVERIFY(!form->Timer2.isActive()); // selecting from here is no close-up
+}
+
+void TestCodecs::collectSpeedWheel_data() {
+    QTest::addColumn<bool>("noLimit");
+    QTest::addColumn<QString>("speedText");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no limit") << true << "25"
+                              << "27.5" << QByteArray::fromHex("FFFFB501");
+    QTest::newRow("25 km/h, 700") << false << "25"
+                                  << "700" << QByteArray::fromHex("C409C02B");
+    QTest::newRow("no integer reads 25") << false << ""
+                                         << "6" << QByteArray::fromHex("C4096000");
+    QTest::newRow("blank size") << false << "199"
+                                << "" << QByteArray::fromHex("BC4D0000");
+    QTest::newRow("26.25 halves to even") << false << "0"
+                                          << "26.25" << QByteArray::fromHex("0000A201");
+    QTest::newRow("26.96 sent as 26") << false << "0"
+                                      << "26.96" << QByteArray::fromHex("0000A001");
+    QTest::newRow("typed beyond range") << false << "500"
+                                        << " 28 " << QByteArray::fromHex("BC4DC001");
+}
+
+void TestCodecs::collectSpeedWheel() {
+    QFETCH(bool, noLimit);
+    QFETCH(QString, speedText);
+    QFETCH(QString, size);
+    QFETCH(QByteArray, bytes);
+    form->ui.nospeedlimt->setChecked(noLimit);
+    form->ui.speedlimit->findChild<QLineEdit*>()->setText(speedText);
+    form->ui.rimzise_inch->setEditText(size);
+    form->ui.rimzise_mm->setValue(2000);
+    CollectSpeedWheel(*form, state->image);
+    const auto* b = state->image.bytes.data() + speedWheelBlock.offset;
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
+    QCOMPARE(int(Get(state->image, circumference)), 2000);
+    QCOMPARE(int(state->image.bytes[speedWheelBlock.lengthAt()]), 6);
+}
+
+void TestCodecs::failingWheelSizeEndsCollect() {
+    state->image.bytes.fill(0x5A);
+    form->ui.speedlimit->setValue(30);
+    form->ui.rimzise_inch->setEditText("27,5");
+    try {
+        CollectSpeedWheel(*form, state->image);
+        QFAIL("accepted");
+    } catch (const WheelSizeError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'27,5' is not a valid floating point value"));
+    }
+    QCOMPARE(int(Get(state->image, speedLimit)), 3000);
+    for (std::size_t at = 265; at <= 269; ++at) {
+        QCOMPARE(int(state->image.bytes[at]), 0x5A);
+    }
+}
+
+void TestCodecs::startupAngle() {
+    ShowStartupAngle(*form, state->image); // 0 in the image
+    QCOMPARE(form->ui.startupangle->Value(), 60);
+    form->ui.startupangle->findChild<QLineEdit*>()->setText("200");
+    CollectStartupAngle(*form, state->image);
+    QCOMPARE(int(Get(state->image, settings::startupAngle)), 180);
+    QCOMPARE(form->ui.startupangle->text(), QStringLiteral("180"));
+    QCOMPARE(int(state->image.bytes[startupAngleBlock.lengthAt()]), 2);
+}
+
+void TestCodecs::assistFieldsHeldInRange() {
+    Set(state->image, levelAcceleration, 0, 2);
+    Set(state->image, levelAcceleration, 9, 3);
+    Set(state->image, rampCurve1, 600);
+    Set(state->image, rampCurve3, 0);
+    ShowAssistBlock(*form, state->image);
+    QCOMPARE(form->ui.SpinEdit_6010_3->Value(), 1);
+    QCOMPARE(form->ui.SpinEdit_6010_4->Value(), 8);
+    QCOMPARE(form->ui.SpinEdit_6010_14_15->Value(), 500);
+    CollectAssistBlock(*form, state->image);
+    QCOMPARE(int(Get(state->image, levelAcceleration, 2)), 1);
+    QCOMPARE(int(Get(state->image, levelAcceleration, 3)), 8);
+    QCOMPARE(int(Get(state->image, rampCurve1)), 500);
+    QCOMPARE(int(Get(state->image, rampCurve3)), 1);
+    QCOMPARE(int(state->image.bytes[assistBlock.lengthAt()]), 64);
+}
+
+void TestCodecs::systemTexts_data() {
+    QTest::addColumn<int>("motor");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<int>("lowCut");
+    QTest::addColumn<QString>("motorText");
+    QTest::addColumn<QString>("ratioText");
+    QTest::newRow("hub") << 0 << 150 << 30000 << "Hub"
+                         << "1.50";
+    QTest::newRow("gearless") << 2 << 5 << 65535 << "Gearless"
+                              << "0.05";
+    QTest::newRow("unknown") << 7 << 0 << 0 << "Unknow"
+                             << "0.00";
+}
+
+void TestCodecs::systemTexts() {
+    QFETCH(int, motor);
+    QFETCH(int, ratio);
+    QFETCH(int, lowCut);
+    QFETCH(QString, motorText);
+    QFETCH(QString, ratioText);
+    Set(state->image, motorType, std::uint16_t(motor));
+    Set(state->image, reductionRatio, std::uint16_t(ratio));
+    Set(state->image, lowCutVoltage, std::uint16_t(lowCut));
+    ShowSystemBlock(*form, state->image);
+    QCOMPARE(form->ui.motor_type_d18->text(), motorText);
+    QCOMPARE(form->ui.motor_rr_d22_d23->text(), ratioText.replace('.', QLocale().decimalPoint()));
+    QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
+}
+
+void TestCodecs::unnamedTempSensorKeepsText() {
+    Set(state->image, tempSensor, 3);
+    ShowSystemBlock(*form, state->image);
+    QCOMPARE(form->ui.motor_temp_d21->text(), QString());
+    Set(state->image, tempSensor, 1);
+    ShowSystemBlock(*form, state->image);
+    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
+    Set(state->image, tempSensor, 3);
+    ShowSystemBlock(*form, state->image);
+    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
+}
+
+void TestCodecs::textBlocks_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("length 0 empties") << QByteArray("HW-1") << 0 << "";
+    QTest::newRow("length bounds the text") << QByteArray("HW-1.25") << 4 << "HW-1";
+    QTest::newRow("zero inside") << QByteArray("ABCDE\0GH", 8) << 8 << "ABCDE";
+    QTest::newRow("length beyond the block") << QByteArray(64, 'x') << 200 << QString(64, 'x');
+    QTest::newRow("bytes as Latin-1") << QByteArray("\xB5V") << 2 << QString::fromUtf8("µV");
+}
+
+void TestCodecs::textBlocks() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, length);
+    QFETCH(QString, shown);
+    form->ui.info_software->setText("before");
+    SettingsImage& image = state->image;
+    image.bytes.fill('y'); // what follows the block must never show
+    SetText(image, softwareVersion, data, length);
+    ShowSoftwareVersion(*form, image);
+    QCOMPARE(form->ui.info_software->text(), shown);
+}
+
+// Show and collect every block of an arbitrary image: nothing outside the collected fields moves.
+void TestCodecs::collectsTouchOnlyTheirFields() {
+    const SettingsImage original = Patterned(11);
+    state->image = original;
+    ShowAllBlocks(*form, state->image);
+    CollectSpeedWheel(*form, state->image);
+    CollectStartupAngle(*form, state->image);
+    CollectAssistBlock(*form, state->image);
+    CollectSystemBlock(*form, state->image);
+    const auto collected = [](std::size_t at) {
+        return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
+               at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
+               (at >= 375 && at <= 392) || at == 399;
+    };
+    for (std::size_t at = 0; at < kImageSize; ++at) {
+        if (!collected(at) && state->image.bytes[at] != original.bytes[at]) {
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
+        }
+    }
+}
+
+// Read from file, then a confirmed Write All: the window leaves the image exactly as the
+// command-line tool prepares it, for arbitrary images.
+void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        init();
+        SettingsImage original = Patterned(seed);
+        if (seed % 3 == 0) {
+            Set(original, wheelSizeCode, std::uint16_t(seed % 2 ? 0x01B5 : 0x0070)); // 27.5, 7
+        }
+        if (seed % 4 == 0) {
+            Set(original, speedLimit, 0xFFFF);
+        }
+        state->image = original;
+        ShowAllBlocks(*form, state->image);
+        state->settingsRead = true;
+        prompts.confirmAnswers = {true};
+        form->Btn_Save1Click(); // the port is closed: nothing leaves
+        if (!(state->image == PrepareWrite(original))) {
+            QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
+        }
+    }
+}
+
+QTEST_MAIN(TestCodecs)
+#include "tst_codecs.moc"
