@@ -1,0 +1,289 @@
+// The supervision tick, device loss and the language switch, driven without a device.
+#include "platform/ini_profile.h"
+#include "platform/widgets/prompts.h"
+#include "platform/widgets/shape.h"
+#include "ui/main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+const QColor kSilver(192, 192, 192);
+const QColor kLime(0, 255, 0);
+} // namespace
+
+class TestSupervision : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TForm1> form;
+
+    void makeWindow() {
+        form.reset();
+        state = std::make_unique<AppState>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+        form->Timer1.stop(); // ticks come from the test
+    }
+    void link(int linked, int online, int busy0 = 0, int busy1 = 0) {
+        state->linkStatus.debuggerLinked = std::uint8_t(linked);
+        state->linkStatus.controllerOnline = std::uint8_t(online);
+        state->linkStatus.busyFlag0 = std::uint8_t(busy0);
+        state->linkStatus.busyFlag1 = std::uint8_t(busy1);
+    }
+    QStringList backups() const {
+        return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
+    }
+    QString languageFile() const { return dir->filePath("language.ini"); }
+
+  private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        makeWindow();
+    }
+    void cleanup() { form.reset(); }
+
+    void readCompletion_data() {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<bool>("alreadyRead");
+        QTest::addColumn<int>("counterAfter");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nine") << 9 << false << 0 << true;
+        QTest::newRow("eight") << 8 << false << 8 << false;
+        QTest::newRow("ten: passed 9 between ticks") << 10 << false << 10 << false;
+        QTest::newRow("nine, already read") << 9 << true << 0 << false;
+    }
+    void readCompletion() {
+        QFETCH(int, counter);
+        QFETCH(bool, alreadyRead);
+        QFETCH(int, counterAfter);
+        QFETCH(bool, saved);
+        link(1, 1);
+        state->readCounter = counter;
+        state->settingsRead = alreadyRead;
+        state->image.bytes.fill(0x4C);
+        form->Timer1Timer();
+        QCOMPARE(state->readCounter, counterAfter);
+        QCOMPARE(backups().size(), saved ? 1 : 0);
+        QCOMPARE(prompts->calls.size(), saved ? 1 : 0);
+        QCOMPARE(state->settingsRead, saved || alreadyRead);
+        if (saved) {
+            QFile file(dir->filePath("Temp/" + backups().first()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray(465, '\x4C'));
+        }
+    }
+
+    void indicatorsAndButtons_data() {
+        QTest::addColumn<QList<int>>("status"); // linked, online, busy0, busy1
+        QTest::addColumn<QColor>("link");
+        QTest::addColumn<QColor>("controller");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("stillRead");
+        QTest::newRow("complete") << QList<int>{1, 1, 0, 0} << kLime << kLime << true << true;
+        QTest::newRow("controller off line")
+            << QList<int>{1, 0, 0, 0} << kLime << kSilver << false << false;
+        QTest::newRow("not linked") << QList<int>{0, 1, 0, 0} << kSilver << kLime << false << false;
+        QTest::newRow("busy reading") << QList<int>{1, 1, 1, 0} << kLime << kLime << false << true;
+        QTest::newRow("busy writing") << QList<int>{1, 1, 0, 1} << kLime << kLime << false << true;
+    }
+    void indicatorsAndButtons() {
+        QFETCH(QList<int>, status);
+        QFETCH(QColor, link);
+        QFETCH(QColor, controller);
+        QFETCH(bool, enabled);
+        QFETCH(bool, stillRead);
+        this->link(status[0], status[1], status[2], status[3]);
+        state->settingsRead = true;
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape1->brushColor(), link);
+        QCOMPARE(form->ui.Shape2->brushColor(), controller);
+        QCOMPARE(form->ui.Btn_Read->isEnabled(), enabled);
+        QCOMPARE(form->ui.Btn_Save->isEnabled(), enabled);
+        QVERIFY(form->ui.Btn_Open->isEnabled()); // never the tick's business
+        QCOMPARE(state->settingsRead, stillRead);
+    }
+
+    void activityBlinks() {
+        link(1, 1, 1, 0);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape3->brushColor(), kLime);
+        const bool hidden = form->ui.Shape3->isHidden();
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape3->isHidden(), !hidden);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape3->isHidden(), hidden);
+        link(1, 1, 0, 0);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape3->brushColor(), kSilver);
+        QVERIFY(!form->ui.Shape3->isHidden());
+    }
+
+    // The automatic copy cannot be written: the error box, no notice, nothing marked as read.
+    void failedAutomaticCopy() {
+        QFile blocker(dir->filePath("Temp"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        link(1, 1);
+        state->readCounter = 9;
+        form->Timer1.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
+        form->Timer1.stop();
+        QCOMPARE(prompts->calls.first().kind, Kind::Error);
+        QCOMPARE(prompts->calls.first().text, QStringLiteral("Invalid filename."));
+        QCOMPARE(state->readCounter, 0);
+        QVERIFY(!state->settingsRead);
+        QCOMPARE(prompts->calls.size(), 1); // not retried for that read
+    }
+
+    // Device loss: English whatever the language; busy flags are left as they are.
+    void deviceLost() {
+        state->languageFlag = 1;
+        link(1, 1, 1, 0);
+        state->settingsRead = true;
+        form->ui.Btn_Open->setEnabled(false);
+        form->AVS1RequestHangup();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().text, QStringLiteral("Debugger was removed"));
+        QCOMPARE(prompts->calls.first().title, QStringLiteral("Warring"));
+        QVERIFY(form->ui.Btn_Open->isEnabled());
+        QVERIFY(!form->ui.Btn_Read->isEnabled());
+        QCOMPARE(state->linkStatus.debuggerLinked, 0);
+        QCOMPARE(state->linkStatus.controllerOnline, 0);
+        QCOMPARE(state->linkStatus.busyFlag0, 1);
+        QVERIFY(!state->settingsRead);
+    }
+
+    void writeAllRefusedBeforeRead_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << 0 << "Read all frist"
+                                 << "Warring";
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("请先读所有设置")
+                                 << QString::fromUtf8("警告");
+    }
+    void writeAllRefusedBeforeRead() {
+        QFETCH(int, flag);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        state->languageFlag = flag;
+        form->ui.SpinESpinEdit_6011_57->setValue(5);
+        form->ui.SpinESpinEdit_6011_56->setValue(50);
+        form->Btn_Save1Click();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().text, text);
+        QCOMPARE(prompts->calls.first().title, title);
+        QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), 5);
+    }
+
+    // The passes run on the fields as the window shows them: rows 3 to 5 of the acceleration
+    // column hold bytes 4, 5 and 3.
+    void levelPasses() {
+        state->settingsRead = true;
+        prompts->confirmAnswers = {true};
+        const int speed[] = {30, 20, 10, 10, 10, 10, 10, 10, 10};
+        const int accel[] = {1, 1, 1, 8, 8, 8, 8, 8, 8}; // by byte
+        QList<TSpinEdit*> speedFields =
+            form->findChildren<TSpinEdit*>(QRegularExpression("^SpinESpinEdit_6011_(49|5[0-7])$"));
+        std::sort(speedFields.begin(), speedFields.end(),
+                  [](auto* a, auto* b) { return a->objectName() < b->objectName(); });
+        for (int i = 0; i < 9; ++i) {
+            speedFields[i]->setValue(speed[i]);
+            form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))
+                ->setValue(accel[i]);
+        }
+        form->Btn_Save1Click();
+        const int speedAfter[] = {30, 30, 20, 10, 10, 10, 10, 10, 10};
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(speedFields[i]->Value(), speedAfter[i]);
+            QCOMPARE(
+                form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))->Value(),
+                accel[i]);
+        }
+    }
+
+    void languageAtStart_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("readCaption");
+        QTest::newRow("no file") << QByteArray() << 0 << "Read All";
+        QTest::newRow("style=1") << QByteArray("[language]\r\nstyle=1\r\n") << 1
+                                 << QString::fromUtf8("读");
+        QTest::newRow("style=5") << QByteArray("[LANGUAGE]\nStyle = 5\n") << 5
+                                 << QString::fromUtf8("读");
+        QTest::newRow("not a number") << QByteArray("[language]\nstyle=zh\n") << 0 << "Read All";
+    }
+    void languageAtStart() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, flag);
+        QFETCH(QString, readCaption);
+        if (!file.isNull()) {
+            QFile ini(languageFile());
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(file);
+        }
+        makeWindow();
+        QCOMPARE(state->languageFlag, flag);
+        QCOMPARE(form->ui.Btn_Read->text(), readCaption);
+        QCOMPARE(form->ui.Label99->text(), QStringLiteral("S/N"));
+    }
+
+    void switchingStoresTheChoice() {
+        QVERIFY(!QFile::exists(languageFile()));
+        form->ui.EnglishChinese1->trigger();
+        QCOMPARE(state->languageFlag, 1);
+        QCOMPARE(form->ui.Btn_Save->text(), QString::fromUtf8("写"));
+        QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
+                 QStringLiteral("1"));
+        form->ui.EnglishChinese1->trigger();
+        QCOMPARE(state->languageFlag, 0);
+        QCOMPARE(form->ui.Btn_Save->text(), QStringLiteral("Write All"));
+        QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
+                 QStringLiteral("0"));
+        QVERIFY(prompts->calls.isEmpty());
+    }
+
+    void switchingFromFive() {
+        QFile ini(languageFile());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[language]\nstyle=5\n");
+        ini.close();
+        makeWindow();
+        form->ui.EnglishChinese1->trigger();
+        QCOMPARE(state->languageFlag, 0);
+        QCOMPARE(form->ui.Btn_Open->text(), QStringLiteral("Open Port"));
+        QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
+                 QStringLiteral("0"));
+    }
+
+    // The file cannot be written: the captions have switched, the error box says why.
+    void switchingWithUnwritableFile() {
+        QFile ini(languageFile());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[language]\nstyle=0\n");
+        ini.close();
+        QVERIFY(QFile::setPermissions(languageFile(),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        form->ui.EnglishChinese1->trigger();
+        QCOMPARE(state->languageFlag, 1);
+        QCOMPARE(form->ui.Btn_Read->text(), QString::fromUtf8("读"));
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().kind, Kind::Error);
+        QCOMPARE(
+            prompts->calls.first().text,
+            QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(languageFile())));
+    }
+};
+
+QTEST_MAIN(TestSupervision)
+#include "tst_supervision.moc"
