@@ -14,15 +14,6 @@ namespace {
 constexpr Timeout kWritePause{50};
 constexpr int kResponsesOfARead = 9;
 
-std::size_t IndexOf(const settings::Block& block) {
-    for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
-        if (settings::ParameterBlocks[i].objectId == block.objectId) {
-            return i;
-        }
-    }
-    return settings::ParameterBlocks.size();
-}
-
 QString BlockName(const settings::Block& block) {
     return QStringLiteral("%1 (0x%2)")
         .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())),
@@ -89,10 +80,7 @@ void Session::onStatusFrame() {
 }
 
 void Session::onBlockStored(const settings::Block& block) {
-    const std::size_t index = IndexOf(block);
-    if (index < arrived_.size()) {
-        arrived_.set(index);
-    }
+    arrived_.set(static_cast<std::size_t>(settings::BlockIndexForObject(block.objectId)));
     // The dispatch counts the response after reporting it.
     if (reading_ && progress_) {
         progress_(QStringLiteral("Reading: %1 of %2 responses")
