@@ -51,6 +51,7 @@ class TestWindowEndToEnd : public QObject {
     void missingResponseMakesNoBackup();
     void unplugWarnsOnceAndReopens();
     void openFailureWarns();
+    void portMappedThroughIniOpens();
     void fileRoundTripIntoFreshWindow();
     void fileFailuresChangeNothing_data();
     void fileFailuresChangeNothing();
@@ -320,6 +321,23 @@ void TestWindowEndToEnd::openFailureWarns() {
     QCOMPARE(prompts->calls.last().title, QString::fromUtf8("警告"));
     QVERIFY(form->ui.Btn_Open->isEnabled());
     QVERIFY(!form->ui.Btn_Read->isEnabled());
+}
+
+// No resolver of the test's own: the configured port is looked up in [Ports] of eBikeSet.ini.
+void TestWindowEndToEnd::portMappedThroughIniOpens() {
+    QFile ini(dir->filePath("eBikeSet.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Uart]\r\nPort=40\r\n[Ports]\r\nCOM40=%1\r\n")
+                  .arg(QString::fromStdString(simulator->devicePath()))
+                  .toUtf8());
+    ini.close();
+    form.reset();
+    state = std::make_unique<AppState>();
+    prompts = std::make_unique<ScriptedPrompts>();
+    form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+    openAndWaitForLink();
+    QCOMPARE(form->AVS1.CommName, QString::fromStdString(simulator->devicePath()));
+    QVERIFY(prompts->calls.isEmpty());
 }
 
 void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
