@@ -351,12 +351,8 @@ void TForm1::Timer1Timer() {
             SaveAutomaticCopy();
         }
     }
-    const auto paint = [](TShape* shape, bool on) {
-        const QColor colour = on ? kLime : kSilver;
-        if (shape->brushColor() != colour) {
-            shape->setBrushColor(colour);
-        }
-    };
+    // An indicator repaints only when its colour changes.
+    const auto paint = [](TShape* shape, bool on) { shape->setBrushColor(on ? kLime : kSilver); };
     paint(ui.Shape1, link.debuggerLinked);
     paint(ui.Shape2, link.controllerOnline);
     if (!link.debuggerLinked || !link.controllerOnline) {
