@@ -31,20 +31,16 @@ void Report(benchmark::State& state, double elapsed, double line, std::uint64_t 
     state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
 }
 
-// The read itself: the request goes out on a linked session and the nine responses come back.
-// Line bytes: the request and everything the debugger sent meanwhile, status frames included.
-void BM_ReadAll(benchmark::State& state) {
-    sim::SimulatedDebugger debugger(Paced());
-    debugger.start();
-    cli::Session session;
-    session.open(QString::fromStdString(debugger.devicePath()));
-    session.waitForLink(kTimeout);
+// Times each read and what its bytes need on the line: the request and everything the debugger
+// sent meanwhile, status frames included.
+template <class Read>
+void MeasureReads(benchmark::State& state, const sim::SimulatedDebugger& debugger, Read read) {
     double elapsedSum = 0, lineSum = 0;
     std::uint64_t bytesSum = 0;
     for (auto _ : state) {
         const std::size_t before = debugger.bytesSent();
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(session.readAll(kTimeout));
+        read();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const std::uint64_t bytes = debugger.bytesSent() - before + kRequestBytes;
         state.SetIterationTime(elapsed);
@@ -54,6 +50,16 @@ void BM_ReadAll(benchmark::State& state) {
     }
     Report(state, elapsedSum, lineSum, bytesSum);
 }
+
+// The read itself: the request goes out on a linked session and the nine responses come back.
+void BM_ReadAll(benchmark::State& state) {
+    sim::SimulatedDebugger debugger(Paced());
+    debugger.start();
+    cli::Session session;
+    session.open(QString::fromStdString(debugger.devicePath()));
+    session.waitForLink(kTimeout);
+    MeasureReads(state, debugger, [&] { benchmark::DoNotOptimize(session.readAll(kTimeout)); });
+}
 BENCHMARK(BM_ReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The whole command: open the port, wait for the first status frame, read. The wait for the
@@ -62,25 +68,12 @@ void BM_ReadCommand(benchmark::State& state) {
     sim::SimulatedDebugger debugger(Paced());
     debugger.start();
     const QString device = QString::fromStdString(debugger.devicePath());
-    double elapsedSum = 0, lineSum = 0;
-    std::uint64_t bytesSum = 0;
-    for (auto _ : state) {
-        const std::size_t before = debugger.bytesSent();
-        const auto start = Clock::now();
-        {
-            cli::Session session;
-            session.open(device);
-            session.waitForLink(kTimeout);
-            benchmark::DoNotOptimize(session.readAll(kTimeout));
-        }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        const std::uint64_t bytes = debugger.bytesSent() - before + kRequestBytes;
-        state.SetIterationTime(elapsed);
-        elapsedSum += elapsed;
-        lineSum += double(bytes) * kSecondsPerByte;
-        bytesSum += bytes;
-    }
-    Report(state, elapsedSum, lineSum, bytesSum);
+    MeasureReads(state, debugger, [&] {
+        cli::Session session;
+        session.open(device);
+        session.waitForLink(kTimeout);
+        benchmark::DoNotOptimize(session.readAll(kTimeout));
+    });
 }
 BENCHMARK(BM_ReadCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -25,15 +25,6 @@ inline constexpr std::size_t objectLowAt = 5;
 inline constexpr std::size_t lengthAt = 6;
 inline constexpr std::size_t headerCheckAt = 7;
 
-// Sum of frame bytes 1..6, the header check byte.
-constexpr std::uint8_t HeaderCheck(const std::uint8_t* frame) {
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < headerCheckAt; ++i) {
-        sum += frame[i];
-    }
-    return static_cast<std::uint8_t>(sum);
-}
-
 // Sum of the first count bytes modulo 65536, the frame checksum.
 constexpr std::uint16_t FrameSum(const std::uint8_t* bytes, std::size_t count) {
     unsigned sum = 0;
@@ -41,6 +32,11 @@ constexpr std::uint16_t FrameSum(const std::uint8_t* bytes, std::size_t count) {
         sum += bytes[i];
     }
     return static_cast<std::uint16_t>(sum);
+}
+
+// Sum of frame bytes 1..6 (the start byte left out), the header check byte.
+constexpr std::uint8_t HeaderCheck(const std::uint8_t* frame) {
+    return static_cast<std::uint8_t>(FrameSum(frame + 1, headerCheckAt - 1));
 }
 
 // Builds one frame into out (room for n + 10 bytes) and returns its length.

@@ -216,21 +216,13 @@ void TForm1::ConnectHandlers() {
     connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
     connect(&AVS1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
 
-    for (TSpinEdit* s :
-         {ui.SpinESpinEdit_6011_49, ui.SpinESpinEdit_6011_50, ui.SpinESpinEdit_6011_51,
-          ui.SpinESpinEdit_6011_52, ui.SpinESpinEdit_6011_53, ui.SpinESpinEdit_6011_54,
-          ui.SpinESpinEdit_6011_55, ui.SpinESpinEdit_6011_56, ui.SpinESpinEdit_6011_57}) {
+    for (TSpinEdit* s : SpeedLevelFields(ui)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinESpinEdit_6011_49Change);
     }
-    for (TSpinEdit* s :
-         {ui.SpinESpinEdit_6011_40, ui.SpinESpinEdit_6011_41, ui.SpinESpinEdit_6011_42,
-          ui.SpinESpinEdit_6011_43, ui.SpinESpinEdit_6011_44, ui.SpinESpinEdit_6011_45,
-          ui.SpinESpinEdit_6011_46, ui.SpinESpinEdit_6011_47, ui.SpinESpinEdit_6011_48}) {
+    for (TSpinEdit* s : CurrentLevelFields(ui)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinESpinEdit_6011_40Change);
     }
-    for (TSpinEdit* s : {ui.SpinEdit_6010_1, ui.SpinEdit_6010_2, ui.SpinEdit_6010_3,
-                         ui.SpinEdit_6010_4, ui.SpinEdit_6010_5, ui.SpinEdit_6010_6,
-                         ui.SpinEdit_6010_7, ui.SpinEdit_6010_8, ui.SpinEdit_6010_9}) {
+    for (TSpinEdit* s : AccelerationFields(ui)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinEdit_6010_1Change);
     }
 }
