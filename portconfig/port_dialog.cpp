@@ -43,6 +43,8 @@ TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider
     ui.Button1->setFont(captions);
     ui.Button2->setFont(captions);
     resize(219, 211);
+    // What is typed is what is stored: no completion from the listed ports.
+    ui.ComboBox1->setCompleter(nullptr);
 
     const auto guarded = [this](void (TF_UartSet::*handler)()) {
         return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };

@@ -176,6 +176,7 @@ class TestPortDialog : public QObject {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored"); // 0: refused with the warning
         QTest::newRow("com12") << "com12" << 12;
+        QTest::newRow("prefix of a listed port") << "COM3" << 3;
         QTest::newRow("first three dropped whatever") << "1234" << 4;
         QTest::newRow("negative") << "COM-2" << -2;
         QTest::newRow("no number") << "COMX" << 1;
@@ -189,9 +190,13 @@ class TestPortDialog : public QObject {
         const QByteArray before("[Ports]\r\nCOM3=/dev/pts/9\r\n[Uart]\r\nPort=3\r\n");
         QVERIFY(writeIni(before));
         OwnedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return QList<platform::PortInfo>(); });
+        // Listed ports that a completion could put in place of what is typed.
+        TF_UartSet dialog(prompts, dir_->path(), [] {
+            return QList<platform::PortInfo>{{"COM33", "/dev/ttyUSB0", ""},
+                                             {"COM7", "/dev/ttyS6", ""}};
+        });
         dialog.show();
-        QCOMPARE(dialog.ui.ComboBox1->currentText(), QString());
+        dialog.ui.ComboBox1->lineEdit()->clear();
         typeInto(dialog, typed);
         QCOMPARE(dialog.ui.ComboBox1->currentText(), typed);
 
