@@ -1,4 +1,8 @@
-// ebikeset-cli: show, compare, read and write controller settings from the command line.
+// ebikeset-cli: show, compare, change, list, read and write controller settings from the command
+// line.
+#include "cli/edit.h"
+#include "cli/escape.h"
+#include "cli/listing.h"
 #include "cli/report.h"
 #include "cli/session.h"
 #include "platform/port_map.h"
@@ -7,13 +11,18 @@
 #include "settings/settings_file.h"
 #include "sim/simulated_debugger.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QTime>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cli;
@@ -23,24 +32,37 @@ namespace {
 constexpr const char* kUsage = R"(Usage:
   ebikeset-cli show FILE [--json]
   ebikeset-cli diff FILE_A FILE_B [--json]
-  ebikeset-cli read  (--device PATH | --port N | --demo) [--out FILE] [--json] [--timeout SECONDS]
-  ebikeset-cli write FILE (--device PATH | --port N | --demo) [--no-verify] [--timeout SECONDS]
+  ebikeset-cli set FILE FIELD=VALUE...
+  ebikeset-cli list [DIR|FILE...] [--json]
+  ebikeset-cli read (--device PATH | --port N | --demo) [--out FILE] [--json] [--timeout SECONDS]
+  ebikeset-cli write FILE (--device PATH | --port N | --demo) [--dry-run] [--force]
+                     [--no-verify] [--json] [--timeout SECONDS]
+  ebikeset-cli status (--device PATH | --port N | --demo) [--watch] [--json] [--timeout SECONDS]
+  ebikeset-cli COMMAND --help
   ebikeset-cli --help | --version
 
   show       every setting of a .can file with its meaning and unit
   diff       the settings that differ between two files, then the offsets of differing
              bytes no setting covers; exit 1 when the files differ
+  set        change fields of a .can file as the window's fields take them
+  list       time, model, serial number, hardware and software version and path of each
+             settings file, newest first (default: the automatic copies)
   read       read all settings from the controller; --out saves them to a .can file
   write      write a .can file to the controller as the window's Write All does, then
-             read it back and compare (--no-verify skips the read-back)
+             read it back and compare
+  status     what the debugger reports: link, controller on line, busy
 
-  --device PATH   the serial device of the debugger
-  --port N        port N as the window's Open Port maps it (eBikeSet.ini beside this program)
-  --demo          a simulated debugger and controller inside this program
-  --timeout S     how long to wait for the debugger at each step (default 5)
-
-Exit codes: 0 done (diff: equal), 1 diff: different, 2 bad usage or unreadable file,
-3 port, link or read failure, 4 the read-back differs from what was written.
+A FILE that is read may be - for standard input.
+)"
+                               R"(
+Exit codes:
+  0  done; diff: the files are equal
+  1  diff: the files differ
+  2  bad usage, a file that cannot be read or is no settings file, a value set refuses,
+     write: a file for another model or hardware version
+  3  the port cannot be opened, no status from the debugger, debugger not linked,
+     controller off line, read or write incomplete, adapter unplugged
+  4  write: the read-back differs from what was written
 )";
 
 void Print(const QString& text) {
@@ -48,7 +70,16 @@ void Print(const QString& text) {
 }
 
 void PrintJson(const QJsonObject& json) {
-    std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
+    std::fputs(JsonBytes(QJsonDocument(json), QJsonDocument::Indented).constData(), stdout);
+}
+
+void PrintJsonLine(const QJsonObject& json) {
+    std::fputs(JsonBytes(QJsonDocument(json), QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void WriteImage(const settings::SettingsImage& image) {
+    std::fwrite(image.bytes.data(), 1, image.bytes.size(), stdout);
 }
 
 // A status line on the terminal, rewritten in place; nothing when stderr is not a terminal.
@@ -79,11 +110,166 @@ class ProgressLine {
     bool shown_ = false;
 };
 
+const QString kStdin = QStringLiteral("-");
+
+// One subcommand: what its help shows and what it accepts.
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* help;
+    QStringList options;
+    qsizetype minimumArguments;
+    qsizetype maximumArguments; // -1: any number
+    bool port;                  // needs exactly one of --device, --port, --demo
+};
+
+constexpr const char* kPortOptions =
+    "  --device PATH    the serial device of the debugger\n"
+    "  --port N         port N as the window's Open Port maps it (eBikeSet.ini)\n"
+    "  --demo           a simulated debugger and controller inside this program\n"
+    "  --timeout S      how long to wait for the debugger at each step (default 5)\n";
+
+const Command kCommands[] = {
+    {"show",
+     "show FILE [--json]",
+     "Shows every setting of a .can file with its meaning and unit; --json gives one object\n"
+     "keyed by the field names, numbers as stored.\n\n"
+     "  --json           the settings as JSON\n",
+     {"json"},
+     1,
+     1,
+     false},
+    {"diff",
+     "diff FILE_A FILE_B [--json]",
+     "Shows the settings that differ between two files, in the units show uses, then the\n"
+     "offsets of differing bytes no setting covers. Exit 0 when equal, 1 when they differ.\n\n"
+     "  --json           {\"equal\", \"fields\": [{\"name\", \"old\", \"new\"}], "
+     "\"carriedOffsets\"},\n"
+     "                   values of the same types as show --json\n",
+     {"json"},
+     2,
+     2,
+     false},
+    {"set",
+     "set FILE FIELD=VALUE...",
+     "Changes fields of a .can file and saves it atomically; prints what changed. FILE - reads\n"
+     "standard input and writes the changed file to standard output. Fields are named as\n"
+     "show --json names them and take what the window's fields take:\n"
+     "  speedLimit=25 (km/h, 0 to 199) or speedLimit='no limit'\n"
+     "  wheelSize=27.5 (a size of the list pulls the circumference into its range; any other\n"
+     "                 number from 0 to 4095.9 keeps it)\n"
+     "  circumference=2200 (mm, within the limits of a listed wheel size)\n"
+     "  startupAngle=90 (degrees, 60 to 180)\n"
+     "  levelAcceleration[N]=1..8, levelCurrentLimit[N]=1..100, levelSpeedLimit[N]=1..100\n"
+     "                 (N the level, 1 to 9)\n"
+     "Units as show prints them may follow the number. An unknown field, a field the window\n"
+     "only shows or a value it would not take exits 2 and leaves the file unchanged.\n",
+     {},
+     2,
+     -1,
+     false},
+    {"list",
+     "list [DIR|FILE...] [--json]",
+     "One line per settings file: time, model name, serial number, hardware and software\n"
+     "version, path; newest first. A DIR gives its *.can files. Without arguments: the\n"
+     "automatic copies in Temp/. The time is the one in an automatic copy's name, else the\n"
+     "time of the file's last change. Files that cannot be read are named on standard error\n"
+     "(exit 2); the others are listed all the same.\n\n"
+     "  --json           one JSON object per line: time, modelName, serialNumber,\n"
+     "                   hardwareVersion, softwareVersion, path\n",
+     {"json"},
+     0,
+     -1,
+     false},
+    {"read",
+     "read (--device PATH | --port N | --demo) [--out FILE] [--json] [--timeout SECONDS]",
+     "Reads all settings from the controller and shows them as show does.\n\n"
+     "  --out FILE       also save them to a .can file (- writes the 465 bytes to standard\n"
+     "                   output instead of showing them)\n"
+     "  --json           show them as JSON\n",
+     {"out", "json", "device", "port", "demo", "timeout"},
+     0,
+     0,
+     true},
+    {"write",
+     "write FILE (--device PATH | --port N | --demo) [--dry-run] [--force] [--no-verify] "
+     "[--json] [--timeout SECONDS]",
+     "Writes a .can file (a regular file of exactly 465 bytes, or exactly 465 bytes on\n"
+     "standard input) to the controller as the window's Write All does: the values are\n"
+     "adjusted as the window would, the four writable blocks are sent and committed, then\n"
+     "the settings are read back and compared. The controller's settings are read first; a\n"
+     "file whose model name or hardware version differs from the controller's is refused\n"
+     "(exit 2). A failure after frames went out says which blocks were sent and whether the\n"
+     "commit was.\n\n"
+     "  --dry-run        show what would change on the controller and send nothing\n"
+     "  --force          write a file of another model or hardware version\n"
+     "  --no-verify      skip the read-back\n"
+     "  --json           the report as JSON\n",
+     {"dry-run", "force", "no-verify", "json", "device", "port", "demo", "timeout"},
+     1,
+     1,
+     true},
+    {"status",
+     "status (--device PATH | --port N | --demo) [--watch] [--json] [--timeout SECONDS]",
+     "Shows what the debugger reports: whether it is linked to the controller, whether the\n"
+     "controller is on line and whether a transfer is in progress. Exit 3 when no status\n"
+     "frame arrives within the time-out.\n\n"
+     "  --watch          one line per change, each with its time, until interrupted or until\n"
+     "                   no status frame arrives within the time-out\n"
+     "  --json           one JSON object per line\n",
+     {"watch", "json", "device", "port", "demo", "timeout"},
+     0,
+     0,
+     true},
+};
+
+const Command* FindCommand(const QString& name) {
+    for (const Command& command : kCommands) {
+        if (name == QLatin1String(command.name)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+QString Help(const Command& command) {
+    QString text = QStringLiteral("Usage: ebikeset-cli %1\n\n%2")
+                       .arg(QLatin1String(command.synopsis), QLatin1String(command.help));
+    if (command.port) {
+        text += QLatin1String(kPortOptions);
+    }
+    text += QStringLiteral("  -h, --help       this text\n");
+    const QString all = QLatin1String(kUsage);
+    text += all.mid(all.indexOf(QStringLiteral("\nExit codes:")));
+    return text;
+}
+
+QCommandLineOption Option(const QString& name) {
+    if (name == QLatin1String("device")) {
+        return {name, QStringLiteral("device"), QStringLiteral("PATH")};
+    }
+    if (name == QLatin1String("port")) {
+        return {name, QStringLiteral("port"), QStringLiteral("N")};
+    }
+    if (name == QLatin1String("timeout")) {
+        return {name, QStringLiteral("timeout"), QStringLiteral("SECONDS")};
+    }
+    if (name == QLatin1String("out")) {
+        return {name, QStringLiteral("out"), QStringLiteral("FILE")};
+    }
+    return QCommandLineOption(name);
+}
+
 struct Arguments {
     QString command;
-    QStringList files;
+    bool help = false;
+    QStringList files; // decoded: EncodeArgument gives the bytes back
+    QStringList assignments;
     bool json = false;
     bool noVerify = false;
+    bool force = false;
+    bool dryRun = false;
+    bool watch = false;
     std::optional<QString> device;
     std::optional<int> port;
     bool demo = false;
@@ -91,8 +277,14 @@ struct Arguments {
     Timeout timeout{5000};
 };
 
-[[noreturn]] void UsageError(const QString& message) {
-    throw Failure(ExitUsage, message + QStringLiteral(" (see ebikeset-cli --help)"));
+// The error, then a one-line reminder of the command's usage.
+[[noreturn]] void UsageError(const QString& message, const Command* command = nullptr) {
+    const QString hint =
+        command ? QStringLiteral("usage: ebikeset-cli %1 (ebikeset-cli %2 --help for more)")
+                      .arg(QLatin1String(command->synopsis), QLatin1String(command->name))
+                : QStringLiteral("usage: ebikeset-cli COMMAND [ARGUMENTS] (ebikeset-cli --help "
+                                 "for more)");
+    throw Failure(ExitUsage, PrintableName(message) + QLatin1Char('\n') + hint);
 }
 
 Arguments Parse(const QStringList& args) {
@@ -101,88 +293,182 @@ Arguments Parse(const QStringList& args) {
         UsageError(QStringLiteral("no command given"));
     }
     a.command = args.first();
-    const QStringList commands{"show", "diff", "read", "write"};
-    if (!commands.contains(a.command)) {
-        UsageError(QStringLiteral("unknown command '%1'").arg(a.command));
-    }
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= args.size()) {
-                UsageError(QStringLiteral("%1 needs a value").arg(arg));
-            }
-            return args[++i];
-        };
-        if (arg == "--json") {
-            a.json = true;
-        } else if (arg == "--no-verify") {
-            a.noVerify = true;
-        } else if (arg == "--demo") {
-            a.demo = true;
-        } else if (arg == "--device") {
-            a.device = value();
-        } else if (arg == "--port") {
-            bool ok = false;
-            const QString text = value();
-            a.port = text.toInt(&ok);
-            if (!ok) {
-                UsageError(QStringLiteral("--port needs a number, not '%1'").arg(text));
-            }
-        } else if (arg == "--out") {
-            a.out = value();
-        } else if (arg == "--timeout") {
-            bool ok = false;
-            const QString text = value();
-            const double seconds = text.toDouble(&ok);
-            if (!ok || !(seconds > 0) || seconds > 86400) {
-                UsageError(
-                    QStringLiteral("--timeout needs a number of seconds, not '%1'").arg(text));
-            }
-            a.timeout = Timeout(std::llround(seconds * 1000));
-        } else if (arg.startsWith("--")) {
-            UsageError(QStringLiteral("unknown option %1").arg(arg));
-        } else {
-            a.files.append(arg);
-        }
+    const Command* command = FindCommand(a.command);
+    if (command == nullptr) {
+        UsageError(a.command.startsWith(QLatin1Char('-'))
+                       ? QStringLiteral("unknown option %1").arg(a.command)
+                       : QStringLiteral("unknown command '%1'").arg(a.command));
     }
 
-    const bool port = a.command == "read" || a.command == "write";
-    const qsizetype files = a.command == "diff" ? 2 : (a.command == "read" ? 0 : 1);
-    if (a.files.size() != files) {
-        UsageError(QStringLiteral("%1 takes %2 file name%3")
-                       .arg(a.command)
-                       .arg(files)
-                       .arg(files == 1 ? "" : "s"));
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    for (const QString& name : command->options) {
+        parser.addOption(Option(name));
+    }
+    if (!parser.parse(QStringList{QStringLiteral("ebikeset-cli")} + args.mid(1))) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString& name = unknown.first();
+            UsageError(
+                QStringLiteral("unknown option %1%2")
+                    .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name),
+                command);
+        }
+        QString text = parser.errorText();
+        if (text.endsWith(QLatin1Char('.'))) {
+            text.chop(1);
+        }
+        text[0] = text[0].toLower();
+        UsageError(text, command);
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        a.help = true;
+        return a;
+    }
+
+    // Only the command's own options exist in the parser.
+    const auto isSet = [&](const char* name) {
+        return command->options.contains(QLatin1String(name)) &&
+               parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < command->minimumArguments ||
+        (command->maximumArguments >= 0 && positional.size() > command->maximumArguments)) {
+        const QString expected =
+            command->maximumArguments < 0
+                ? QStringLiteral("at least %1 arguments").arg(command->minimumArguments)
+            : command->maximumArguments == 0 ? QStringLiteral("no arguments")
+                                             : QStringLiteral("%1 file name%2")
+                                                   .arg(command->maximumArguments)
+                                                   .arg(command->maximumArguments == 1 ? "" : "s");
+        UsageError(
+            positional.size() > command->maximumArguments && command->maximumArguments >= 0
+                ? QStringLiteral("%1 takes %2; extra: %3")
+                      .arg(a.command, expected, positional.mid(command->maximumArguments).join(' '))
+                : QStringLiteral("%1 takes %2").arg(a.command, expected),
+            command);
+    }
+    if (a.command == QLatin1String("set")) {
+        a.files = positional.mid(0, 1);
+        a.assignments = positional.mid(1);
+    } else {
+        a.files = positional;
+    }
+    if (a.files.count(kStdin) > 1) {
+        UsageError(QStringLiteral("standard input can be read only once"), command);
+    }
+    if (a.command == QLatin1String("list") && a.files.contains(kStdin)) {
+        UsageError(QStringLiteral("list reads files and folders by name, not standard input"),
+                   command);
+    }
+
+    a.json = isSet("json");
+    a.noVerify = isSet("no-verify");
+    a.force = isSet("force");
+    a.dryRun = isSet("dry-run");
+    a.watch = isSet("watch");
+    a.demo = isSet("demo");
+    if (isSet("device")) {
+        a.device = value("device");
+    }
+    if (isSet("out")) {
+        a.out = value("out");
+        if (*a.out == kStdin && a.json) {
+            UsageError(QStringLiteral("--out - writes the settings to standard output; "
+                                      "--json cannot go there too"),
+                       command);
+        }
+    }
+    if (isSet("port")) {
+        bool ok = false;
+        const QString text = value("port");
+        a.port = text.toInt(&ok);
+        if (!ok) {
+            UsageError(QStringLiteral("--port needs a number, not '%1'").arg(text), command);
+        }
+    }
+    if (isSet("timeout")) {
+        bool ok = false;
+        const QString text = value("timeout");
+        const double seconds = text.toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > 86400) {
+            UsageError(QStringLiteral("--timeout needs a number of seconds, not '%1'").arg(text),
+                       command);
+        }
+        a.timeout = Timeout(std::llround(seconds * 1000));
     }
     const int sources = int(a.device.has_value()) + int(a.port.has_value()) + int(a.demo);
-    if (port && sources != 1) {
+    if (command->port && sources != 1) {
         UsageError(
-            QStringLiteral("%1 needs exactly one of --device, --port and --demo").arg(a.command));
-    }
-    if (!port && (sources != 0 || a.noVerify || a.out)) {
-        UsageError(QStringLiteral("%1 works on files only").arg(a.command));
-    }
-    if (a.out && a.command != "read") {
-        UsageError(QStringLiteral("--out belongs to read"));
-    }
-    if (a.noVerify && a.command != "write") {
-        UsageError(QStringLiteral("--no-verify belongs to write"));
-    }
-    if (a.json && a.command == "write") {
-        UsageError(QStringLiteral("write has no --json"));
+            QStringLiteral("%1 needs exactly one of --device, --port and --demo").arg(a.command),
+            command);
     }
     return a;
 }
 
-settings::SettingsImage Load(const QString& path) {
+std::string Bytes(const QString& name) {
+    return EncodeArgument(name).toStdString();
+}
+
+QString Shown(const QString& name) {
+    return name == kStdin ? QStringLiteral("standard input") : PrintableName(name);
+}
+
+[[noreturn]] void FileFailure(const QString& name, const settings::SettingsFileError& error) {
+    throw Failure(ExitUsage,
+                  QStringLiteral("%1: %2").arg(Shown(name), QString::fromStdString(error.what())));
+}
+
+settings::SettingsImage Load(const QString& name) {
     settings::SettingsImage image;
     try {
-        settings::LoadSettingsFile(path.toStdString(), image);
+        if (name == kStdin) {
+            settings::LoadSettingsFd(STDIN_FILENO, image);
+        } else {
+            settings::LoadSettingsFile(Bytes(name), image);
+        }
     } catch (const settings::SettingsFileError& error) {
-        throw Failure(ExitUsage,
-                      QStringLiteral("%1: %2").arg(path, QString::fromStdString(error.what())));
+        FileFailure(name, error);
     }
     return image;
+}
+
+// What write accepts: exactly the 465 bytes of an image, from a regular file or standard
+// input; anything longer or of another kind is not a settings file.
+settings::SettingsImage LoadForWrite(const QString& name) {
+    const settings::SettingsImage image = Load(name);
+    if (name == kStdin) {
+        char extra = 0;
+        if (::read(STDIN_FILENO, &extra, 1) > 0) {
+            throw Failure(ExitUsage, QStringLiteral("standard input: more than %1 bytes; a "
+                                                    "settings file is exactly %1 bytes")
+                                         .arg(settings::kImageSize));
+        }
+        return image;
+    }
+    struct stat st {};
+    if (::stat(Bytes(name).c_str(), &st) != 0 || st.st_size != off_t(settings::kImageSize)) {
+        throw Failure(ExitUsage, QStringLiteral("%1: %2 bytes; a settings file is exactly %3 bytes")
+                                     .arg(Shown(name))
+                                     .arg(qint64(st.st_size))
+                                     .arg(settings::kImageSize));
+    }
+    return image;
+}
+
+void Save(const QString& name, const settings::SettingsImage& image) {
+    try {
+        settings::SaveSettingsFile(Bytes(name), image);
+    } catch (const settings::SettingsFileError& error) {
+        FileFailure(name, error);
+    }
+}
+
+// Where the window keeps its automatic copies.
+QString AutomaticCopiesFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Temp");
 }
 
 // Where the debugger is: a device, a port number mapped as the window maps it, or a simulated
@@ -233,6 +519,43 @@ int DiffFiles(const Arguments& a) {
     return before == after ? ExitOk : ExitDifferent;
 }
 
+int SetFields(const Arguments& a) {
+    const QString& name = a.files[0];
+    const settings::SettingsImage before = Load(name);
+    const settings::SettingsImage after = ApplyAssignments(before, a.assignments);
+    if (name == kStdin) {
+        WriteImage(after);
+        return ExitOk;
+    }
+    if (after != before) {
+        Save(name, after);
+    }
+    Print(DiffText(Diff(before, after)));
+    return ExitOk;
+}
+
+int List(const Arguments& a) {
+    std::vector<std::string> paths;
+    for (const QString& name : a.files) {
+        paths.push_back(Bytes(name));
+    }
+    if (paths.empty()) {
+        const QString folder = AutomaticCopiesFolder();
+        if (!QDir(folder).exists()) {
+            return ExitOk; // no read has been saved yet
+        }
+        paths.push_back(folder.toStdString());
+    }
+    const Listing listing = ListSettingsFiles(paths);
+    const std::string out = a.json ? ListJson(listing.files) : ListText(listing.files);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    for (const std::string& error : listing.errors) {
+        std::fprintf(stderr, "ebikeset-cli: %s\n", error.c_str());
+    }
+    return listing.errors.empty() ? ExitOk : ExitUsage;
+}
+
 int Read(const Arguments& a) {
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
@@ -245,13 +568,12 @@ int Read(const Arguments& a) {
         image = session.readAll(a.timeout);
     }
     progress.clear();
+    if (a.out == kStdin) {
+        WriteImage(image);
+        return ExitOk;
+    }
     if (a.out) {
-        try {
-            settings::SaveSettingsFile(a.out->toStdString(), image);
-        } catch (const settings::SettingsFileError& error) {
-            throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(
-                                         *a.out, QString::fromStdString(error.what())));
-        }
+        Save(*a.out, image);
     }
     if (a.json) {
         PrintJson(ShowJson(image));
@@ -273,8 +595,31 @@ settings::SettingsImage AsWritten(const settings::SettingsImage& sent,
     return expected;
 }
 
+// A file saved from another controller model or hardware would set values meant for other
+// hardware: refused unless forced.
+void CheckSameController(const Arguments& a, const settings::SettingsImage& file,
+                         const settings::SettingsImage& controller) {
+    QStringList differences;
+    for (const settings::Block* block : {&settings::modelName, &settings::hardwareVersion}) {
+        const QString ours = QString::fromLatin1(settings::BlockText(file, *block));
+        const QString theirs = QString::fromLatin1(settings::BlockText(controller, *block));
+        if (ours != theirs) {
+            differences.append(
+                QStringLiteral("%1 '%2' in the file, '%3' on the controller")
+                    .arg(QString::fromLatin1(block->name.data(), qsizetype(block->name.size())),
+                         EscapeControls(ours), EscapeControls(theirs)));
+        }
+    }
+    if (!differences.isEmpty() && !a.force) {
+        throw Failure(ExitUsage,
+                      QStringLiteral("%1 is for another controller: %2 (--force "
+                                     "writes it all the same)")
+                          .arg(Shown(a.files[0]), differences.join(QStringLiteral("; "))));
+    }
+}
+
 int Write(const Arguments& a) {
-    const settings::SettingsImage loaded = Load(a.files[0]);
+    const settings::SettingsImage loaded = LoadForWrite(a.files[0]);
     const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
@@ -283,6 +628,32 @@ int Write(const Arguments& a) {
     Session session(progress.callback());
     session.open(device);
     session.waitForLink(a.timeout);
+    const settings::SettingsImage before = session.readAll(a.timeout);
+    progress.clear();
+    CheckSameController(a, loaded, before);
+
+    const ImageDiff adjusted = Diff(loaded, prepared);
+    const ImageDiff changes = Diff(before, AsWritten(prepared, before));
+    QJsonObject json{{"device", device},
+                     {"dryRun", a.dryRun},
+                     {"adjusted", DiffJson(adjusted)},
+                     {"changes", DiffJson(changes)}};
+    if (!a.json && !adjusted.fields.isEmpty()) {
+        Print(QStringLiteral("Adjusted as the window would before writing:\n") +
+              DiffText(adjusted));
+    }
+    if (a.dryRun) {
+        if (a.json) {
+            PrintJson(json);
+        } else {
+            Print(changes.equal()
+                      ? QStringLiteral("Writing would change nothing on the controller.\n")
+                      : QStringLiteral("Writing would change on the controller (now, then):\n") +
+                            DiffText(changes));
+        }
+        return ExitOk;
+    }
+
     session.writeAll(prepared, a.timeout);
     std::optional<settings::SettingsImage> readBack;
     if (!a.noVerify) {
@@ -290,26 +661,83 @@ int Write(const Arguments& a) {
     }
     progress.clear();
 
-    const ImageDiff adjusted = Diff(loaded, prepared);
-    if (!adjusted.fields.isEmpty()) {
-        Print(QStringLiteral("Adjusted as the window would before writing:\n") +
-              DiffText(adjusted));
+    QJsonArray sent;
+    for (const settings::Block& block : settings::WritableBlocks) {
+        sent.append(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())));
     }
-    Print(QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, assistBlock and systemBlock "
-                         "to %1 and committed them.\n")
-              .arg(device));
+    json.insert(QStringLiteral("sent"), sent);
+    json.insert(QStringLiteral("committed"), true);
+    if (!a.json) {
+        Print(QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, assistBlock and "
+                             "systemBlock to %1 and committed them.\n")
+                  .arg(device));
+    }
     if (!readBack) {
+        json.insert(QStringLiteral("verified"), QJsonValue::Null);
+        if (a.json) {
+            PrintJson(json);
+        }
         return ExitOk;
     }
     const ImageDiff verify = Diff(AsWritten(prepared, *readBack), *readBack);
-    if (verify.equal()) {
+    json.insert(QStringLiteral("verified"), verify.equal());
+    json.insert(QStringLiteral("readBack"), DiffJson(verify));
+    if (a.json) {
+        PrintJson(json);
+    } else if (verify.equal()) {
         Print(QStringLiteral("Read back: the controller holds what was written.\n"));
+    } else {
+        Print(QStringLiteral("Read back: the controller holds other values (written, read "
+                             "back):\n") +
+              DiffText(verify));
+    }
+    if (verify.equal()) {
         return ExitOk;
     }
-    Print(QStringLiteral("Read back: the controller holds other values (written, read back):\n") +
-          DiffText(verify));
     throw Failure(ExitVerify, QStringLiteral("verification failed: the controller did not take "
                                              "everything that was written"));
+}
+
+QString YesNo(bool value) {
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+int Status(const Arguments& a) {
+    std::unique_ptr<sim::SimulatedDebugger> demo;
+    const QString device = DevicePath(a, demo);
+    Session session;
+    session.open(device);
+    std::optional<std::array<bool, 3>> shown;
+    for (;;) {
+        if (!session.waitForStatus(a.timeout)) {
+            throw Failure(ExitLink,
+                          QStringLiteral("no status frame from the debugger on %1 within %2")
+                              .arg(device, SecondsText(a.timeout)));
+        }
+        const proto::LinkStatus& status = session.status();
+        const std::array<bool, 3> now{status.debuggerLinked != 0, status.controllerOnline != 0,
+                                      status.busyFlag0 != 0 || status.busyFlag1 != 0};
+        if (now != shown) {
+            shown = now;
+            const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+            if (a.json) {
+                QJsonObject json{
+                    {"linked", now[0]}, {"controllerOnline", now[1]}, {"busy", now[2]}};
+                if (a.watch) {
+                    json.insert(QStringLiteral("time"), time);
+                }
+                PrintJsonLine(json);
+            } else {
+                Print(QStringLiteral("%1debugger linked: %2, controller on line: %3, busy: %4\n")
+                          .arg(a.watch ? time + QLatin1Char(' ') : QString(), YesNo(now[0]),
+                               YesNo(now[1]), YesNo(now[2])));
+            }
+            std::fflush(stdout);
+        }
+        if (!a.watch) {
+            return ExitOk;
+        }
+    }
 }
 
 } // namespace
@@ -319,7 +747,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("ebikeset-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
 
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // From argv itself: names that are not UTF-8 must keep their bytes.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args.append(DecodeArgument(argv[i]));
+    }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return ExitOk;
@@ -330,14 +762,27 @@ int main(int argc, char** argv) {
     }
     try {
         const Arguments a = Parse(args);
+        if (a.help) {
+            Print(Help(*FindCommand(a.command)));
+            return ExitOk;
+        }
         if (a.command == "show") {
             return Show(a);
         }
         if (a.command == "diff") {
             return DiffFiles(a);
         }
+        if (a.command == "set") {
+            return SetFields(a);
+        }
+        if (a.command == "list") {
+            return List(a);
+        }
         if (a.command == "read") {
             return Read(a);
+        }
+        if (a.command == "status") {
+            return Status(a);
         }
         return Write(a);
     } catch (const Failure& failure) {

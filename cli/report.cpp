@@ -1,9 +1,10 @@
 #include "cli/report.h"
 
-#include "settings/fields.h"
+#include "cli/escape.h"
 
 #include <QJsonArray>
 #include <QStringList>
+#include <algorithm>
 
 using namespace settings;
 
@@ -20,6 +21,10 @@ const TextField kTexts[] = {{"Hardware version", hardwareVersion},
                             {"Software version", softwareVersion},
                             {"Model", modelName},
                             {"S/N", serialNumber}};
+
+QString Name(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
 
 QString Text(const SettingsImage& image, const Block& block) {
     return QString::fromLatin1(BlockText(image, block));
@@ -45,15 +50,6 @@ QString Row(const QString& caption, const QString& value) {
     return QStringLiteral("  %1 %2\n").arg(caption, -18).arg(value);
 }
 
-QString FieldValue(const SettingsImage& image, const Field& field, std::size_t index) {
-    return QString::number(Get(image, field, index));
-}
-
-QString FieldName(const Field& field, std::size_t index) {
-    const QString name = QString::fromLatin1(field.name.data(), qsizetype(field.name.size()));
-    return field.count > 1 ? QStringLiteral("%1[%2]").arg(name).arg(index + 1) : name;
-}
-
 QJsonArray Levels(const SettingsImage& image, const Field& field) {
     QJsonArray levels;
     for (std::size_t i = 0; i < field.count; ++i) {
@@ -62,43 +58,90 @@ QJsonArray Levels(const SettingsImage& image, const Field& field) {
     return levels;
 }
 
+bool Is(const Field& field, const Field& other) {
+    return field.objectId == other.objectId && field.offset == other.offset;
+}
+
 } // namespace
+
+QString FieldName(const Field& field, std::size_t index) {
+    const QString name = Name(field.name);
+    return field.count > 1 ? QStringLiteral("%1[%2]").arg(name).arg(index + 1) : name;
+}
+
+QString FieldText(const SettingsImage& image, const Field& field, std::size_t index) {
+    const std::uint16_t value = Get(image, field, index);
+    const auto unit = [&](const char* text) {
+        return QStringLiteral("%1 %2").arg(value).arg(QLatin1String(text));
+    };
+    if (Is(field, speedLimit)) {
+        return SpeedLimitText(value);
+    }
+    if (Is(field, wheelSizeCode)) {
+        return WheelText(value);
+    }
+    if (Is(field, circumference)) {
+        return unit("mm");
+    }
+    if (Is(field, startupAngle)) {
+        return unit("degrees");
+    }
+    if (Is(field, ratedVoltage) || Is(field, overCutVoltage)) {
+        return unit("V");
+    }
+    if (Is(field, maxCurrent)) {
+        return unit("A");
+    }
+    if (Is(field, lowCutVoltage) || Is(field, restoreVoltage)) {
+        return unit("mV");
+    }
+    if (Is(field, motorType)) {
+        return QStringLiteral("%1 (%2)")
+            .arg(QString::fromLatin1(MotorTypeText(std::uint8_t(value)).data()))
+            .arg(value);
+    }
+    if (Is(field, tempSensor)) {
+        const auto sensor = TempSensorText(std::uint8_t(value));
+        return QStringLiteral("%1 (%2)")
+            .arg(sensor ? QString::fromLatin1(sensor->data()) : QStringLiteral("unnamed"))
+            .arg(value);
+    }
+    if (Is(field, reductionRatio)) {
+        return QString::fromStdString(ReductionRatioText(value, '.'));
+    }
+    if (Is(field, levelSpeedLimit) || Is(field, levelCurrentLimit)) {
+        return unit("%");
+    }
+    return QString::number(value);
+}
 
 QString ShowText(const SettingsImage& image) {
     QString out = QStringLiteral("Controller info\n");
     for (const TextField& t : kTexts) {
-        out += Row(QString::fromLatin1(t.caption), Text(image, t.block));
+        out += Row(QString::fromLatin1(t.caption), EscapeControls(Text(image, t.block)));
     }
 
-    const auto u8 = [&](const Field& f) { return Get(image, f); };
+    const auto show = [&](const Field& f) { return FieldText(image, f); };
     out += QStringLiteral("System info\n");
-    out += Row("Rated voltage", QStringLiteral("%1 V").arg(u8(ratedVoltage)));
-    out += Row("Max current", QStringLiteral("%1 A").arg(u8(maxCurrent)));
-    out += Row("Over cut voltage", QStringLiteral("%1 V").arg(u8(overCutVoltage)));
-    out += Row("Low cut voltage", QStringLiteral("%1 mV").arg(u8(lowCutVoltage)));
-    out += Row("Restore voltage", QStringLiteral("%1 mV").arg(u8(restoreVoltage)));
-    out += Row("Motor type",
-               QStringLiteral("%1 (%2)")
-                   .arg(QString::fromLatin1(MotorTypeText(std::uint8_t(u8(motorType))).data()))
-                   .arg(u8(motorType)));
-    out += Row("Pole pairs", QString::number(u8(polePairs)));
-    out += Row("Speed sensor", QString::number(u8(speedSensor)));
-    const auto sensor = TempSensorText(std::uint8_t(u8(tempSensor)));
-    out += Row("Temp sensor",
-               QStringLiteral("%1 (%2)")
-                   .arg(sensor ? QString::fromLatin1(sensor->data()) : QStringLiteral("unnamed"))
-                   .arg(u8(tempSensor)));
-    out +=
-        Row("Reduction ratio", QString::fromStdString(ReductionRatioText(u8(reductionRatio), '.')));
+    out += Row("Rated voltage", show(ratedVoltage));
+    out += Row("Max current", show(maxCurrent));
+    out += Row("Over cut voltage", show(overCutVoltage));
+    out += Row("Low cut voltage", show(lowCutVoltage));
+    out += Row("Restore voltage", show(restoreVoltage));
+    out += Row("Motor type", show(motorType));
+    out += Row("Pole pairs", show(polePairs));
+    out += Row("Speed sensor", show(speedSensor));
+    out += Row("Temp sensor", show(tempSensor));
+    out += Row("Reduction ratio", show(reductionRatio));
 
     out += QStringLiteral("Basic settings\n");
-    out += Row("Speed limit", SpeedLimitText(u8(speedLimit)));
-    out += Row("Wheel size (inch)", WheelText(u8(wheelSizeCode)));
-    out += Row("Circumference", QStringLiteral("%1 mm").arg(u8(circumference)));
-    out += Row("Startup angle", QStringLiteral("%1 degrees").arg(u8(startupAngle)));
+    out += Row("Speed limit", show(speedLimit));
+    out += Row("Wheel size (inch)", show(wheelSizeCode));
+    out += Row("Circumference", show(circumference));
+    out += Row("Startup angle", show(startupAngle));
     out +=
         Row("Motor ramp curve",
-            QStringLiteral("%1 %2 %3").arg(u8(rampCurve1)).arg(u8(rampCurve2)).arg(u8(rampCurve3)));
+            QStringLiteral("%1 %2 %3").arg(show(rampCurve1), show(rampCurve2), show(rampCurve3)));
 
     out += QStringLiteral(
         "Assist levels\n  Level  Speed limit (%)  Current limit (%)  Acceleration\n");
@@ -115,15 +158,13 @@ QString ShowText(const SettingsImage& image) {
 QJsonObject ShowJson(const SettingsImage& image) {
     QJsonObject json;
     for (const TextField& t : kTexts) {
-        json.insert(QString::fromLatin1(t.block.name.data(), qsizetype(t.block.name.size())),
-                    Text(image, t.block));
+        json.insert(Name(t.block.name), Text(image, t.block));
     }
     for (const Field& field : NumericFields) {
-        const QString name = QString::fromLatin1(field.name.data(), qsizetype(field.name.size()));
         if (field.count > 1) {
-            json.insert(name, Levels(image, field));
+            json.insert(Name(field.name), Levels(image, field));
         } else {
-            json.insert(name, int(Get(image, field)));
+            json.insert(Name(field.name), int(Get(image, field)));
         }
     }
     json.insert(QStringLiteral("wheelSize"),
@@ -135,25 +176,24 @@ ImageDiff Diff(const SettingsImage& oldImage, const SettingsImage& newImage) {
     ImageDiff diff;
     std::array<bool, kImageSize> explained{};
     const auto explain = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i) {
-            explained[i] = true;
-        }
+        std::fill_n(explained.begin() + from, count, true);
     };
     for (const TextField& t : kTexts) {
         const QString before = Text(oldImage, t.block);
         const QString after = Text(newImage, t.block);
         if (before != after) {
             diff.fields.append(
-                {QString::fromLatin1(t.block.name.data(), qsizetype(t.block.name.size())), before,
-                 after});
+                {Name(t.block.name), EscapeControls(before), EscapeControls(after), before, after});
             explain(t.block.offset, t.block.capacity + 1);
         }
     }
     for (const Field& field : NumericFields) {
         for (std::size_t i = 0; i < field.count; ++i) {
-            if (Get(oldImage, field, i) != Get(newImage, field, i)) {
-                diff.fields.append({FieldName(field, i), FieldValue(oldImage, field, i),
-                                    FieldValue(newImage, field, i)});
+            const int before = Get(oldImage, field, i);
+            const int after = Get(newImage, field, i);
+            if (before != after) {
+                diff.fields.append({FieldName(field, i), FieldText(oldImage, field, i),
+                                    FieldText(newImage, field, i), before, after});
                 explain(ImageOffset(field, i), field.width);
             }
         }
@@ -172,10 +212,21 @@ QString DiffText(const ImageDiff& diff) {
     }
     QString out;
     if (!diff.fields.isEmpty()) {
-        out += QStringLiteral("%1 %2 %3\n").arg("field", -22).arg("old", -20).arg("new");
+        qsizetype nameWidth = 22;
+        qsizetype oldWidth = 20;
         for (const FieldDiff& f : diff.fields) {
-            out +=
-                QStringLiteral("%1 %2 %3\n").arg(f.name, -22).arg(f.oldValue, -20).arg(f.newValue);
+            nameWidth = std::max(nameWidth, f.name.size());
+            oldWidth = std::max(oldWidth, f.oldValue.size());
+        }
+        const auto line = [&](const QString& name, const QString& before, const QString& after) {
+            return QStringLiteral("%1 %2 %3\n")
+                .arg(name, -int(nameWidth))
+                .arg(before, -int(oldWidth))
+                .arg(after);
+        };
+        out += line("field", "old", "new");
+        for (const FieldDiff& f : diff.fields) {
+            out += line(f.name, f.oldValue, f.newValue);
         }
     }
     if (!diff.carriedOffsets.isEmpty()) {
@@ -192,7 +243,7 @@ QString DiffText(const ImageDiff& diff) {
 QJsonObject DiffJson(const ImageDiff& diff) {
     QJsonArray fields;
     for (const FieldDiff& f : diff.fields) {
-        fields.append(QJsonObject{{"name", f.name}, {"old", f.oldValue}, {"new", f.newValue}});
+        fields.append(QJsonObject{{"name", f.name}, {"old", f.oldJson}, {"new", f.newJson}});
     }
     QJsonArray offsets;
     for (int at : diff.carriedOffsets) {

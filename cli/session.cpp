@@ -130,9 +130,13 @@ void Session::pause(Timeout duration) {
     waitUntil([] { return false; }, duration);
 }
 
-void Session::waitForLink(Timeout timeout) {
+bool Session::waitForStatus(Timeout timeout) {
     const std::uint64_t before = statusFrames_;
-    if (!waitUntil([&] { return statusFrames_ > before; }, timeout)) {
+    return waitUntil([&] { return statusFrames_ > before; }, timeout);
+}
+
+void Session::waitForLink(Timeout timeout) {
+    if (!waitForStatus(timeout)) {
         throw Failure(ExitLink, QStringLiteral("no status frame from the debugger on %1 within %2")
                                     .arg(device_, SecondsText(timeout)));
     }
@@ -183,31 +187,50 @@ settings::SettingsImage Session::readAll(Timeout timeout) {
 }
 
 void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
-    const auto& blocks = settings::WritableBlocks;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const settings::Block& block = blocks[i];
-        if (progress_) {
-            progress_(QStringLiteral("Writing: %1 (%2 of %3)")
-                          .arg(BlockName(block))
-                          .arg(i + 1)
-                          .arg(blocks.size()));
+    QStringList sent;
+    bool committed = false;
+    try {
+        const auto& blocks = settings::WritableBlocks;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const settings::Block& block = blocks[i];
+            if (progress_) {
+                progress_(QStringLiteral("Writing: %1 (%2 of %3)")
+                              .arg(BlockName(block))
+                              .arg(i + 1)
+                              .arg(blocks.size()));
+            }
+            throwIfBroken();
+            transmit_.SendWriteFrame(block.objectHigh(), block.objectLow(),
+                                     std::uint16_t(block.capacity),
+                                     image.bytes.data() + block.offset);
+            sent.append(BlockName(block));
+            pause(kWritePause);
         }
-        transmit_.SendWriteFrame(block.objectHigh(), block.objectLow(),
-                                 std::uint16_t(block.capacity), image.bytes.data() + block.offset);
+        if (progress_) {
+            progress_(QStringLiteral("Writing: commit"));
+        }
+        throwIfBroken();
+        transmit_.SendCommitRequest();
+        committed = true;
+        // The debugger raises a busy bit while it applies the writes; a status frame without
+        // one, a pause after the commit, tells that it is done.
         pause(kWritePause);
-    }
-    if (progress_) {
-        progress_(QStringLiteral("Writing: commit"));
-    }
-    transmit_.SendCommitRequest();
-    // The debugger raises a busy bit while it applies the writes; a status frame without one,
-    // a pause after the commit, tells that it is done.
-    pause(kWritePause);
-    const std::uint64_t before = statusFrames_;
-    if (!waitUntil([&] { return statusFrames_ > before && notBusy_; }, timeout)) {
-        throw Failure(ExitLink,
-                      QStringLiteral("the debugger did not report the end of the write within %1")
-                          .arg(SecondsText(timeout)));
+        const std::uint64_t before = statusFrames_;
+        if (!waitUntil([&] { return statusFrames_ > before && notBusy_; }, timeout)) {
+            throw Failure(ExitLink,
+                          QStringLiteral("the debugger did not report the end of the write "
+                                         "within %1")
+                              .arg(SecondsText(timeout)));
+        }
+    } catch (const Failure& failure) {
+        if (sent.isEmpty()) {
+            throw;
+        }
+        throw Failure(
+            failure.exitCode(),
+            QStringLiteral("%1; sent before that: %2; the commit %3")
+                .arg(QString::fromStdString(failure.what()), sent.join(QStringLiteral(", ")),
+                     committed ? QStringLiteral("was sent") : QStringLiteral("was not sent")));
     }
 }
 

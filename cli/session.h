@@ -58,8 +58,14 @@ class Session : public QObject, private proto::FrameSink {
     // responses were counted, as the window counts a complete read.
     settings::SettingsImage readAll(Timeout timeout);
     // Sends the four writable blocks of image 50 ms apart and the commit request, then waits for
-    // the debugger to report that it is no longer busy.
+    // the debugger to report that it is no longer busy. A failure once frames went out says
+    // which blocks were sent and whether the commit was.
     void writeAll(const settings::SettingsImage& image, Timeout timeout);
+    // Waits for the next status frame; false when none arrives within the time-out. A lost
+    // link does not end this wait, a lost device does.
+    bool waitForStatus(Timeout timeout);
+    // What the last status frame reported.
+    const proto::LinkStatus& status() const { return status_; }
 
     // Bytes received since the session was opened.
     std::uint64_t bytesReceived() const { return bytesReceived_; }

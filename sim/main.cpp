@@ -26,6 +26,7 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --chunks SEED           output in random pieces, seeded
   --paced                 output at the line rate of 115200 baud
   --hangup-after N        close the line after N bytes sent
+  --hangup-after-writes N close the line on receiving the Nth write frame
   --status-period MS      interval of status frames (default 100)
   --image FILE            start from the settings in a .can file
   --save-committed FILE   write the committed settings to a .can file on exit
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
             options.paced = true;
         } else if (arg == "--hangup-after") {
             options.hangUpAfterBytes = Number(value(), static_cast<unsigned long>(-1));
+        } else if (arg == "--hangup-after-writes") {
+            options.hangUpAfterWrites = Number(value(), static_cast<unsigned long>(-1));
         } else if (arg == "--status-period") {
             options.statusPeriod = std::chrono::milliseconds(Number(value(), 3'600'000));
         } else if (arg == "--image") {

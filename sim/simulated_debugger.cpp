@@ -366,6 +366,10 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
         if (control != proto::cmdWrite || block == nullptr) {
             return;
         }
+        if (options_.hangUpAfterWrites && ++writesReceived_ >= *options_.hangUpAfterWrites) {
+            hangUpRequested_ = true;
+            return;
+        }
         if (objectId != options_.ignoreWriteObject) {
             const std::size_t n = std::min(length - proto::minFrameLength, block->capacity);
             std::copy_n(frame + proto::headerSize, n, working_.bytes.begin() + block->offset);

@@ -44,6 +44,8 @@ struct Options {
     bool paced = false;
     // Closes its end once this many bytes have been sent.
     std::optional<std::size_t> hangUpAfterBytes;
+    // Closes its end once this many write frames have been received.
+    std::optional<std::size_t> hangUpAfterWrites;
     // Interval of the unrequested status frames; zero sends them only when the status changes.
     std::chrono::milliseconds statusPeriod{100};
     // How long a busy bit stays up after the work it reports.
@@ -123,6 +125,7 @@ class SimulatedDebugger {
     SettingsImage working_;
     SettingsImage committed_;
     std::vector<std::vector<std::uint8_t>> received_;
+    std::size_t writesReceived_ = 0;
     std::size_t bytesSent_ = 0;
 };
 

@@ -1,0 +1,176 @@
+#include "cli/edit.h"
+
+#include "cli/escape.h"
+#include "cli/session.h"
+#include "settings/fields.h"
+#include "settings/wheel_table.h"
+
+#include <QRegularExpression>
+
+using namespace settings;
+
+namespace cli {
+
+namespace {
+
+struct Editable {
+    const Field& field;
+    Range range;
+    const char* unit;
+};
+
+const Editable kEditable[] = {
+    {speedLimit, speedLimitRange, "km/h"},        {circumference, {0, 0xFFFF}, "mm"},
+    {startupAngle, startupAngleRange, "degrees"}, {levelAcceleration, accelerationRange, ""},
+    {levelCurrentLimit, levelPercentRange, "%"},  {levelSpeedLimit, levelPercentRange, "%"},
+};
+
+constexpr std::string_view kWheelSize = "wheelSize";
+constexpr double kLargestWheelSize = 4096; // 12 bits of whole inches
+
+[[noreturn]] void Refuse(const QString& assignment, const QString& reason) {
+    throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(assignment), reason));
+}
+
+QString Name(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+bool IsShownOnly(const QString& name) {
+    for (const Block& block : ParameterBlocks) {
+        if (IsTextBlock(block) && name == Name(block.name)) {
+            return true;
+        }
+    }
+    for (const Field& field : NumericFields) {
+        if (name == Name(field.name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A whole number as the window's field takes it, with the unit show prints or without.
+int Number(const QString& assignment, QString text, const char* unit, Range range) {
+    text = text.trimmed();
+    const QString suffix = QString::fromLatin1(unit);
+    if (!suffix.isEmpty() && text.endsWith(suffix)) {
+        text = text.chopped(suffix.size()).trimmed();
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    const int value = digits.match(text).hasMatch() ? text.toInt() : -1;
+    if (value < range.minimum || value > range.maximum) {
+        Refuse(assignment, QStringLiteral("takes a whole number from %1 to %2%3")
+                               .arg(range.minimum)
+                               .arg(range.maximum)
+                               .arg(suffix.isEmpty() ? QString() : QLatin1Char(' ') + suffix));
+    }
+    return value;
+}
+
+// The circumference limits of the stored wheel size: its row's, none for a size the list does
+// not hold or a row whose limits are equal.
+Range CircumferenceRange(const SettingsImage& image) {
+    const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
+    if (row < 0) {
+        return {0, 0xFFFF};
+    }
+    const WheelSize& wheel = WheelSizeTable[std::size_t(row)];
+    if (wheel.minCircumference == wheel.maxCircumference) {
+        return {0, 0xFFFF};
+    }
+    return {wheel.minCircumference, wheel.maxCircumference};
+}
+
+void SetWheelSize(SettingsImage& image, const QString& assignment, const QString& text) {
+    double size = 0;
+    try {
+        size = ParseWheelSize(text.toStdString());
+    } catch (const WheelSizeError& error) {
+        Refuse(assignment, QString::fromStdString(error.what()));
+    }
+    if (!(size >= 0 && size < kLargestWheelSize)) {
+        Refuse(
+            assignment,
+            QStringLiteral("takes a wheel size from 0 to %1 inches").arg(kLargestWheelSize - 0.1));
+    }
+    Set(image, wheelSizeCode, EncodeWheelSize(size));
+    // A size picked from the list brings the circumference within its limits.
+    const int row = WheelRowOf(text.trimmed().toStdString());
+    if (row >= 0) {
+        const WheelSize& wheel = WheelSizeTable[std::size_t(row)];
+        Set(image, circumference,
+            std::clamp(Get(image, circumference), wheel.minCircumference, wheel.maxCircumference));
+    }
+}
+
+void Apply(SettingsImage& image, const QString& assignment) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([A-Za-z0-9]+)(?:\[([0-9]{1,3})\])?=(.*)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = form.match(assignment);
+    if (!match.hasMatch()) {
+        Refuse(assignment, QStringLiteral("expected FIELD=VALUE"));
+    }
+    const QString name = match.captured(1);
+    const QString index = match.captured(2);
+    const QString value = match.captured(3);
+    if (name == Name(kWheelSize) && index.isEmpty()) {
+        SetWheelSize(image, assignment, value);
+        return;
+    }
+    for (const Editable& e : kEditable) {
+        if (name != Name(e.field.name)) {
+            continue;
+        }
+        std::size_t level = 0;
+        if (e.field.count > 1) {
+            const int n = index.isEmpty() ? 0 : index.toInt();
+            if (n < 1 || n > int(e.field.count)) {
+                Refuse(
+                    assignment,
+                    QStringLiteral("name a level: %1[1] to %1[%2]").arg(name).arg(e.field.count));
+            }
+            level = std::size_t(n - 1);
+        } else if (!index.isEmpty()) {
+            Refuse(assignment, QStringLiteral("%1 has no levels").arg(name));
+        }
+        if (&e.field == &speedLimit && value.trimmed() == QLatin1String("no limit")) {
+            Set(image, speedLimit, noSpeedLimit);
+            return;
+        }
+        const Range range = &e.field == &circumference ? CircumferenceRange(image) : e.range;
+        const int number = Number(assignment, value, e.unit, range);
+        Set(image, e.field,
+            &e.field == &speedLimit ? EncodeSpeedLimit(false, number) : std::uint16_t(number),
+            level);
+        return;
+    }
+    if (IsShownOnly(name)) {
+        Refuse(assignment, QStringLiteral("%1 is shown only; the window does not change it%2")
+                               .arg(name, name == QLatin1String("wheelSizeCode")
+                                              ? QStringLiteral(" (set wheelSize)")
+                                              : QString()));
+    }
+    Refuse(assignment, QStringLiteral("unknown field %1").arg(name));
+}
+
+} // namespace
+
+SettingsImage ApplyAssignments(const SettingsImage& image, const QStringList& assignments) {
+    SettingsImage edited = image;
+    // The wheel size first: the circumference's limits follow from it.
+    for (const QString& assignment : assignments) {
+        if (assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
+            Apply(edited, assignment);
+        }
+    }
+    for (const QString& assignment : assignments) {
+        if (!assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
+            Apply(edited, assignment);
+        }
+    }
+    return edited;
+}
+
+} // namespace cli

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Command-line arguments are bytes. Decoding takes valid UTF-8 as characters and every other
+// byte as the lone surrogate U+DC00 + byte, so a file name that is not UTF-8 survives the
+// parser and EncodeArgument gives back exactly the bytes given.
+QString DecodeArgument(const char* argument);
+QByteArray EncodeArgument(const QString& argument);
+
+// A decoded argument (a file name) as a person can read it: bytes that are not UTF-8 and
+// control characters as \xHH, a backslash as \\.
+QString PrintableName(const QString& argument);
+// The same for a name given as bytes; the result is UTF-8.
+std::string PrintableName(std::string_view bytes);
+
+// Text from a controller or a file for the terminal: control characters (C0, DEL, C1) as \xHH,
+// a backslash as \\, so no byte of it can move the cursor or start an escape sequence.
+QString EscapeControls(const QString& text);
+std::string EscapeControls(std::string_view latin1);
+
+// UTF-8 JSON in which every control character is escaped, C1 and DEL included (the JSON
+// writer escapes only those below 0x20).
+QByteArray JsonBytes(const QJsonDocument& document, QJsonDocument::JsonFormat format);
+// A JSON string literal, quotes included, of a Latin-1 text.
+void AppendJsonString(std::string& out, std::string_view latin1);
+
+} // namespace cli
