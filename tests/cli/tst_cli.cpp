@@ -5,6 +5,8 @@
 #include "sim/pty.h"
 #include "sim/simulated_debugger.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using settings::SettingsImage;
@@ -22,11 +26,10 @@ struct Result {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray raw; // standard output as bytes
 };
 
-Result RunCli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH)) {
-    QProcess process;
-    process.start(program, args);
+Result Finish(QProcess& process) {
     Result result;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
@@ -34,9 +37,28 @@ Result RunCli(const QStringList& args, const QString& program = QStringLiteral(C
         return result;
     }
     result.exitCode = process.exitCode();
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.raw = process.readAllStandardOutput();
+    result.out = QString::fromLocal8Bit(result.raw);
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+Result RunCli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
+              const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    return Finish(process);
+}
+
+// A shell script run with $1 the tool and $2 the folder, for arguments QProcess cannot pass
+// (bytes that are not UTF-8).
+Result RunScript(const QString& script, const QString& folder) {
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", script, "sh", QStringLiteral(CLI_PATH), folder});
+    return Finish(process);
 }
 
 // ebikeset-sim with the given options; stopped (and its committed image saved, when asked)
@@ -94,6 +116,86 @@ SettingsImage EditedImage() {
     return image;
 }
 
+// The image with a text block holding exactly these bytes.
+SettingsImage WithText(SettingsImage image, const settings::Block& block, const QByteArray& text) {
+    std::fill_n(image.bytes.begin() + block.offset, block.capacity, 0);
+    std::copy(text.begin(), text.end(), image.bytes.begin() + block.offset);
+    image.bytes[block.lengthAt()] = std::uint8_t(text.size());
+    return image;
+}
+
+QString WithFolder(QString text, const QString& folder) {
+    return text.replace('@', folder + '/');
+}
+
+QStringList WithFolder(QStringList args, const QString& folder) {
+    for (QString& arg : args) {
+        arg = WithFolder(arg, folder);
+    }
+    return args;
+}
+
+// "N text" for each exit code a --help lists, spaces collapsed.
+QStringList HelpExitCodes(const QString& help) {
+    QStringList codes;
+    const QString section = help.mid(help.indexOf("\nExit codes:\n") + 13);
+    for (const QString& line : section.split('\n')) {
+        const QRegularExpressionMatch code = QRegularExpression(R"(^  ([0-9])  (.*)$)").match(line);
+        if (code.hasMatch()) {
+            codes.append(code.captured(1) + ' ' + code.captured(2));
+        } else if (line.startsWith("     ") && !codes.isEmpty()) {
+            codes.last() += ' ' + line.trimmed();
+        }
+    }
+    return codes;
+}
+
+QString ReadSource(const QString& path) {
+    QFile file(QStringLiteral(SOURCE_DIR "/") + path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The rows of the exit-code table of the README's command-line section.
+QStringList ReadmeExitCodes() {
+    QStringList codes;
+    const QRegularExpression row(R"(^\| ([0-9]) \| (.*) \|$)");
+    for (const QString& line : ReadSource("README.md").split('\n')) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch()) {
+            codes.append(match.captured(1) + ' ' + match.captured(2).trimmed());
+        }
+    }
+    return codes;
+}
+
+// The entries of the manual page's EXIT STATUS section.
+QStringList ManualExitCodes() {
+    QString page = ReadSource("packaging/man/ebikeset-cli.1");
+    page = page.mid(page.indexOf(".SH EXIT STATUS"));
+    page = page.left(page.indexOf(".SH", 4));
+    QStringList codes;
+    for (const QString& line : page.split('\n')) {
+        if (line.startsWith(".B ")) {
+            codes.append(line.mid(3));
+        } else if (!line.startsWith('.') && !codes.isEmpty() && !line.isEmpty()) {
+            codes.last() += ' ' + QString(line).replace("\\-", "-");
+        }
+    }
+    return codes;
+}
+
+bool HasRawControlCharacter(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F ||
+            (c == 0xC2 && i + 1 < bytes.size() &&
+             static_cast<unsigned char>(bytes[i + 1]) < 0xA0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -106,13 +208,39 @@ class TestCli : public QObject {
   private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
-    void versionAndHelp() {
+    void version() {
         const Result version = RunCli({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QStringLiteral("ebikeset-cli 1.6.0\n"));
-        const Result help = RunCli({"--help"});
+    }
+
+    // Help for the tool and for each command, exit 0, each with the exit codes the README and
+    // the manual page list.
+    void help_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tool") << QStringList{"--help"} << "ebikeset-cli status (--device PATH";
+        QTest::newRow("tool -h") << QStringList{"-h"} << "ebikeset-cli list [DIR|FILE...]";
+        QTest::newRow("show") << QStringList{"show", "--help"} << "Usage: ebikeset-cli show FILE";
+        QTest::newRow("diff, -h after a file")
+            << QStringList{"diff", "a.can", "-h"} << "Usage: ebikeset-cli diff FILE_A FILE_B";
+        QTest::newRow("set") << QStringList{"set", "--help"} << "levelSpeedLimit[N]";
+        QTest::newRow("list") << QStringList{"list", "-h"} << "hardwareVersion, softwareVersion";
+        QTest::newRow("read") << QStringList{"read", "--help"} << "--out FILE";
+        QTest::newRow("write") << QStringList{"write", "--help"} << "--dry-run";
+        QTest::newRow("status") << QStringList{"status", "--help"} << "--watch";
+    }
+    void help() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const Result help = RunCli(args);
         QCOMPARE(help.exitCode, 0);
-        QVERIFY(help.out.contains("ebikeset-cli write FILE"));
+        QVERIFY(help.err.isEmpty());
+        QVERIFY2(help.out.contains(expected), qPrintable(help.out));
+        const QStringList codes = HelpExitCodes(help.out);
+        QCOMPARE(codes.size(), 5);
+        QCOMPARE(codes, ReadmeExitCodes());
+        QCOMPARE(codes, ManualExitCodes());
     }
 
     void showText_data() {
@@ -177,31 +305,43 @@ class TestCli : public QObject {
         QCOMPARE(json.value("startupAngle").toInt(), 200);
     }
 
+    // Values in show's units and forms; in JSON of show --json's types.
     void diff_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("textRow");
         QTest::addColumn<QString>("jsonField");
+        QTest::addColumn<int>("jsonOld");
+        QTest::addColumn<int>("jsonNew");
         QTest::addColumn<int>("jsonOffset");
-        QTest::newRow("equal") << -1 << 0 << 0 << "The settings are equal."
-                               << "" << -1;
-        QTest::newRow("startup angle") << 260 << 100 << 1 << "startupAngle"
-                                       << "startupAngle" << -1;
+        QTest::newRow("equal") << -1 << 0 << 0 << "^The settings are equal.$"
+                               << "" << 0 << 0 << -1;
+        QTest::newRow("startup angle")
+            << 260 << 100 << 1 << R"(^startupAngle\s+90 degrees\s+100 degrees$)"
+            << "startupAngle" << 90 << 100 << -1;
+        QTest::newRow("speed limit")
+            << 263 << 0x10 << 1 << R"(^speedLimit\s+25.00 km/h\s+23.20 km/h$)"
+            << "speedLimit" << 2500 << 0x0910 << -1;
+        QTest::newRow("wheel size not in the list")
+            << 265 << 0xC3 << 1 << R"(^wheelSizeCode\s+27.5\s+26 \(stored 28.3, not in the list\)$)"
+            << "wheelSizeCode" << 0x01B5 << 0x01C3 << -1;
         QTest::newRow("level") << int(settings::ImageOffset(settings::levelSpeedLimit, 2)) << 77
-                               << 1 << "levelSpeedLimit[3]"
-                               << "levelSpeedLimit[3]" << -1;
-        QTest::newRow("carried assist byte") << 300 << 0x99 << 1 << "offsets: 300"
-                                             << "" << 300;
-        QTest::newRow("spare byte") << 464 << 1 << 1 << "offsets: 464"
-                                    << "" << 464;
+                               << 1 << R"(^levelSpeedLimit\[3\]\s+\d+ %\s+77 %$)"
+                               << "levelSpeedLimit[3]" << -1 << 77 << -1;
+        QTest::newRow("carried assist byte") << 300 << 0x99 << 1 << "^carried.*offsets: 300$"
+                                             << "" << 0 << 0 << 300;
+        QTest::newRow("spare byte") << 464 << 1 << 1 << "offsets: 464$"
+                                    << "" << 0 << 0 << 464;
     }
     void diff() {
         QFETCH(int, offset);
         QFETCH(int, value);
         QFETCH(int, exitCode);
-        QFETCH(QString, text);
+        QFETCH(QString, textRow);
         QFETCH(QString, jsonField);
+        QFETCH(int, jsonOld);
+        QFETCH(int, jsonNew);
         QFETCH(int, jsonOffset);
         const SettingsImage before = sim::DefaultControllerImage();
         SettingsImage after = before;
@@ -213,12 +353,8 @@ class TestCli : public QObject {
 
         const Result shown = RunCli({"diff", path("a.can"), path("b.can")});
         QCOMPARE(shown.exitCode, exitCode);
-        QVERIFY2(shown.out.contains(text), qPrintable(shown.out));
-        if (!jsonField.isEmpty()) {
-            // Old and new side by side.
-            const QString row = shown.out.split('\n').filter(jsonField).value(0);
-            QCOMPARE(row.split(' ', Qt::SkipEmptyParts).size(), 3);
-        }
+        const QRegularExpression row(textRow, QRegularExpression::MultilineOption);
+        QVERIFY2(shown.out.contains(row), qPrintable(shown.out));
 
         const Result json = RunCli({"diff", path("a.can"), path("b.can"), "--json"});
         QCOMPARE(json.exitCode, exitCode);
@@ -228,8 +364,13 @@ class TestCli : public QObject {
         const QJsonArray offsets = object.value("carriedOffsets").toArray();
         QCOMPARE(fields.size(), jsonField.isEmpty() ? 0 : 1);
         if (!jsonField.isEmpty()) {
-            QCOMPARE(fields[0].toObject().value("name").toString(), jsonField);
-            QCOMPARE(fields[0].toObject().value("new").toString(), QString::number(value));
+            const QJsonObject field = fields[0].toObject();
+            QCOMPARE(field.value("name").toString(), jsonField);
+            QVERIFY(field.value("new").isDouble() && field.value("old").isDouble());
+            QCOMPARE(field.value("new").toInt(), jsonNew);
+            if (jsonOld >= 0) {
+                QCOMPARE(field.value("old").toInt(), jsonOld);
+            }
         }
         QCOMPARE(offsets.size(), jsonOffset < 0 ? 0 : 1);
         if (jsonOffset >= 0) {
@@ -237,46 +378,230 @@ class TestCli : public QObject {
         }
     }
 
-    // Every refusal before any port work: exit 2 and one line on stderr.
-    void usageAndFileErrors_data() {
+    // Refused before anything is read: exit 2, the error, then one line of usage.
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "no command given";
+        QTest::newRow("unknown command") << QStringList{"frob"} << "unknown command 'frob'";
+        QTest::newRow("unknown option")
+            << QStringList{"show", "@good.can", "--fast"} << "unknown option --fast";
+        QTest::newRow("unknown short option")
+            << QStringList{"diff", "@good.can", "-x", "@good.can"} << "unknown option -x";
+        QTest::newRow("extra argument")
+            << QStringList{"show", "@good.can", "@good.can"} << "show takes 1 file name; extra:";
+        QTest::newRow("missing value") << QStringList{"read", "--device"} << "--device";
+        QTest::newRow("no port") << QStringList{"read"} << "exactly one of";
+        QTest::newRow("two ports") << QStringList{"read", "--demo", "--port=3"} << "exactly one of";
+        QTest::newRow("bad time-out")
+            << QStringList{"status", "--demo", "--timeout=x"} << "--timeout needs a number";
+        QTest::newRow("show with a port")
+            << QStringList{"show", "@good.can", "--demo"} << "unknown option --demo";
+        QTest::newRow("write has no --out")
+            << QStringList{"write", "@good.can", "--demo", "--out", "x"} << "unknown option --out";
+        QTest::newRow("set without a field")
+            << QStringList{"set", "@good.can"} << "set takes at least 2 arguments";
+        QTest::newRow("list of standard input") << QStringList{"list", "-"} << "by name";
+        QTest::newRow("standard input twice") << QStringList{"diff", "-", "-"} << "only once";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        Save(path("good.can"), sim::DefaultControllerImage());
+
+        const Result result = RunCli(WithFolder(args, dir_.path()));
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        const QStringList lines = result.err.split('\n');
+        QCOMPARE(lines.size(), 3); // two lines and the empty rest
+        QVERIFY2(lines[0].startsWith("ebikeset-cli: ") && lines[0].contains(message),
+                 qPrintable(result.err));
+        QVERIFY2(lines[1].startsWith("usage: ebikeset-cli "), qPrintable(result.err));
+    }
+
+    // Files that are no settings files: exit 2 at once (never waiting on a FIFO), one line
+    // naming the file and the reason.
+    void fileErrors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("short file")
             << QStringList{"show", "@short.can"} << "@short.can: Read beyond end of file";
         QTest::newRow("missing file")
             << QStringList{"diff", "@good.can", "@none.can"} << "@none.can: File not found";
+        QTest::newRow("show FIFO")
+            << QStringList{"show", "@fifo.can"} << "@fifo.can: Not a regular file";
+        QTest::newRow("show folder") << QStringList{"show", "@sub"} << "@sub: Is a directory";
+        QTest::newRow("show /dev/zero")
+            << QStringList{"show", "/dev/zero"} << "/dev/zero: Not a regular file";
+        QTest::newRow("diff FIFO")
+            << QStringList{"diff", "@good.can", "@fifo.can"} << "@fifo.can: Not a regular file";
+        QTest::newRow("set FIFO") << QStringList{"set", "@fifo.can", "startupAngle=90"}
+                                  << "@fifo.can: Not a regular file";
+        QTest::newRow("set folder")
+            << QStringList{"set", "@sub", "startupAngle=90"} << "@sub: Is a directory";
+        QTest::newRow("read into FIFO")
+            << QStringList{"read", "--demo", "--out", "@fifo.can"} << "@fifo.can: ";
         QTest::newRow("write short file") << QStringList{"write", "@short.can", "--demo"}
                                           << "@short.can: Read beyond end of file";
-        QTest::newRow("no command") << QStringList{} << "no command given";
-        QTest::newRow("unknown option")
-            << QStringList{"show", "@good.can", "--fast"} << "unknown option --fast";
-        QTest::newRow("no port") << QStringList{"read"} << "exactly one of";
-        QTest::newRow("two ports")
-            << QStringList{"read", "--demo", "--port", "3"} << "exactly one of";
-        QTest::newRow("bad time-out")
-            << QStringList{"read", "--demo", "--timeout", "x"} << "--timeout";
-        QTest::newRow("show with a port")
-            << QStringList{"show", "@good.can", "--demo"} << "files only";
+        QTest::newRow("write long file")
+            << QStringList{"write", "@long.can", "--demo"}
+            << "@long.can: 466 bytes; a settings file is exactly 465 bytes";
+        QTest::newRow("write FIFO")
+            << QStringList{"write", "@fifo.can", "--demo"} << "@fifo.can: Not a regular file";
+        QTest::newRow("write random")
+            << QStringList{"write", "/dev/urandom", "--demo"} << "/dev/urandom: Not a regular";
+        QTest::newRow("write folder")
+            << QStringList{"write", "@sub", "--demo"} << "@sub: Is a directory";
     }
-    void usageAndFileErrors() {
+    void fileErrors() {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         QFile shortFile(path("short.can"));
         QVERIFY(shortFile.open(QIODevice::WriteOnly));
         shortFile.write(QByteArray(464, 'x'));
         shortFile.close();
+        QFile longFile(path("long.can"));
+        QVERIFY(longFile.open(QIODevice::WriteOnly));
+        longFile.write(QByteArray(466, 'x'));
+        longFile.close();
         Save(path("good.can"), sim::DefaultControllerImage());
-        for (QString& arg : args) {
-            arg.replace('@', dir_.path() + '/');
+        QDir(dir_.path()).mkpath("sub");
+        if (!QFile::exists(path("fifo.can"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.can")).constData(), 0644), 0);
         }
-        message.replace('@', dir_.path() + '/');
 
-        const Result result = RunCli(args);
+        const Result result = RunCli(WithFolder(args, dir_.path()));
         QCOMPARE(result.exitCode, 2);
         QVERIFY(result.out.isEmpty());
         QVERIFY2(result.err.startsWith("ebikeset-cli: ") && result.err.count('\n') == 1,
                  qPrintable(result.err));
-        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY2(result.err.contains(WithFolder(message, dir_.path())), qPrintable(result.err));
+    }
+
+    // "-" is standard input wherever a file is read; write takes exactly 465 bytes there too.
+    void standardInput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("show") << QStringList{"show", "-"} << 465 << 0 << "VT5M2024110701";
+        QTest::newRow("show longer input") << QStringList{"show", "-"} << 600 << 0 << "VT-500M";
+        QTest::newRow("show short input")
+            << QStringList{"show", "-"} << 100 << 2 << "standard input: Read beyond end of file";
+        QTest::newRow("diff") << QStringList{"diff", "@good.can", "-"} << 465 << 0 << "equal";
+        QTest::newRow("write") << QStringList{"write", "-", "--demo", "--dry-run"} << 465 << 0
+                               << "Writing would change nothing";
+        QTest::newRow("write longer input")
+            << QStringList{"write", "-", "--demo"} << 466 << 2 << "more than 465 bytes";
+        QTest::newRow("set to standard output")
+            << QStringList{"set", "-", "startupAngle=100"} << 465 << 0 << "";
+    }
+    void standardInput() {
+        QFETCH(QStringList, args);
+        QFETCH(int, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        const SettingsImage image = sim::DefaultControllerImage();
+        Save(path("good.can"), image);
+        QByteArray input(reinterpret_cast<const char*>(image.bytes.data()), 465);
+        input = input.leftJustified(bytes, '\0', true);
+
+        const Result result = RunCli(WithFolder(args, dir_.path()), CLI_PATH, input);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.err));
+        if (args[0] == "set") {
+            QCOMPARE(result.raw.size(), 465);
+            SettingsImage changed;
+            std::copy(result.raw.begin(), result.raw.end(), changed.bytes.begin());
+            QCOMPARE(settings::Get(changed, settings::startupAngle), std::uint16_t(100));
+        }
+    }
+
+    // File names that are not UTF-8 are used byte for byte and shown escaped.
+    void nonUtf8Names_data() {
+        QTest::addColumn<QString>("command"); // $N the name of a settings file, $M a free one
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("show") << R"(show "$2/$N")" << 0 << "VT5M2024110701";
+        QTest::newRow("diff") << R"(diff "$2/$N" "$2/$N")" << 0 << "The settings are equal.";
+        QTest::newRow("set") << R"(set "$2/$N" startupAngle=100)" << 0 << "startupAngle";
+        QTest::newRow("read --out") << R"(read --demo --out "$2/$M")" << 0 << "VT-500M";
+        QTest::newRow("write") << R"(write "$2/$N" --demo)" << 0 << "holds what was written";
+        QTest::newRow("list") << R"(list "$2/$N")" << 0 << "/lat\\xe9.can\n";
+        QTest::newRow("missing") << R"(show "$2/$M")" << 2 << "/lat\\xe9-new.can: File not found";
+    }
+    void nonUtf8Names() {
+        QFETCH(QString, command);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QTemporaryDir folder;
+        const QByteArray base = QFile::encodeName(folder.path());
+        const std::string name = (base + "/lat\xe9.can").toStdString();
+        const std::string fresh = (base + "/lat\xe9-new.can").toStdString();
+        settings::SaveSettingsFile(name, sim::DefaultControllerImage());
+
+        const Result result = RunScript(
+            R"(N=$(printf 'lat\351.can'); M=$(printf 'lat\351-new.can'); exec "$1" )" + command,
+            folder.path());
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.out + result.err));
+        // The files are the ones named, not names made of replacement characters.
+        const auto entries = std::filesystem::directory_iterator(base.toStdString());
+        QCOMPARE(std::distance(begin(entries), end(entries)), command.contains("read") ? 2 : 1);
+        SettingsImage image;
+        settings::LoadSettingsFile(name, image);
+        QCOMPARE(settings::Get(image, settings::startupAngle),
+                 std::uint16_t(command.startsWith("set") ? 100 : 90));
+        if (command.contains("read")) {
+            settings::LoadSettingsFile(fresh, image);
+            QCOMPARE(image, sim::DefaultControllerImage());
+        }
+        std::filesystem::remove(name); // QTemporaryDir cannot name it
+        std::filesystem::remove(fresh);
+    }
+
+    // A controller text holding ESC, BEL, CR, BS and a C1 byte never reaches the terminal raw:
+    // escaped as \xHH in text, as \u00HH in JSON, which still gives the text back.
+    void controlCharacters_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("show") << QStringList{"show", "@hostile.can"};
+        QTest::newRow("show --json") << QStringList{"show", "@hostile.can", "--json"};
+        QTest::newRow("diff") << QStringList{"diff", "@good.can", "@hostile.can"};
+        QTest::newRow("diff --json") << QStringList{"diff", "@good.can", "@hostile.can", "--json"};
+        QTest::newRow("list") << QStringList{"list", "@hostile.can"};
+        QTest::newRow("list --json") << QStringList{"list", "@hostile.can", "--json"};
+        QTest::newRow("read") << QStringList{"read", "--device"};
+        QTest::newRow("read --json") << QStringList{"read", "--json", "--device"};
+        QTest::newRow("write, other model") << QStringList{"write", "@good.can", "--device"};
+    }
+    void controlCharacters() {
+        QFETCH(QStringList, args);
+        const QByteArray text("M\x1b[2J\x07\r\x08\x9b\\", 10);
+        const SettingsImage hostile =
+            WithText(sim::DefaultControllerImage(), settings::modelName, text);
+        Save(path("hostile.can"), hostile);
+        Save(path("good.can"), sim::DefaultControllerImage());
+        std::unique_ptr<SimProcess> sim;
+        if (args.last() == "--device") {
+            sim = std::make_unique<SimProcess>(QStringList{"--image", path("hostile.can")});
+            args << sim->device();
+        }
+
+        const Result result = RunCli(WithFolder(args, dir_.path()));
+        const QByteArray all = result.raw + result.err.toUtf8();
+        QVERIFY2(result.exitCode == 0 || result.exitCode == 1 || args[0] == "write",
+                 qPrintable(result.err));
+        QVERIFY2(!HasRawControlCharacter(all), all.constData());
+        if (!args.contains("--json")) {
+            QVERIFY2(all.contains(R"(M\x1b[2J\x07\x0d\x08\x9b\\)"), all.constData());
+            return;
+        }
+        const QJsonObject json =
+            QJsonDocument::fromJson(args[0] == "list" ? result.raw.split('\n')[0] : result.raw)
+                .object();
+        const QJsonValue value =
+            args[0] == "diff" ? json["fields"].toArray()[0].toObject()["new"] : json["modelName"];
+        QCOMPARE(value.toString(), QString::fromLatin1(text));
     }
 
     void readSucceeds_data() {
@@ -298,7 +623,7 @@ class TestCli : public QObject {
         } else {
             sim = std::make_unique<SimProcess>(simArgs);
             QVERIFY(!sim->device().isEmpty());
-            args << "--device" << sim->device();
+            args << "--device=" + sim->device(); // the joined form
         }
 
         const Result result = RunCli(args);
@@ -422,6 +747,315 @@ class TestCli : public QObject {
         QVERIFY(report.contains("offsets: 310"));
         QVERIFY(!report.contains("startupAngle"));
         QVERIFY(!report.contains("levelSpeedLimit"));
+    }
+
+    // set: the window's rules; a refusal leaves the file as it was.
+    void set_data() {
+        QTest::addColumn<QStringList>("assignments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("expected"); // FIELD=stored value, or the error
+        QTest::newRow("speed limit")
+            << QStringList{"speedLimit=30"} << 0 << QStringList{"speedLimit=3000"};
+        QTest::newRow("speed limit with unit")
+            << QStringList{"speedLimit=32 km/h"} << 0 << QStringList{"speedLimit=3200"};
+        QTest::newRow("no limit") << QStringList{"speedLimit=no limit"} << 0
+                                  << QStringList{"speedLimit=65535"};
+        QTest::newRow("level") << QStringList{"levelSpeedLimit[3]=40"} << 0
+                               << QStringList{"levelSpeedLimit[3]=40", "levelSpeedLimit[2]=30"};
+        QTest::newRow("listed wheel size pulls the circumference")
+            << QStringList{"wheelSize=700"} << 0
+            << QStringList{"wheelSizeCode=11200", "circumference=2248"};
+        QTest::newRow("typed wheel size keeps it")
+            << QStringList{"wheelSize=26.3"} << 0
+            << QStringList{"wheelSizeCode=419", "circumference=2300"};
+        QTest::newRow("circumference within the new size, given first")
+            << QStringList{"circumference=2100", "wheelSize=700"} << 0
+            << QStringList{"wheelSizeCode=11200", "circumference=2100"};
+        QTest::newRow("several with units")
+            << QStringList{"startupAngle=120 degrees", "levelAcceleration[9]=8",
+                           "levelCurrentLimit[1]=1 %"}
+            << 0
+            << QStringList{"startupAngle=120", "levelAcceleration[9]=8", "levelCurrentLimit[1]=1"};
+        QTest::newRow("speed above the range")
+            << QStringList{"speedLimit=200"} << 2
+            << QStringList{"speedLimit=200: takes a whole number from 0 to 199 km/h"};
+        QTest::newRow("angle below the range")
+            << QStringList{"startupAngle=59"} << 2 << QStringList{"from 60 to 180 degrees"};
+        QTest::newRow("fraction") << QStringList{"startupAngle=90.5"} << 2
+                                  << QStringList{"from 60 to 180"};
+        QTest::newRow("level 10") << QStringList{"levelSpeedLimit[10]=5"} << 2
+                                  << QStringList{"levelSpeedLimit[1] to levelSpeedLimit[9]"};
+        QTest::newRow("level not named")
+            << QStringList{"levelSpeedLimit=5"} << 2 << QStringList{"name a level"};
+        QTest::newRow("unknown field")
+            << QStringList{"frob=1"} << 2 << QStringList{"unknown field frob"};
+        QTest::newRow("shown only")
+            << QStringList{"serialNumber=X"} << 2 << QStringList{"serialNumber is shown only"};
+        QTest::newRow("circumference beyond the wheel size")
+            << QStringList{"circumference=2400"} << 2 << QStringList{"from 2099 to 2306 mm"};
+        QTest::newRow("wheel size not a number")
+            << QStringList{"wheelSize=abc"} << 2
+            << QStringList{"'abc' is not a valid floating point value"};
+        QTest::newRow("no value") << QStringList{"startupAngle"} << 2
+                                  << QStringList{"expected FIELD=VALUE"};
+        QTest::newRow("the last one refused") << QStringList{"startupAngle=100", "speedLimit=500"}
+                                              << 2 << QStringList{"speedLimit=500:"};
+    }
+    void set() {
+        QFETCH(QStringList, assignments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, expected);
+        SettingsImage before = sim::DefaultControllerImage();
+        settings::Set(before, settings::circumference, 2300);
+        settings::Set(before, settings::levelSpeedLimit, 30, 1);
+        Save(path("set.can"), before);
+
+        const Result result = RunCli(QStringList{"set", path("set.can")} + assignments);
+        QCOMPARE(result.exitCode, exitCode);
+        const SettingsImage after = Load(path("set.can"));
+        if (exitCode != 0) {
+            QCOMPARE(after, before);
+            QVERIFY(result.out.isEmpty());
+            QCOMPARE(result.err.count('\n'), 1);
+            QVERIFY2(result.err.contains(expected[0]), qPrintable(result.err));
+            return;
+        }
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        SettingsImage changed = before;
+        for (const QString& check : expected) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(R"(^(\w+)(?:\[(\d)\])?=(\d+)$)").match(check);
+            QVERIFY(m.hasMatch());
+            for (const settings::Field& field : settings::NumericFields) {
+                if (QString::fromLatin1(field.name.data()) == m.captured(1)) {
+                    const std::size_t index =
+                        m.captured(2).isEmpty() ? 0 : m.captured(2).toUInt() - 1;
+                    QCOMPARE(settings::Get(after, field, index), m.captured(3).toUInt());
+                    settings::Set(changed, field, settings::Get(after, field, index), index);
+                }
+            }
+        }
+        QCOMPARE(after, changed); // nothing else changed
+        QVERIFY2(result.out.startsWith("field "), qPrintable(result.out));
+    }
+
+    // list: newest first, the time in a copy's name or of the last change; files that are no
+    // settings files named on stderr (no wait on a FIFO) while the others are listed.
+    void list_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("serials"); // in the order listed
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("folder") << QStringList{"list", "@archive"}
+                                << QStringList{"C", "B", "A", "D"} << 2 << 2;
+        QTest::newRow("folder as JSON") << QStringList{"list", "@archive", "--json"}
+                                        << QStringList{"C", "B", "A", "D"} << 2 << 2;
+        QTest::newRow("files") << QStringList{"list", "@archive/other.can",
+                                              "@archive/Temp20240301 101500.can"}
+                               << QStringList{"A", "D"} << 0 << 0;
+        QTest::newRow("a FIFO named")
+            << QStringList{"list", "@archive/fifo.can", "@archive/other.can"} << QStringList{"D"}
+            << 2 << 1;
+    }
+    void list() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, serials);
+        QFETCH(int, exitCode);
+        QFETCH(int, errors);
+        QTemporaryDir archive;
+        const auto copy = [&](const QString& name, const char* serial) {
+            Save(archive.filePath(name),
+                 WithText(sim::DefaultControllerImage(), settings::serialNumber, serial));
+        };
+        copy("Temp20240301 101500.can", "A");
+        copy("Temp20240302 090000.can", "B");
+        copy("Temp20240302 090000-2.can", "C");
+        copy("other.can", "D");
+        QFile old(archive.filePath("other.can"));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime(QDate(2023, 1, 1), QTime(12, 0)),
+                                QFileDevice::FileModificationTime));
+        old.close();
+        Save(archive.filePath("notes.txt"), sim::DefaultControllerImage());
+        QFile shortFile(archive.filePath("short.can"));
+        QVERIFY(shortFile.open(QIODevice::WriteOnly));
+        shortFile.write("short");
+        shortFile.close();
+        QCOMPARE(::mkfifo(QFile::encodeName(archive.filePath("fifo.can")).constData(), 0644), 0);
+
+        const Result result =
+            RunCli(WithFolder(args, archive.path())
+                       .replaceInStrings(archive.path() + "/archive", archive.path()));
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QCOMPARE(result.err.count('\n'), errors);
+        if (errors > 0) {
+            QVERIFY2(result.err.contains("fifo.can: Not a regular file"), qPrintable(result.err));
+        }
+        const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), serials.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString expectedTime = serials[i] == "A"   ? "2024-03-01 10:15:00"
+                                         : serials[i] == "D" ? "2023-01-01 12:00:00"
+                                                             : "2024-03-02 09:00:00";
+            if (args.contains("--json")) {
+                const QJsonObject json = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+                QCOMPARE(json["serialNumber"].toString(), serials[i]);
+                QCOMPARE(json["time"].toString(), expectedTime);
+                QCOMPARE(json["modelName"].toString(), QStringLiteral("VT-500M"));
+                QCOMPARE(json["hardwareVersion"].toString(), QStringLiteral("HW-V2.1"));
+                QCOMPARE(json["softwareVersion"].toString(), QStringLiteral("SW-V1.6.3"));
+                QVERIFY(json["path"].toString().startsWith(archive.path() + '/'));
+                continue;
+            }
+            const QStringList columns = lines[i].split(QRegularExpression("  +"));
+            QCOMPARE(columns.mid(0, 5),
+                     (QStringList{expectedTime, "VT-500M", serials[i], "HW-V2.1", "SW-V1.6.3"}));
+            QVERIFY(columns.value(5).startsWith(archive.path() + '/'));
+        }
+    }
+
+    // status: what the debugger reports, once; exit 3 when nothing arrives.
+    void status_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("linked") << QStringList{} << false << 0
+                                << "debugger linked: yes, controller on line: yes, busy: no\n";
+        QTest::newRow("not linked") << QStringList{"--not-linked"} << false << 0
+                                    << "debugger linked: no, controller on line: yes";
+        QTest::newRow("off line") << QStringList{"--offline"} << false << 0
+                                  << "debugger linked: yes, controller on line: no";
+        QTest::newRow("JSON") << QStringList{"--offline"} << true << 0
+                              << R"({"busy":false,"controllerOnline":false,"linked":true})";
+        QTest::newRow("nobody answers")
+            << QStringList{"nobody"} << false << 3 << "no status frame from the debugger on";
+    }
+    void status() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, json);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        std::unique_ptr<SimProcess> sim;
+        sim::Pty silent;
+        QString device;
+        if (simArgs == QStringList{"nobody"}) {
+            silent = sim::OpenPty();
+            device = QString::fromStdString(silent.slavePath);
+        } else {
+            sim = std::make_unique<SimProcess>(simArgs);
+            device = sim->device();
+        }
+        QStringList args{"status", "--device", device, "--timeout", "1"};
+        if (json) {
+            args << "--json";
+        }
+        const Result result = RunCli(args);
+        if (silent.master >= 0) {
+            ::close(silent.master);
+        }
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.out + result.err));
+        QCOMPARE((result.out + result.err).count('\n'), 1);
+    }
+
+    // status --watch: a line for each change, stamped; the adapter unplugged ends it (exit 3).
+    void statusWatch() {
+        sim::SimulatedDebugger debugger;
+        debugger.start();
+        QProcess watch;
+        watch.start(CLI_PATH, {"status", "--watch", "--device",
+                               QString::fromStdString(debugger.devicePath())});
+        const auto nextLine = [&]() -> QString {
+            while (!watch.canReadLine() && watch.waitForReadyRead(5000)) {
+            }
+            return QString::fromUtf8(watch.readLine());
+        };
+        const QRegularExpression stamped(R"(^\d\d:\d\d:\d\d\.\d\d\d debugger linked: )");
+        const QString first = nextLine();
+        QVERIFY2(first.contains(stamped) && first.contains("controller on line: yes, busy: no"),
+                 qPrintable(first));
+        debugger.setControllerOnline(false);
+        const QString second = nextLine();
+        QVERIFY2(second.contains(stamped) && second.contains("controller on line: no"),
+                 qPrintable(second));
+        debugger.hangUp();
+        QVERIFY(watch.waitForFinished(10000));
+        QCOMPARE(watch.exitCode(), 3);
+        QVERIFY(watch.readAllStandardError().contains("the debugger was removed"));
+        // One line per change, not per status frame.
+        QVERIFY(watch.readAllStandardOutput().count('\n') <= 1);
+    }
+
+    // write checks the controller first: another model or hardware is refused unless forced,
+    // a dry run sends nothing, a failure after frames went out says what was sent.
+    void writeChecks_data() {
+        QTest::addColumn<QByteArray>("controllerModel");
+        QTest::addColumn<QByteArray>("controllerHardware");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("committed"); // the controller holds the file afterwards
+        QTest::newRow("other model")
+            << QByteArray("VT-750M") << QByteArray("HW-V2.1") << QStringList{} << QStringList{} << 2
+            << "modelName 'VT-500M' in the file, 'VT-750M' on the controller" << false;
+        QTest::newRow("other hardware")
+            << QByteArray("VT-500M") << QByteArray("HW-V3.0") << QStringList{} << QStringList{} << 2
+            << "hardwareVersion 'HW-V2.1' in the file, 'HW-V3.0' on the controller" << false;
+        QTest::newRow("forced") << QByteArray("VT-750M") << QByteArray("HW-V3.0") << QStringList{}
+                                << QStringList{"--force"} << 0 << "holds what was written" << true;
+        QTest::newRow("dry run") << QByteArray("VT-500M") << QByteArray("HW-V2.1") << QStringList{}
+                                 << QStringList{"--dry-run"} << 0
+                                 << "Writing would change on the controller (now, then):\nfield"
+                                 << false;
+        QTest::newRow("unplugged at the third block")
+            << QByteArray("VT-500M") << QByteArray("HW-V2.1")
+            << QStringList{"--hangup-after-writes", "3"} << QStringList{} << 3
+            << "is gone); sent before that: speedWheelBlock (0x3203), startupAngleBlock (0x62D9), "
+               "assistBlock (0x6010); the commit was not sent"
+            << false;
+    }
+    void writeChecks() {
+        QFETCH(QByteArray, controllerModel);
+        QFETCH(QByteArray, controllerHardware);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QFETCH(bool, committed);
+        const SettingsImage controller =
+            WithText(WithText(sim::DefaultControllerImage(), settings::modelName, controllerModel),
+                     settings::hardwareVersion, controllerHardware);
+        Save(path("controller.can"), controller);
+        Save(path("edited.can"), EditedImage());
+        const QString saved = path("committed-checks.can");
+        QFile::remove(saved);
+
+        SimProcess sim(simArgs +
+                       QStringList{"--image", path("controller.can"), "--save-committed", saved});
+        const Result result =
+            RunCli(QStringList{"write", path("edited.can"), "--device", sim.device()} + options);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.out + result.err));
+        sim.finish();
+        const SettingsImage held = Load(saved);
+        QCOMPARE(held == controller, !committed);
+        QCOMPARE(settings::Get(held, settings::startupAngle), std::uint16_t(committed ? 180 : 90));
+    }
+
+    void writeJson() {
+        Save(path("edited.can"), EditedImage());
+        const Result result = RunCli({"write", path("edited.can"), "--demo", "--json"});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
+        QCOMPARE(json["committed"].toBool(), true);
+        QCOMPARE(json["verified"].toBool(), true);
+        QCOMPARE(json["sent"].toArray().size(), 4);
+        QVERIFY(json["adjusted"].toObject()["fields"].toArray().contains(
+            QJsonObject{{"name", "startupAngle"}, {"old", 200}, {"new", 180}}));
+        QVERIFY(json["changes"].toObject()["fields"].toArray().contains(
+            QJsonObject{{"name", "startupAngle"}, {"old", 90}, {"new", 180}}));
     }
 };
 
