@@ -106,9 +106,9 @@ void ShowSystemBlock(TForm1& form, const SettingsImage& image) {
     if (const auto sensor = TempSensorText(static_cast<std::uint8_t>(Get(image, tempSensor)))) {
         ui.motor_temp_d21->setText(QString::fromLatin1(sensor->data(), qsizetype(sensor->size())));
     }
+    // In the field's locale throughout, so the text reads back as the ratio there.
     ui.motor_rr_d22_d23->setText(
-        QString::fromStdString(ReductionRatioText(Get(image, reductionRatio), '.'))
-            .replace(QLatin1Char('.'), QLocale().decimalPoint()));
+        ui.motor_rr_d22_d23->locale().toString(Get(image, reductionRatio) / 100.0, 'f', 2));
     const auto current = CurrentLevelFields(ui);
     const auto speed = SpeedLevelFields(ui);
     for (std::size_t i = 0; i < 9; ++i) {
@@ -148,9 +148,8 @@ void ShowAllBlocks(TForm1& form, const SettingsImage& image) {
 
 void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
     Ui::TForm1& ui = form.ui;
-    bool typedInteger = false;
-    ui.speedlimit->cleanText().trimmed().toInt(&typedInteger);
-    const int kmh = typedInteger ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
+    const int kmh =
+        ui.speedlimit->TypedInteger() ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
     Set(image, speedLimit, EncodeSpeedLimit(ui.nospeedlimt->isChecked(), kmh));
 
     const double size = ParseWheelSize(ui.rimzise_inch->currentText().toStdString());

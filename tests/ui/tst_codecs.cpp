@@ -5,6 +5,8 @@
 #include "ui/main_window.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +60,7 @@ class TestCodecs : public QObject {
     void textBlocks_data();
     void textBlocks();
     void collectsTouchOnlyTheirFields();
+    void writeAllSendsWhatTheCommandLineToolSends_data();
     void writeAllSendsWhatTheCommandLineToolSends();
 };
 
@@ -264,9 +267,25 @@ void TestCodecs::collectsTouchOnlyTheirFields() {
     }
 }
 
+void TestCodecs::writeAllSendsWhatTheCommandLineToolSends_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("nativeDigits"); // the locale shows digits other than 0-9
+    QTest::newRow("C") << "C" << false;
+    QTest::newRow("Arabic, Egypt") << "ar_EG" << true;
+    QTest::newRow("Persian") << "fa_IR" << true;
+    QTest::newRow("German") << "de_DE" << false;
+    QTest::newRow("Chinese") << "zh_CN" << false;
+}
+
 // Read from file, then a confirmed Write All: the window leaves the image exactly as the
-// command-line tool prepares it, for arbitrary images.
+// command-line tool prepares it, for arbitrary images and in every locale, where each number
+// shown reads back as itself.
 void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
+    QFETCH(QString, locale);
+    QFETCH(bool, nativeDigits);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     for (quint32 seed = 1; seed <= 12; ++seed) {
         init();
         SettingsImage original = Patterned(seed);
@@ -278,6 +297,13 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         }
         state->image = original;
         ShowAllBlocks(*form, state->image);
+        const QString angle = form->ui.startupangle->text();
+        QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
+        bool ok = false;
+        const double ratio = QLocale(locale).toDouble(form->ui.motor_rr_d22_d23->text(), &ok);
+        QVERIFY2(ok, qPrintable(form->ui.motor_rr_d22_d23->text()));
+        QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
+
         state->settingsRead = true;
         prompts.confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves
