@@ -51,12 +51,14 @@ class TestCodecs : public QObject {
     void showSpeedWheel();
     void collectSpeedWheel_data();
     void collectSpeedWheel();
+    void untouchedWheelSizeWritesStoredBytes_data();
+    void untouchedWheelSizeWritesStoredBytes();
     void failingWheelSizeEndsCollect();
     void startupAngle();
     void assistFieldsHeldInRange();
     void systemTexts_data();
     void systemTexts();
-    void unnamedTempSensorKeepsText();
+    void unnamedSensorShowsUnknow();
     void textBlocks_data();
     void textBlocks();
     void collectsTouchOnlyTheirFields();
@@ -77,8 +79,10 @@ void TestCodecs::showSpeedWheel_data() {
         << 0xFFFE << 0x01B5 << 2400 << 199 << false << "27.5" << 2306;
     QTest::newRow("2599 is 25") << 2599 << 0x2BC0 << 2000 << 25 << false << "700" << 2078;
     QTest::newRow("6 keeps any circumference") << 0 << 0x0060 << 3000 << 0 << false << "6" << 3000;
-    QTest::newRow("blank size shows 26") << 2500 << 0 << 1500 << 25 << false << "26" << 1881;
-    QTest::newRow("26.3 shows 26") << 2500 << (26 * 16 + 3) << 3000 << 25 << false << "26" << 2510;
+    // Sizes of no list row show as themselves, their circumference as stored.
+    QTest::newRow("blank size") << 2500 << 0 << 1500 << 25 << false << "0" << 1500;
+    QTest::newRow("26.3") << 2500 << (26 * 16 + 3) << 3000 << 25 << false << "26.3" << 3000;
+    QTest::newRow("tenths nibble 12") << 2500 << (26 * 16 + 12) << 9 << 25 << false << "26.12" << 9;
 }
 
 void TestCodecs::showSpeedWheel() {
@@ -136,6 +140,38 @@ void TestCodecs::collectSpeedWheel() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
     QCOMPARE(int(Get(state->image, circumference)), 2000);
     QCOMPARE(int(state->image.bytes[speedWheelBlock.lengthAt()]), 6);
+}
+
+void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stored");   // circumference
+    QTest::addColumn<QString>("edit"); // what the user does to the size, empty: nothing
+    QTest::addColumn<int>("written");  // the code collected
+    QTest::addColumn<int>("circumference");
+    QTest::newRow("26.3 untouched") << 0x01A3 << 2600 << "" << 0x01A3 << 2600;
+    QTest::newRow("tenths nibble 15 untouched") << 0x01AF << 1000 << "" << 0x01AF << 1000;
+    QTest::newRow("blank untouched") << 0 << 0 << "" << 0 << 0;
+    QTest::newRow("largest code untouched") << 0xFFFF << 65535 << "" << 0xFFFF << 65535;
+    QTest::newRow("26.3 retyped as 26.4") << 0x01A3 << 2600 << "26.4" << 0x01A4 << 2600;
+    QTest::newRow("listed 27.5 untouched") << 0x01B5 << 2200 << "" << 0x01B5 << 2200;
+}
+
+// A size the list does not hold goes back exactly as stored unless the user changes it.
+void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
+    QFETCH(int, code);
+    QFETCH(int, stored);
+    QFETCH(QString, edit);
+    QFETCH(int, written);
+    QFETCH(int, circumference);
+    Set(state->image, wheelSizeCode, std::uint16_t(code));
+    Set(state->image, settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(*form, state->image);
+    if (!edit.isEmpty()) {
+        form->ui.rimzise_inch->setEditText(edit);
+    }
+    CollectSpeedWheel(*form, state->image);
+    QCOMPARE(int(Get(state->image, wheelSizeCode)), written);
+    QCOMPARE(int(Get(state->image, settings::circumference)), circumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
@@ -211,16 +247,14 @@ void TestCodecs::systemTexts() {
     QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
 }
 
-void TestCodecs::unnamedTempSensorKeepsText() {
-    Set(state->image, tempSensor, 3);
-    ShowSystemBlock(*form, state->image);
-    QCOMPARE(form->ui.motor_temp_d21->text(), QString());
+// An unnamed code never leaves the previous controller's name on screen.
+void TestCodecs::unnamedSensorShowsUnknow() {
     Set(state->image, tempSensor, 1);
     ShowSystemBlock(*form, state->image);
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
     Set(state->image, tempSensor, 3);
     ShowSystemBlock(*form, state->image);
-    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
+    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("Unknow"));
 }
 
 void TestCodecs::textBlocks_data() {
