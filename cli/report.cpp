@@ -40,10 +40,8 @@ QString SpeedLimitText(std::uint16_t stored) {
 }
 
 QString WheelText(std::uint16_t code) {
-    const QString shown = QString::fromLatin1(ShownWheelSize(code).data());
-    const QString stored = QString::fromStdString(WheelSizeText(code));
-    return shown == stored ? shown
-                           : QStringLiteral("%1 (stored %2, not in the list)").arg(shown, stored);
+    const QString text = QString::fromStdString(WheelSizeText(code));
+    return IsListedWheelSize(code) ? text : QStringLiteral("%1 (not in the list)").arg(text);
 }
 
 QString Row(const QString& caption, const QString& value) {
@@ -103,7 +101,7 @@ QString FieldText(const SettingsImage& image, const Field& field, std::size_t in
     if (Is(field, tempSensor)) {
         const auto sensor = TempSensorText(std::uint8_t(value));
         return QStringLiteral("%1 (%2)")
-            .arg(sensor ? QString::fromLatin1(sensor->data()) : QStringLiteral("unnamed"))
+            .arg(QString::fromLatin1(sensor.data(), qsizetype(sensor.size())))
             .arg(value);
     }
     if (Is(field, reductionRatio)) {
@@ -168,7 +166,7 @@ QJsonObject ShowJson(const SettingsImage& image) {
         }
     }
     json.insert(QStringLiteral("wheelSize"),
-                QString::fromLatin1(ShownWheelSize(Get(image, wheelSizeCode)).data()));
+                QString::fromStdString(WheelSizeText(Get(image, wheelSizeCode))));
     return json;
 }
 

@@ -35,9 +35,8 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
-std::string_view ShownWheelSize(std::uint16_t code) {
-    const int row = WheelRowOf(WheelSizeText(code));
-    return WheelSizeTable[static_cast<std::size_t>(row < 0 ? kDefaultWheelRow : row)].size;
+bool IsListedWheelSize(std::uint16_t code) {
+    return WheelRowOf(WheelSizeText(code)) >= 0;
 }
 
 double ParseWheelSize(std::string_view text) {
@@ -153,7 +152,7 @@ std::string_view MotorTypeText(std::uint8_t code) {
     }
 }
 
-std::optional<std::string_view> TempSensorText(std::uint8_t code) {
+std::string_view TempSensorText(std::uint8_t code) {
     switch (code) {
     case 0:
         return "None";
@@ -162,7 +161,7 @@ std::optional<std::string_view> TempSensorText(std::uint8_t code) {
     case 2:
         return "PT1000";
     default:
-        return std::nullopt;
+        return "Unknow";
     }
 }
 
@@ -204,12 +203,14 @@ void PrepareSpeedWheel(SettingsImage& image) {
                           : speedLimitRange.maximum;
     Set(image, speedLimit, EncodeSpeedLimit(!kmh, shown));
 
-    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(
-        WheelRowOf(ShownWheelSize(Get(image, wheelSizeCode))))];
-    Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
-    Set(image, circumference,
-        static_cast<std::uint16_t>(
-            ClampSpin(Get(image, circumference), wheel.minCircumference, wheel.maxCircumference)));
+    const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
+    if (row >= 0) {
+        const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
+        Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
+        Set(image, circumference,
+            static_cast<std::uint16_t>(ClampSpin(Get(image, circumference), wheel.minCircumference,
+                                                 wheel.maxCircumference)));
+    }
     image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
 }
 

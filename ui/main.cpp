@@ -26,7 +26,6 @@ int main(int argc, char* argv[]) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QtPrompts prompts;
     Application app(argc, argv, prompts);
-    app.setApplicationDisplayName(QStringLiteral("eBikeSet"));
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {

@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -71,9 +72,12 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(exeDir));
       }),
       m_transmit(state.tx, AVS1, [] { QCoreApplication::processEvents(); }),
-      m_dispatcher(
-          state.linkStatus, state.readCounter, state.image,
-          [this](const settings::Block& block) { ShowBlock(*this, m_state.image, block); }) {
+      m_dispatcher(state.linkStatus, state.readCounter, state.image,
+                   [this](const settings::Block& block) {
+                       m_state.blockFilled[static_cast<std::size_t>(
+                           settings::BlockIndexForObject(block.objectId))] = true;
+                       ShowBlock(*this, m_state.image, block);
+                   }) {
     ui.setupUi(this);
     SetUpLook();
     SetUpAccessibility();
@@ -361,10 +365,11 @@ void TForm1::Timer1Timer() {
 void TForm1::SaveAutomaticCopy() {
     const QString folder = m_exeDir + QStringLiteral("/Temp");
     QDir().mkpath(folder); // a failure shows as the save's own error
-    const QString path = folder + QStringLiteral("/Temp") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss")) +
-                         QStringLiteral(".can");
-    settings::SaveSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
+    const QString stem = QStringLiteral("Temp") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss"));
+    const QString path = QFile::decodeName(QByteArray::fromStdString(
+        settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(),
+                                      QFile::encodeName(stem).toStdString(), m_state.image)));
     m_prompts.information(this,
                           MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
                               QDir::toNativeSeparators(path),
@@ -428,6 +433,7 @@ void TForm1::ReadFille1Click() {
         return;
     }
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_state.image);
 }
 
@@ -441,7 +447,16 @@ void TForm1::Savetofile1Click() {
         name += QStringLiteral(".can");
     }
     settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
-    m_state.settingsRead = true;
+    // Writing blocks that never held the controller's bytes would wipe its configuration with
+    // zeros (voltages, currents, motor data).
+    const bool writable = std::all_of(
+        settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
+            return m_state
+                .blockFilled[static_cast<std::size_t>(settings::BlockIndexForObject(b.objectId))];
+        });
+    if (writable) {
+        m_state.settingsRead = true;
+    }
 }
 
 // Changing a level has no immediate effect: Write All puts the levels in order and sends them.

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 QString Prompts::ErrorBoxTitle() {
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("eBikeSet");
 }
 
 namespace {
@@ -34,6 +36,8 @@ QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::Accept
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The filter reads as its description alone: "controller settings *.can".
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(QtFilter(filter));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) {
@@ -57,6 +61,12 @@ bool QtPrompts::confirm(QWidget* owner, const QString& question) {
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    // Centred on the screen rather than on its owner; a position set before showing is kept.
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        box.adjustSize();
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    }
     return box.exec() == QMessageBox::Yes;
 }
 

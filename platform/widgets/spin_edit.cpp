@@ -36,10 +36,28 @@ int TSpinEdit::clamped(int value) const {
     return value;
 }
 
-int TSpinEdit::Value() const {
+std::optional<int> TSpinEdit::TypedInteger() const {
+    const QString text = cleanText().trimmed();
     bool ok = false;
-    const int typed = cleanText().trimmed().toInt(&ok);
-    return ok ? clamped(typed) : m_min;
+    int value = locale().toInt(text, &ok);
+    if (ok) {
+        return value;
+    }
+    // Digits of another script than the locale's; signs without their direction marks.
+    QString plain;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Format) {
+            continue;
+        }
+        plain += c.isDigit() ? QChar(u'0' + c.digitValue()) : c == u'\u2212' ? QChar(u'-') : c;
+    }
+    value = plain.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+int TSpinEdit::Value() const {
+    const auto typed = TypedInteger();
+    return typed ? clamped(*typed) : m_min;
 }
 
 void TSpinEdit::setValue(int value) {

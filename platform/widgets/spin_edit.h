@@ -1,5 +1,6 @@
 #pragma once
 #include <QSpinBox>
+#include <optional>
 
 // Numeric field with the rules the window relies on:
 // - equal minimum and maximum mean "no limits";
@@ -26,6 +27,9 @@ class TSpinEdit : public QSpinBox {
     void setMaxValue(int max) { setLimits(m_min, max); }
 
     int Value() const;
+    // The integer the text holds, in the digits of any script and the signs of the field's
+    // locale or plain ASCII; nothing when the text holds no integer.
+    std::optional<int> TypedInteger() const;
     void setValue(int value);
 
     void stepBy(int steps) override;

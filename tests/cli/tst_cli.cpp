@@ -254,8 +254,7 @@ class TestCli : public QObject {
                                                "Startup angle      90 degrees"};
         QTest::newRow("no limit, wheel not in the list")
             << 0xFFFF << (26 * 16 + 3) << 7
-            << QStringList{"Speed limit        no limit", "26 (stored 26.3, not in the list)",
-                           "Unknow (7)"};
+            << QStringList{"Speed limit        no limit", "26.3 (not in the list)", "Unknow (7)"};
     }
     void showText() {
         QFETCH(int, speed);
@@ -324,7 +323,7 @@ class TestCli : public QObject {
             << 263 << 0x10 << 1 << R"(^speedLimit\s+25.00 km/h\s+23.20 km/h$)"
             << "speedLimit" << 2500 << 0x0910 << -1;
         QTest::newRow("wheel size not in the list")
-            << 265 << 0xC3 << 1 << R"(^wheelSizeCode\s+27.5\s+26 \(stored 28.3, not in the list\)$)"
+            << 265 << 0xC3 << 1 << R"(^wheelSizeCode\s+27.5\s+28.3 \(not in the list\)$)"
             << "wheelSizeCode" << 0x01B5 << 0x01C3 << -1;
         QTest::newRow("level") << int(settings::ImageOffset(settings::levelSpeedLimit, 2)) << 77
                                << 1 << R"(^levelSpeedLimit\[3\]\s+\d+ %\s+77 %$)"

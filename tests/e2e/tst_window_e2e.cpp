@@ -409,6 +409,7 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
 }
 
 void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
+    state->blockFilled.fill(true); // as after a read
     prompts->fileNames = {dir->filePath("abc"), dir->filePath("def.can"), dir->filePath("ghi.CAN")};
     for (int i = 0; i < 3; ++i) {
         form->ui.Savetofile1->trigger();

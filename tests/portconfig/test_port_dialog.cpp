@@ -196,6 +196,9 @@ class TestPortDialog : public QObject {
                                              {"COM7", "/dev/ttyS6", ""}};
         });
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.ui.ComboBox1->setFocus();
         dialog.ui.ComboBox1->lineEdit()->clear();
         typeInto(dialog, typed);
         QCOMPARE(dialog.ui.ComboBox1->currentText(), typed);

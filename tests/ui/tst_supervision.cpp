@@ -1,9 +1,11 @@
 // The supervision tick, device loss and the language switch, driven without a device.
+#include "link/frame.h"
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "ui/main_window.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,10 +141,92 @@ class TestSupervision : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
         form->Timer1.stop();
         QCOMPARE(prompts->calls.first().kind, Kind::Error);
-        QCOMPARE(prompts->calls.first().text, QStringLiteral("Invalid filename."));
+        // The path that failed is named.
+        const QString text = prompts->calls.first().text;
+        QVERIFY2(text.startsWith("Invalid filename: " + dir->filePath("Temp/Temp")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(".can."), qPrintable(text));
         QCOMPARE(state->readCounter, 0);
         QVERIFY(!state->settingsRead);
         QCOMPARE(prompts->calls.size(), 1); // not retried for that read
+    }
+
+    // Links planted at the coming names are neither followed nor replaced: the copy gets a name
+    // of its own and the file they point at stays as it was.
+    void automaticCopyKeepsPlantedEntries() {
+        const QString victim = dir->filePath("victim.can");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 5; ++s) {
+            const QString name = "Temp/Temp" + now.addSecs(s).toString("yyyyMMdd hhmmss") + ".can";
+            QVERIFY(QFile::link(victim, dir->filePath(name)));
+        }
+        link(1, 1);
+        state->readCounter = 9;
+        state->image.bytes.fill(0x4C);
+        form->Timer1Timer();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().kind, Kind::Information);
+        QFile again(victim);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("precious"));
+        const QStringList copies = QDir(dir->filePath("Temp")).entryList({"*-2.can"}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(dir->filePath("Temp/" + copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray(465, 0x4C));
+        QVERIFY(prompts->calls.first().text.endsWith(copies.first()));
+        QVERIFY(state->settingsRead);
+    }
+
+    // Save to file unlocks Write All only when the four blocks it sends hold the controller's
+    // or a file's bytes: a blank or partly received image would wipe the controller.
+    void saveUnlocksWriteAllOnlyWithReceivedBlocks_data() {
+        QTest::addColumn<QList<int>>("received"); // objects whose responses arrived
+        QTest::addColumn<bool>("loadFile");
+        QTest::addColumn<bool>("unlocked");
+        const QList<int> all{0x6000, 0x6001, 0x6002, 0x6003, 0x3203, 0x62D9, 0x6010, 0x6011};
+        QList<int> noAssist = all;
+        noAssist.removeOne(0x6010);
+        QList<int> noSerial = all;
+        noSerial.removeOne(0x6003);
+        QTest::newRow("blank start") << QList<int>{} << false << false;
+        QTest::newRow("read that missed the assist block") << noAssist << false << false;
+        QTest::newRow("read that missed the serial number") << noSerial << false << true;
+        QTest::newRow("file loaded") << QList<int>{} << true << true;
+    }
+    void saveUnlocksWriteAllOnlyWithReceivedBlocks() {
+        QFETCH(QList<int>, received);
+        QFETCH(bool, loadFile);
+        QFETCH(bool, unlocked);
+        for (const int object : received) {
+            QByteArray frame(10 + 6, '\0');
+            const std::uint8_t payload[6] = {1, 2, 3, 4, 5, 6};
+            proto::BuildFrame(0x00, std::uint16_t(object), payload, sizeof payload,
+                              reinterpret_cast<std::uint8_t*>(frame.data()));
+            form->AVS1ReceiveData(frame);
+        }
+        const QString file = dir->filePath("bike.can");
+        if (loadFile) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(465, 0x11));
+            out.close();
+            prompts->fileNames = {file};
+            form->ReadFille1Click();
+        }
+        prompts->fileNames = {file};
+        form->Savetofile1Click();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(state->settingsRead, unlocked);
+        prompts->calls.clear();
+        form->Btn_Save1Click(); // not confirmed: nothing is sent either way
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.

@@ -1,5 +1,6 @@
 #include "platform/widgets/spin_edit.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 class TestSpinEdit : public QObject {
@@ -49,6 +50,37 @@ class TestSpinEdit : public QObject {
         if (spin.HasLimits()) {
             QCOMPARE(spin.text(), QString::number(read));
         }
+    }
+
+    // Whatever the locale shows reads back as the number shown, and digits of another script
+    // than the locale's are read too.
+    void digitsOfEveryScript_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // empty: the value as the field shows it
+        QTest::addColumn<int>("read");
+        for (const char* name : {"ar_EG", "fa_IR", "de_DE", "zh_CN", "C"}) {
+            QTest::addRow("%s, shown 1234", name) << name << "" << 1234;
+            QTest::addRow("%s, shown -75", name) << name << "" << -75;
+            QTest::addRow("%s, ASCII typed", name) << name << "180" << 180;
+        }
+        QTest::newRow("Arabic-Indic typed in C") << "C" << QString::fromUtf8("٢٥") << 25;
+        QTest::newRow("Persian typed in German") << "de_DE" << QString::fromUtf8("۱۲۰") << 120;
+        QTest::newRow("Devanagari typed in Arabic") << "ar_EG" << QString::fromUtf8("९") << 9;
+        QTest::newRow("minus sign") << "C" << QString::fromUtf8("\u22127") << -7;
+    }
+    void digitsOfEveryScript() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, read);
+        TSpinEdit spin;
+        spin.setLocale(QLocale(locale));
+        if (typed.isEmpty()) {
+            spin.setValue(read);
+        } else {
+            spin.findChild<QLineEdit*>()->setText(typed);
+        }
+        QCOMPARE(spin.Value(), read);
+        QCOMPARE(spin.TypedInteger(), std::optional<int>(read));
     }
 
     void setValue_data() {
