@@ -44,8 +44,14 @@ Result Finish(QProcess& process) {
 }
 
 Result RunCli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-              const QByteArray& input = {}) {
+              const QByteArray& input = {}, const QString& locale = {}) {
     QProcess process;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", locale);
+        environment.insert("LANG", locale);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
@@ -746,6 +752,36 @@ class TestCli : public QObject {
         QVERIFY(report.contains("offsets: 310"));
         QVERIFY(!report.contains("startupAngle"));
         QVERIFY(!report.contains("levelSpeedLimit"));
+    }
+
+    // Numbers read and shown the same whatever the user's locale.
+    void locales_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("de_DE") << "de_DE.UTF-8";
+        QTest::newRow("ar_EG") << "ar_EG.UTF-8";
+        QTest::newRow("fa_IR") << "fa_IR.UTF-8";
+        QTest::newRow("zh_CN") << "zh_CN.UTF-8";
+    }
+    void locales() {
+        QFETCH(QString, locale);
+        SettingsImage image = sim::DefaultControllerImage();
+        settings::Set(image, settings::reductionRatio, 1234);
+        Save(path("locale.can"), image);
+        const Result set = RunCli(
+            {"set", path("locale.can"), "wheelSize=28", "speedLimit=31", "circumference=2300 mm"},
+            CLI_PATH, {}, locale);
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        QVERIFY2(set.out.contains(QRegularExpression(R"(speedLimit\s+25.00 km/h\s+31.00 km/h)")),
+                 qPrintable(set.out));
+        const Result shown = RunCli({"show", path("locale.can")}, CLI_PATH, {}, locale);
+        QCOMPARE(shown.exitCode, 0);
+        for (const char* text : {"31.00 km/h", "Wheel size (inch)  28\n", "2300 mm",
+                                 "Reduction ratio    12.34\n", "Max current        15 A"}) {
+            QVERIFY2(shown.out.contains(text), qPrintable(shown.out));
+        }
+        const Result read = RunCli({"read", "--demo", "--timeout", "2.5"}, CLI_PATH, {}, locale);
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err));
     }
 
     // set: the window's rules; a refusal leaves the file as it was.
