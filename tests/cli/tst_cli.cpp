@@ -12,9 +12,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -872,6 +875,49 @@ class TestCli : public QObject {
         }
         QCOMPARE(after, changed); // nothing else changed
         QVERIFY2(result.out.startsWith("field "), qPrintable(result.out));
+    }
+
+    // set as a user other than the file's owner: permission bits count only then, so this
+    // runs as "nobody".
+    void setAsUnprivilegedUser_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("fileIsTheirs");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("root's file in a folder anyone may write") << 01777 << false << 2;
+        QTest::newRow("their file in a folder they cannot write") << 0755 << true << 0;
+    }
+    void setAsUnprivilegedUser() {
+        QFETCH(int, folderMode);
+        QFETCH(bool, fileIsTheirs);
+        QFETCH(int, exitCode);
+        const passwd* nobody = ::getpwnam("nobody");
+        const group* nogroup = ::getgrnam("nogroup");
+        if (::geteuid() != 0 || nobody == nullptr || nogroup == nullptr ||
+            QStandardPaths::findExecutable("setpriv").isEmpty()) {
+            QSKIP("needs root, the user nobody and setpriv to act as another user");
+        }
+        QTemporaryDir shop;
+        const QByteArray file = QFile::encodeName(shop.filePath("bike.can"));
+        Save(shop.filePath("bike.can"), sim::DefaultControllerImage());
+        if (fileIsTheirs) {
+            QCOMPARE(::chown(file.constData(), nobody->pw_uid, nogroup->gr_gid), 0);
+        }
+        QCOMPARE(::chmod(file.constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shop.path()).constData(), mode_t(folderMode)), 0);
+
+        const Result result =
+            RunCli({"--reuid=nobody", "--regid=nogroup", "--clear-groups", CLI_PATH, "set",
+                    shop.filePath("bike.can"), "startupAngle=120"},
+                   "setpriv");
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        struct stat after {};
+        QCOMPARE(::stat(file.constData(), &after), 0);
+        QCOMPARE(after.st_uid, fileIsTheirs ? nobody->pw_uid : 0u);
+        QCOMPARE(settings::Get(Load(shop.filePath("bike.can")), settings::startupAngle),
+                 std::uint16_t(exitCode == 0 ? 120 : 90));
+        if (exitCode != 0) {
+            QVERIFY2(result.err.contains("bike.can: File access denied"), qPrintable(result.err));
+        }
     }
 
     // list: newest first, the time in a copy's name or of the last change; files that are no
