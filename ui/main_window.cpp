@@ -214,7 +214,8 @@ void TForm1::ConnectHandlers() {
     connect(ui.EnglishChinese1, &QAction::triggered, this, guarded(&TForm1::EnglishChinese1Click));
     connect(ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
     connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
-    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+    // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     // The receive path never throws.
     connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);

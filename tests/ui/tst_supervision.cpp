@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Kind = ScriptedPrompts::Kind;
@@ -227,6 +228,37 @@ class TestSupervision : public QObject {
         form->Btn_Save1Click(); // not confirmed: nothing is sent either way
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
+    }
+
+    // While the notice of a finished read is open, the tick goes on: a lost link shows at once.
+    void ticksGoOnWhileNoticeIsOpen() {
+        struct ModalNotice : Prompts {
+            std::function<void()> whileOpen;
+            void warning(QWidget*, const QString&, const QString&) override {}
+            void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
+            bool confirm(QWidget*, const QString&) override { return false; }
+            QString saveFileName(QWidget*, const QString&) override { return {}; }
+            QString openFileName(QWidget*, const QString&) override { return {}; }
+            void errorBox(QWidget*, const QString&) override {}
+        } notice;
+        form.reset();
+        form = std::make_unique<TForm1>(*state, notice, dir->path());
+        QColor duringNotice;
+        notice.whileOpen = [&] {
+            link(0, 1);
+            // A modal box runs its own event loop until it is closed.
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+            duringNotice = form->ui.Shape1->brushColor();
+        };
+        link(1, 1);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape1->brushColor(), kLime);
+        state->readCounter = 9;
+        form->Timer1.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
+        QCOMPARE(duringNotice, kSilver);
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.
