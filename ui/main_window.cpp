@@ -120,7 +120,17 @@ void TForm1::SetUpLook() {
     ui.Btn_Save->setIcon(WriteAllIcon());
     for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
         b->setFont(PixelFont(base, 19, false));
-        b->setIconSize(QSize(28, 28));
+        b->setIconSize(QSize(32, 32));
+    }
+    // Each button as wide as its longer caption, so switching the language moves nothing.
+    for (qint32 flag : {0, 1}) {
+        ApplyLanguage(ui, flag);
+        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+            b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+        }
+    }
+    for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+        b->setFixedWidth(b->minimumWidth());
     }
     ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 

@@ -356,7 +356,19 @@ class TestSupervision : public QObject {
 
     void switchingStoresTheChoice() {
         QVERIFY(!QFile::exists(languageFile()));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto toolBar = [this] {
+            QList<QRect> places;
+            for (const QWidget* b : {form->ui.Btn_Open, form->ui.Btn_Read, form->ui.Btn_Save}) {
+                places << b->geometry();
+            }
+            return places;
+        };
+        const QList<QRect> english = toolBar();
         form->ui.EnglishChinese1->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(toolBar(), english); // the tool bar keeps its layout
         QCOMPARE(state->languageFlag, 1);
         QCOMPARE(form->ui.Btn_Save->text(), QString::fromUtf8("写"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
