@@ -120,7 +120,17 @@ void TForm1::SetUpLook() {
     ui.Btn_Save->setIcon(WriteAllIcon());
     for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
         b->setFont(PixelFont(base, 19, false));
-        b->setIconSize(QSize(28, 28));
+        b->setIconSize(QSize(32, 32));
+    }
+    // Each button as wide as its longer caption, so switching the language moves nothing.
+    for (qint32 flag : {0, 1}) {
+        ApplyLanguage(ui, flag);
+        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+            b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+        }
+    }
+    for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+        b->setFixedWidth(b->minimumWidth());
     }
     ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 
@@ -214,7 +224,8 @@ void TForm1::ConnectHandlers() {
     connect(ui.EnglishChinese1, &QAction::triggered, this, guarded(&TForm1::EnglishChinese1Click));
     connect(ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
     connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
-    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+    // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     // The receive path never throws.
     connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Kind = ScriptedPrompts::Kind;
@@ -229,6 +230,37 @@ class TestSupervision : public QObject {
         QCOMPARE(prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
     }
 
+    // While the notice of a finished read is open, the tick goes on: a lost link shows at once.
+    void ticksGoOnWhileNoticeIsOpen() {
+        struct ModalNotice : Prompts {
+            std::function<void()> whileOpen;
+            void warning(QWidget*, const QString&, const QString&) override {}
+            void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
+            bool confirm(QWidget*, const QString&) override { return false; }
+            QString saveFileName(QWidget*, const QString&) override { return {}; }
+            QString openFileName(QWidget*, const QString&) override { return {}; }
+            void errorBox(QWidget*, const QString&) override {}
+        } notice;
+        form.reset();
+        form = std::make_unique<TForm1>(*state, notice, dir->path());
+        QColor duringNotice;
+        notice.whileOpen = [&] {
+            link(0, 1);
+            // A modal box runs its own event loop until it is closed.
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+            duringNotice = form->ui.Shape1->brushColor();
+        };
+        link(1, 1);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape1->brushColor(), kLime);
+        state->readCounter = 9;
+        form->Timer1.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
+        QCOMPARE(duringNotice, kSilver);
+    }
+
     // Device loss: English whatever the language; busy flags are left as they are.
     void deviceLost() {
         state->languageFlag = 1;
@@ -324,7 +356,19 @@ class TestSupervision : public QObject {
 
     void switchingStoresTheChoice() {
         QVERIFY(!QFile::exists(languageFile()));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto toolBar = [this] {
+            QList<QRect> places;
+            for (const QWidget* b : {form->ui.Btn_Open, form->ui.Btn_Read, form->ui.Btn_Save}) {
+                places << b->geometry();
+            }
+            return places;
+        };
+        const QList<QRect> english = toolBar();
         form->ui.EnglishChinese1->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(toolBar(), english); // the tool bar keeps its layout
         QCOMPARE(state->languageFlag, 1);
         QCOMPARE(form->ui.Btn_Save->text(), QString::fromUtf8("写"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
