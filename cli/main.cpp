@@ -337,8 +337,7 @@ Arguments Parse(const QStringList& args) {
     if (positional.size() < command->minimumArguments ||
         (command->maximumArguments >= 0 && positional.size() > command->maximumArguments)) {
         const QString expected =
-            command->maximumArguments < 0
-                ? QStringLiteral("at least %1 arguments").arg(command->minimumArguments)
+            command->maximumArguments < 0    ? QStringLiteral("a file and at least one FIELD=VALUE")
             : command->maximumArguments == 0 ? QStringLiteral("no arguments")
                                              : QStringLiteral("%1 file name%2")
                                                    .arg(command->maximumArguments)

@@ -408,7 +408,7 @@ class TestCli : public QObject {
         QTest::newRow("write has no --out")
             << QStringList{"write", "@good.can", "--demo", "--out", "x"} << "unknown option --out";
         QTest::newRow("set without a field")
-            << QStringList{"set", "@good.can"} << "set takes at least 2 arguments";
+            << QStringList{"set", "@good.can"} << "set takes a file and at least one FIELD=VALUE";
         QTest::newRow("list of standard input") << QStringList{"list", "-"} << "by name";
         QTest::newRow("standard input twice") << QStringList{"diff", "-", "-"} << "only once";
     }
