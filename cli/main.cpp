@@ -609,12 +609,16 @@ void CheckSameController(const Arguments& a, const settings::SettingsImage& file
                          EscapeControls(ours), EscapeControls(theirs)));
         }
     }
-    if (!differences.isEmpty() && !a.force) {
-        throw Failure(ExitUsage,
-                      QStringLiteral("%1 is for another controller: %2 (--force "
-                                     "writes it all the same)")
-                          .arg(Shown(a.files[0]), differences.join(QStringLiteral("; "))));
+    if (differences.isEmpty()) {
+        return;
     }
+    const QString text = QStringLiteral("%1 is for another controller: %2")
+                             .arg(Shown(a.files[0]), differences.join(QStringLiteral("; ")));
+    if (!a.force) {
+        throw Failure(ExitUsage, text + QStringLiteral(" (--force writes it all the same)"));
+    }
+    std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
+                 text.toLocal8Bit().constData());
 }
 
 int Write(const Arguments& a) {

@@ -1085,7 +1085,8 @@ class TestCli : public QObject {
             << QByteArray("VT-500M") << QByteArray("HW-V3.0") << QStringList{} << QStringList{} << 2
             << "hardwareVersion 'HW-V2.1' in the file, 'HW-V3.0' on the controller" << false;
         QTest::newRow("forced") << QByteArray("VT-750M") << QByteArray("HW-V3.0") << QStringList{}
-                                << QStringList{"--force"} << 0 << "holds what was written" << true;
+                                << QStringList{"--force"} << 0
+                                << "HW-V3.0' on the controller; written as --force asks" << true;
         QTest::newRow("dry run") << QByteArray("VT-500M") << QByteArray("HW-V2.1") << QStringList{}
                                  << QStringList{"--dry-run"} << 0
                                  << "Writing would change on the controller (now, then):\nfield"
