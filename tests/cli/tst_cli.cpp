@@ -995,6 +995,25 @@ class TestCli : public QObject {
         }
     }
 
+    // Without arguments: the automatic copies beside the program, none before the first read.
+    void listDefaultsToAutomaticCopies() {
+        QTemporaryDir exeDir;
+        const QString exe = exeDir.filePath("ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), exe));
+        const Result none = RunCli({"list"}, exe);
+        QCOMPARE(none.exitCode, 0);
+        QVERIFY(none.out.isEmpty() && none.err.isEmpty());
+
+        QVERIFY(QDir(exeDir.path()).mkdir("Temp"));
+        Save(exeDir.filePath("Temp/Temp20240101 080000.can"), sim::DefaultControllerImage());
+        const Result listed = RunCli({"list"}, exe);
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.startsWith("2024-01-01 08:00:00  VT-500M  VT5M2024110701") &&
+                     listed.out.endsWith("/Temp/Temp20240101 080000.can\n") &&
+                     listed.out.count('\n') == 1,
+                 qPrintable(listed.out));
+    }
+
     // status: what the debugger reports, once; exit 3 when nothing arrives.
     void status_data() {
         QTest::addColumn<QStringList>("simArgs");
