@@ -438,6 +438,10 @@ class TestCli : public QObject {
             << QStringList{"diff", "@good.can", "@none.can"} << "@none.can: File not found";
         QTest::newRow("show FIFO")
             << QStringList{"show", "@fifo.can"} << "@fifo.can: Not a regular file";
+        QTest::newRow("show link to a FIFO")
+            << QStringList{"show", "@fifo-link.can"} << "@fifo-link.can: Not a regular file";
+        QTest::newRow("show dangling link")
+            << QStringList{"show", "@dangling.can"} << "@dangling.can: File not found";
         QTest::newRow("show folder") << QStringList{"show", "@sub"} << "@sub: Is a directory";
         QTest::newRow("show /dev/zero")
             << QStringList{"show", "/dev/zero"} << "/dev/zero: Not a regular file";
@@ -477,6 +481,8 @@ class TestCli : public QObject {
         if (!QFile::exists(path("fifo.can"))) {
             QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.can")).constData(), 0644), 0);
         }
+        QFile::link(path("fifo.can"), path("fifo-link.can"));
+        QFile::link(path("none"), path("dangling.can"));
 
         const Result result = RunCli(WithFolder(args, dir_.path()));
         QCOMPARE(result.exitCode, 2);
