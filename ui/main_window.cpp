@@ -11,18 +11,29 @@
 #include "settings/wheel_table.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
+#include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QThread>
+#include <QTime>
+#include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -66,6 +77,15 @@ void SetBase(QWidget* field, const QColor& color) {
 
 } // namespace
 
+QRect PlaceWindow(QSize wanted, const QRect& available) {
+    const QSize size = wanted.boundedTo(available.size());
+    QRect placed(QPoint(), size);
+    placed.moveCenter(available.center());
+    placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()),
+                              std::max(placed.top(), available.top())));
+    return placed;
+}
+
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts), m_exeDir(exeDir),
       m_portResolver([exeDir](qint32 port) {
@@ -100,9 +120,13 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     ConnectHandlers();
     Timer1.start();
 
+    SetUpStatusBar();
+    ApplyGuideHints(*this);
+    // Below this the columns scroll instead of overlapping.
+    setMinimumSize(480, 320);
     resize(kWidth, kHeight);
     if (const QScreen* s = screen()) {
-        move(s->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+        setGeometry(PlaceWindow(QSize(kWidth, kHeight), s->availableGeometry()));
     }
     FormCreate();
 }
@@ -227,6 +251,22 @@ void TForm1::ConnectHandlers() {
     // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(ui.SettingsGuide1, &QAction::triggered, this, guarded(&TForm1::SettingsGuide1Click));
+    connect(ui.OpenBackupFolder1, &QAction::triggered, this,
+            guarded(&TForm1::OpenBackupFolder1Click));
+    connect(ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
+    connect(ui.Quit1, &QAction::triggered, this, &QWidget::close);
+    // The commands of the tool bar from the menu and the keyboard; the menu items follow the
+    // buttons' enabled state.
+    for (const auto& [action, button] : CommandActions()) {
+        connect(action, &QAction::triggered, button, &QToolButton::click);
+        action->setEnabled(button->isEnabled());
+        button->installEventFilter(this);
+    }
+    // F10 opens the menu, as desktop programs do.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ui.MainMenu1->setActiveAction(ui.System1->menuAction()); });
     // The receive path never throws.
     connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
     connect(&AVS1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
@@ -255,9 +295,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+std::array<std::pair<QAction*, QToolButton*>, 3> TForm1::CommandActions() {
+    return {{{ui.OpenPort1, ui.Btn_Open}, {ui.ReadAll1, ui.Btn_Read}, {ui.WriteAll1, ui.Btn_Save}}};
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_wheelPopup && event->type() == QEvent::Hide) {
         rimzise_inchCloseUp();
+    }
+    if (event->type() == QEvent::EnabledChange) {
+        for (const auto& [action, button] : CommandActions()) {
+            if (watched == button) {
+                action->setEnabled(button->isEnabled());
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -330,6 +381,7 @@ void TForm1::Btn_OpenClick() {
         ui.Btn_Read->setEnabled(false);
         ui.Btn_Save->setEnabled(false);
         ui.Btn_Open->setEnabled(true);
+        ShowPortStatus(QStringLiteral("could not be opened"));
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
                           MessageText(Message::WarningTitle, m_state.languageFlag));
         return;
@@ -337,6 +389,7 @@ void TForm1::Btn_OpenClick() {
     ui.Btn_Read->setEnabled(true);
     ui.Btn_Save->setEnabled(true);
     ui.Btn_Open->setEnabled(false);
+    ShowPortStatus(QStringLiteral("open"));
 }
 
 void TForm1::AVS1RequestHangup() {
@@ -347,15 +400,26 @@ void TForm1::AVS1RequestHangup() {
     m_state.linkStatus.debuggerLinked = 0;
     m_state.settingsRead = false;
     AVS1.close();
+    m_reading = false;
+    readProgress->hide();
+    ShowPortStatus(QStringLiteral("closed: the debugger was removed"));
     m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
 }
 
 void TForm1::Timer1Timer() {
     proto::LinkStatus& link = m_state.linkStatus;
+    if (m_reading) {
+        readProgress->setValue(std::clamp(m_state.readCounter, 0, 9));
+    }
     if (m_state.readCounter == 9) {
         m_state.readCounter = 0;
+        m_reading = false;
+        readProgress->hide();
         if (!m_state.settingsRead) {
             SaveAutomaticCopy();
+        } else {
+            messageStatus->setText(
+                QStringLiteral("All settings read; no automatic copy, as they were read already"));
         }
     }
     // An indicator repaints only when its colour changes.
@@ -364,6 +428,8 @@ void TForm1::Timer1Timer() {
     paint(ui.Shape2, link.controllerOnline);
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
+        m_reading = false;
+        readProgress->hide();
     }
     const bool busy = link.busyFlag0 || link.busyFlag1;
     paint(ui.Shape3, busy);
@@ -373,14 +439,20 @@ void TForm1::Timer1Timer() {
     ui.Btn_Save->setEnabled(ready);
 }
 
+QString TForm1::BackupFolder() const {
+    return m_exeDir + QStringLiteral("/Temp");
+}
+
 void TForm1::SaveAutomaticCopy() {
-    const QString folder = m_exeDir + QStringLiteral("/Temp");
+    const QString folder = BackupFolder();
     QDir().mkpath(folder); // a failure shows as the save's own error
     const QString stem = QStringLiteral("Temp") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss"));
     const QString path = QFile::decodeName(QByteArray::fromStdString(
         settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(),
                                       QFile::encodeName(stem).toStdString(), m_state.image)));
+    messageStatus->setText(
+        QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
     m_prompts.information(this,
                           MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
                               QDir::toNativeSeparators(path),
@@ -397,6 +469,9 @@ void TForm1::Btn_ReadClick() {
     }
     m_state.readCounter = 0;
     m_transmit.SendReadAllRequest();
+    m_reading = true;
+    readProgress->setValue(0);
+    readProgress->show();
 }
 
 void TForm1::Btn_Save1Click() {
@@ -426,10 +501,84 @@ void TForm1::Btn_Save1Click() {
         QCoreApplication::processEvents();
     }
     m_transmit.SendCommitRequest();
+    messageStatus->setText(QStringLiteral("%1 blocks written and committed at %2")
+                               .arg(settings::WritableBlocks.size())
+                               .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
 }
 
 void TForm1::UartSet1Click() {
     portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
+    ShowPortStatus(AVS1.isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
+}
+
+void TForm1::SetUpStatusBar() {
+    portStatus = new QLabel(this);
+    portStatus->setAccessibleName(QStringLiteral("Port"));
+    messageStatus = new QLabel(this);
+    messageStatus->setAccessibleName(QStringLiteral("Status"));
+    messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readProgress = new QProgressBar(this);
+    readProgress->setAccessibleName(QStringLiteral("Read progress"));
+    readProgress->setRange(0, 9);
+    readProgress->setFormat(QStringLiteral("%v of 9"));
+    readProgress->setMaximumWidth(160);
+    readProgress->hide();
+    statusBar()->addWidget(portStatus);
+    statusBar()->addWidget(readProgress);
+    statusBar()->addWidget(messageStatus, 1);
+    ShowPortStatus(QStringLiteral("closed"));
+}
+
+void TForm1::ShowPortStatus(const QString& state) {
+    const qint32 port = portconfig::ReadPortNumber(m_exeDir);
+    const QString device = m_portResolver(port);
+    portStatus->setText(QStringLiteral("COM%1 (%2): %3")
+                            .arg(port)
+                            .arg(device.isEmpty() ? QStringLiteral("no device") : device, state));
+}
+
+void TForm1::SettingsGuide1Click() {
+    auto* guide = findChild<QDialog*>(QStringLiteral("SettingsGuide"));
+    if (guide == nullptr) {
+        guide = new QDialog(this);
+        guide->setObjectName(QStringLiteral("SettingsGuide"));
+        guide->setWindowTitle(QStringLiteral("Settings guide"));
+        auto* text = new QTextBrowser(guide);
+        text->setHtml(SettingsGuideHtml());
+        auto* layout = new QVBoxLayout(guide);
+        layout->addWidget(text);
+        guide->resize(760, 560);
+    }
+    guide->show();
+    guide->raise();
+    guide->activateWindow();
+}
+
+void TForm1::OpenBackupFolder1Click() {
+    const QString folder = BackupFolder();
+    QDir().mkpath(folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+        m_prompts.warning(this,
+                          QStringLiteral("No file manager could open the backup folder %1")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          QStringLiteral("Warring"));
+    }
+}
+
+void TForm1::About1Click() {
+    m_prompts.information(
+        this,
+        QStringLiteral("eBikeSet %1\n"
+                       "Reads, changes and writes the settings of an electric bicycle's motor "
+                       "controller through a serial debugger.\n\n"
+                       "Built with Qt %2, running on Qt %3; Qt is used under the GNU LGPL "
+                       "version 3.\n\n"
+                       "Port and language settings: %4\n"
+                       "Automatic copies of every read: %5")
+            .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),
+                 QDir::toNativeSeparators(QDir(m_exeDir).absolutePath()),
+                 QDir::toNativeSeparators(QDir(BackupFolder()).absolutePath())),
+        QStringLiteral("About eBikeSet"));
 }
 
 void TForm1::EnglishChinese1Click() {

@@ -5,13 +5,21 @@
 #include "ui/app_state.h"
 #include "ui_TForm1.h"
 
+#include <array>
 #include <functional>
+#include <utility>
 
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
 
 class Prompts;
+class QLabel;
+class QProgressBar;
+
+// Where a window of the given size goes on a screen's available area: no larger than the area,
+// centred in it, never partly off it.
+QRect PlaceWindow(QSize wanted, const QRect& available);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -57,6 +65,15 @@ class TForm1 : public QMainWindow {
     void Timer2Timer();
     void AVS1ReceiveData(const QByteArray& bytes);
     void AVS1RequestHangup();
+    void SettingsGuide1Click();
+    void OpenBackupFolder1Click();
+    void About1Click();
+
+  public:
+    // The status bar's texts, which screen readers read as well.
+    QLabel* portStatus = nullptr;
+    QLabel* messageStatus = nullptr;
+    QProgressBar* readProgress = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +85,11 @@ class TForm1 : public QMainWindow {
     void SetUpAccessibility();
     void ConnectHandlers();
     void SaveAutomaticCopy();
+    void SetUpStatusBar();
+    void ShowPortStatus(const QString& state);
+    QString BackupFolder() const;
+    // The menu items that stand for the tool bar's buttons.
+    std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
 
     AppState& m_state;
     Prompts& m_prompts;
@@ -76,5 +98,6 @@ class TForm1 : public QMainWindow {
     proto::TransmitPath m_transmit;
     proto::Dispatcher m_dispatcher;
     QWidget* m_wheelPopup = nullptr;
+    bool m_reading = false; // a Read All is under way
     bool m_shown = false;
 };

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -259,6 +262,36 @@ class TestSupervision : public QObject {
         form->Timer1.start(20);
         QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
         QCOMPARE(duringNotice, kSilver);
+    }
+
+    // The status bar tells the port, the progress of a read, where its copy went and what a
+    // Write All sent, in labels that screen readers read.
+    void statusBar() {
+        QVERIFY(form->portStatus->text().startsWith("COM1 (/dev/ttyS0): closed"));
+        QCOMPARE(form->portStatus->accessibleName(), QStringLiteral("Port"));
+        link(1, 1);
+        form->Btn_ReadClick();
+        QVERIFY(!form->readProgress->isHidden());
+        state->readCounter = 4;
+        form->Timer1Timer();
+        QCOMPARE(form->readProgress->text(), QStringLiteral("4 of 9"));
+        state->readCounter = 9;
+        form->Timer1Timer();
+        QVERIFY(form->readProgress->isHidden());
+        QCOMPARE(form->messageStatus->text(),
+                 "Automatic copy: " + dir->filePath("Temp/" + backups().first()));
+
+        form->Btn_ReadClick(); // read again: no copy, and the bar says so
+        state->readCounter = 9;
+        form->Timer1Timer();
+        QVERIFY(form->messageStatus->text().contains("no automatic copy"));
+
+        prompts->confirmAnswers = {true};
+        form->Btn_Save1Click();
+        QVERIFY2(QRegularExpression("^4 blocks written and committed at \\d\\d:\\d\\d:\\d\\d$")
+                     .match(form->messageStatus->text())
+                     .hasMatch(),
+                 qPrintable(form->messageStatus->text()));
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.
