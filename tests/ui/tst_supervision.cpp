@@ -241,7 +241,7 @@ class TestSupervision : public QObject {
             std::function<void()> whileOpen;
             void warning(QWidget*, const QString&, const QString&) override {}
             void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
-            bool confirm(QWidget*, const QString&) override { return false; }
+            bool confirm(QWidget*, const QString&, const QString&) override { return false; }
             QString saveFileName(QWidget*, const QString&) override { return {}; }
             QString openFileName(QWidget*, const QString&) override { return {}; }
             void errorBox(QWidget*, const QString&) override {}
