@@ -216,8 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every parameter response is counted once, nothing else is.
     std::int32_t counted = 0;
     for (const Frame& f : wholeFrames) {
-        const auto id =
-            static_cast<std::uint16_t>(f[proto::objectHighAt] << 8 | f[proto::objectLowAt]);
+        const auto id = proto::ObjectIdOf(f.data());
         if (settings::BlockForObject(id) != nullptr) {
             ++counted;
         }

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "link/frame.h"
 #include "platform/file_attributes.h"
 #include "platform/ini_profile.h"
 #include "platform/port_map.h"
@@ -428,9 +429,9 @@ void TForm1::Timer1Timer() {
         StepVerification();
     }
     if (m_reading) {
-        readProgress->setValue(std::clamp(m_state.readCounter, 0, 9));
+        readProgress->setValue(std::clamp(m_state.readCounter, 0, proto::responsesPerRead));
     }
-    if (m_state.readCounter == 9) {
+    if (m_state.readCounter == proto::responsesPerRead) {
         m_state.readCounter = 0;
         m_reading = false;
         readProgress->hide();
@@ -650,8 +651,8 @@ void TForm1::SetUpStatusBar() {
     messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     readProgress = new QProgressBar(this);
     readProgress->setAccessibleName(QStringLiteral("Read progress"));
-    readProgress->setRange(0, 9);
-    readProgress->setFormat(QStringLiteral("%v of 9"));
+    readProgress->setRange(0, proto::responsesPerRead);
+    readProgress->setFormat(QStringLiteral("%v of %1").arg(proto::responsesPerRead));
     readProgress->setMaximumWidth(160);
     readProgress->hide();
     statusBar()->addWidget(portStatus);
