@@ -165,6 +165,35 @@ std::string_view TempSensorText(std::uint8_t code) {
     }
 }
 
+std::string FieldValueName(const FieldValue& value) {
+    std::string name(value.field->name);
+    if (value.field->count > 1) {
+        name += "[" + std::to_string(value.index + 1) + "]";
+    }
+    return name;
+}
+
+std::vector<FieldValue> EveryFieldValue() {
+    std::vector<FieldValue> values;
+    for (const Field& field : NumericFields) {
+        for (std::size_t i = 0; i < field.count; ++i) {
+            values.push_back({&field, i});
+        }
+    }
+    return values;
+}
+
+std::vector<FieldValue> DifferingValues(const SettingsImage& a, const SettingsImage& b,
+                                        const std::vector<FieldValue>& fields) {
+    std::vector<FieldValue> differing;
+    for (const FieldValue& v : fields) {
+        if (Get(a, *v.field, v.index) != Get(b, *v.field, v.index)) {
+            differing.push_back(v);
+        }
+    }
+    return differing;
+}
+
 void OrderLevelsDownward(std::array<int, 9>& levels) {
     for (std::size_t upper = levels.size() - 1; upper >= 1; --upper) {
         if (levels[upper] < levels[upper - 1]) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 
@@ -147,6 +148,22 @@ std::string ReductionRatioText(std::uint16_t stored, char decimalSeparator);
 // "Unknow" for a code without a name.
 std::string_view MotorTypeText(std::uint8_t code);
 std::string_view TempSensorText(std::uint8_t code);
+
+// One value of a field: element `index` of a level array, 0 for a single value.
+struct FieldValue {
+    const Field* field;
+    std::size_t index;
+};
+
+// "levelSpeedLimit[3]" for level 3 (index 2), the plain name for a single value.
+std::string FieldValueName(const FieldValue& value);
+
+// Every numeric value, arrays element by element, in NumericFields order.
+std::vector<FieldValue> EveryFieldValue();
+
+// The values of `fields` that differ between two images.
+std::vector<FieldValue> DifferingValues(const SettingsImage& a, const SettingsImage& b,
+                                        const std::vector<FieldValue>& fields = EveryFieldValue());
 
 // Level ordering before a write. Speed and current limits: level 9 from 8 first, down to 2 from
 // 1, each pair compared once. Acceleration: byte order upwards, so every raise carries up.

@@ -162,12 +162,97 @@ void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
     image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
 }
 
-void CollectStartupAngle(TForm1& form, SettingsImage& image) {
+namespace {
+
+void StoreStartupAngle(TForm1& form, SettingsImage& image) {
     image.bytes[startupAngleBlock.lengthAt()] =
         static_cast<std::uint8_t>(startupAngleBlock.capacity);
+    Set(image, startupAngle, Spin(form.ui.startupangle));
+}
+
+void OrderColumn(SettingsImage& image, const Field& column, void (*pass)(std::array<int, 9>&)) {
+    std::array<int, 9> levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i] = Get(image, column, i);
+    }
+    pass(levels);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        Set(image, column, static_cast<std::uint16_t>(levels[i]), i);
+    }
+}
+
+} // namespace
+
+void CollectStartupAngle(TForm1& form, SettingsImage& image) {
     TSpinEdit* field = form.ui.startupangle;
     field->setValue(field->Value()); // the field shows the value brought into range
-    Set(image, startupAngle, Spin(field));
+    StoreStartupAngle(form, image);
+}
+
+const std::vector<FieldValue>& EditableValues() {
+    static const std::vector<FieldValue> values = [] {
+        std::vector<FieldValue> all;
+        for (const Field* f :
+             {&speedLimit, &wheelSizeCode, &circumference, &startupAngle, &levelAcceleration,
+              &rampCurve1, &rampCurve2, &rampCurve3, &levelCurrentLimit, &levelSpeedLimit}) {
+            for (std::size_t i = 0; i < f->count; ++i) {
+                all.push_back({f, i});
+            }
+        }
+        return all;
+    }();
+    return values;
+}
+
+QWidget* FieldWidget(TForm1& form, const FieldValue& value) {
+    Ui::TForm1& ui = form.ui;
+    const Field* f = value.field;
+    if (f == &levelAcceleration) {
+        return AccelerationFields(ui)[value.index];
+    }
+    if (f == &levelCurrentLimit) {
+        return CurrentLevelFields(ui)[value.index];
+    }
+    if (f == &levelSpeedLimit) {
+        return SpeedLevelFields(ui)[value.index];
+    }
+    const std::array<std::pair<const Field*, QWidget*>, 7> single{{
+        {&speedLimit, ui.speedlimit},
+        {&wheelSizeCode, ui.rimzise_inch},
+        {&circumference, ui.rimzise_mm},
+        {&startupAngle, ui.startupangle},
+        {&rampCurve1, ui.SpinEdit_6010_14_15},
+        {&rampCurve2, ui.SpinEdit_6010_18_19},
+        {&rampCurve3, ui.SpinEdit_6010_26_27},
+    }};
+    for (const auto& [field, widget] : single) {
+        if (field == f) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+SettingsImage PreviewWrite(TForm1& form, const SettingsImage& image, bool ordered,
+                           bool* wheelSizeUnreadable) {
+    SettingsImage preview = image;
+    try {
+        CollectSpeedWheel(form, preview);
+    } catch (const WheelSizeError&) {
+        Set(preview, circumference, Spin(form.ui.rimzise_mm));
+        if (wheelSizeUnreadable != nullptr) {
+            *wheelSizeUnreadable = true;
+        }
+    }
+    StoreStartupAngle(form, preview);
+    CollectAssistBlock(form, preview);
+    CollectSystemBlock(form, preview);
+    if (ordered) {
+        OrderColumn(preview, levelSpeedLimit, OrderLevelsDownward);
+        OrderColumn(preview, levelCurrentLimit, OrderLevelsDownward);
+        OrderColumn(preview, levelAcceleration, OrderLevelsUpward);
+    }
+    return preview;
 }
 
 void CollectAssistBlock(TForm1& form, SettingsImage& image) {

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include "link/frame.h"
 #include "platform/file_attributes.h"
+#include "platform/ini_profile.h"
 #include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
@@ -46,6 +48,7 @@ constexpr int kHeight = 800;
 const QColor kLightGrey(240, 240, 240);
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
+const QColor kChanged(255, 236, 150); // fields edited since the last read, load or write
 const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
 
 // One pass of the level ordering over a column's fields, each value read as the field holds it;
@@ -81,8 +84,8 @@ QRect PlaceWindow(QSize wanted, const QRect& available) {
     const QSize size = wanted.boundedTo(available.size());
     QRect placed(QPoint(), size);
     placed.moveCenter(available.center());
-    placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()),
-                              std::max(placed.top(), available.top())));
+    placed.moveTopLeft(
+        QPoint(std::max(placed.left(), available.left()), std::max(placed.top(), available.top())));
     return placed;
 }
 
@@ -97,6 +100,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                        m_state.blockFilled[static_cast<std::size_t>(
                            settings::BlockIndexForObject(block.objectId))] = true;
                        ShowBlock(*this, m_state.image, block);
+                       MarkChanges();
                    }) {
     ui.setupUi(this);
     SetUpLook();
@@ -256,6 +260,16 @@ void TForm1::ConnectHandlers() {
             guarded(&TForm1::OpenBackupFolder1Click));
     connect(ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
     connect(ui.Quit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
+            guarded(&TForm1::VerifyAfterWrite1Click));
+    // Every edit updates the change marks.
+    for (const settings::FieldValue& value : EditableValues()) {
+        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(*this, value))) {
+            connect(spin, &QSpinBox::textChanged, this, &TForm1::MarkChanges);
+        }
+    }
+    connect(ui.rimzise_inch, &QComboBox::editTextChanged, this, &TForm1::MarkChanges);
+    connect(ui.nospeedlimt, &QCheckBox::toggled, this, &TForm1::MarkChanges);
     // The commands of the tool bar from the menu and the keyboard; the menu items follow the
     // buttons' enabled state.
     for (const auto& [action, button] : CommandActions()) {
@@ -318,6 +332,9 @@ void TForm1::FormCreate() {
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
     ApplyLanguage(ui, m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
+    ui.VerifyAfterWrite1->setChecked(
+        platform::ReadProfileInt(portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"),
+                                 QStringLiteral("Verify"), 0) != 0);
 }
 
 void TForm1::ApplyWheelLimits(int row) {
@@ -408,14 +425,19 @@ void TForm1::AVS1RequestHangup() {
 
 void TForm1::Timer1Timer() {
     proto::LinkStatus& link = m_state.linkStatus;
-    if (m_reading) {
-        readProgress->setValue(std::clamp(m_state.readCounter, 0, 9));
+    if (m_verify != Verify::Idle) {
+        StepVerification();
     }
-    if (m_state.readCounter == 9) {
+    if (m_reading) {
+        readProgress->setValue(std::clamp(m_state.readCounter, 0, proto::responsesPerRead));
+    }
+    if (m_state.readCounter == proto::responsesPerRead) {
         m_state.readCounter = 0;
         m_reading = false;
         readProgress->hide();
-        if (!m_state.settingsRead) {
+        if (m_verify == Verify::Reading) {
+            FinishVerification();
+        } else if (!m_state.settingsRead) {
             SaveAutomaticCopy();
         } else {
             messageStatus->setText(
@@ -504,6 +526,116 @@ void TForm1::Btn_Save1Click() {
     messageStatus->setText(QStringLiteral("%1 blocks written and committed at %2")
                                .arg(settings::WritableBlocks.size())
                                .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+    MarkChanges();
+    if (ui.VerifyAfterWrite1->isChecked()) {
+        m_written = m_state.image;
+        m_verify = Verify::WaitQuiet;
+        m_verifyTicks = 0;
+    }
+}
+
+void TForm1::VerifyAfterWrite1Click() {
+    platform::WriteProfileString(
+        portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"), QStringLiteral("Verify"),
+        ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TForm1::StepVerification() {
+    const proto::LinkStatus& link = m_state.linkStatus;
+    ++m_verifyTicks;
+    if (!link.debuggerLinked || !link.controllerOnline) {
+        m_verify = Verify::Idle;
+        messageStatus->setText(QStringLiteral("Not verified: the link to the controller was lost"));
+        return;
+    }
+    const bool busy = link.busyFlag0 || link.busyFlag1;
+    // The commit takes effect while the debugger reports activity: read back once it is quiet.
+    if (m_verify == Verify::WaitQuiet && m_verifyTicks >= 2 && !busy) {
+        m_verify = Verify::Reading;
+        m_verifyTicks = 0;
+        m_state.readCounter = 0;
+        m_transmit.SendReadAllRequest();
+        m_reading = true;
+        readProgress->setValue(0);
+        readProgress->show();
+        messageStatus->setText(QStringLiteral("Reading back what was written..."));
+    } else if (m_verify == Verify::Reading && m_verifyTicks > 40) {
+        m_verify = Verify::Idle;
+        m_reading = false;
+        readProgress->hide();
+        messageStatus->setText(QStringLiteral("Not verified: the read-back did not complete"));
+        m_prompts.warning(this,
+                          QStringLiteral("Verification failed: the controller did not send back "
+                                         "all settings"),
+                          QStringLiteral("Warring"));
+    }
+}
+
+void TForm1::FinishVerification() {
+    m_verify = Verify::Idle;
+    std::vector<settings::FieldValue> written;
+    for (const settings::FieldValue& v : settings::EveryFieldValue()) {
+        if (settings::IsWritableObject(v.field->objectId)) {
+            written.push_back(v);
+        }
+    }
+    const auto differing = settings::DifferingValues(m_written, m_state.image, written);
+    bool otherBytes = false;
+    for (const settings::Block& block : settings::WritableBlocks) {
+        otherBytes |= !std::equal(m_written.bytes.begin() + block.offset,
+                                  m_written.bytes.begin() + block.lengthAt(),
+                                  m_state.image.bytes.begin() + block.offset);
+    }
+    if (differing.empty() && !otherBytes) {
+        messageStatus->setText(QStringLiteral("Verified"));
+        return;
+    }
+    QStringList lines;
+    for (const settings::FieldValue& v : differing) {
+        lines << QStringLiteral("%1: written %2, read back %3")
+                     .arg(QString::fromStdString(settings::FieldValueName(v)))
+                     .arg(settings::Get(m_written, *v.field, v.index))
+                     .arg(settings::Get(m_state.image, *v.field, v.index));
+    }
+    if (lines.isEmpty()) {
+        lines << QStringLiteral("bytes no field shows");
+    }
+    messageStatus->setText(QStringLiteral("Verification failed"));
+    m_prompts.warning(this,
+                      QStringLiteral("The controller holds other values than were written:\n") +
+                          lines.join(QLatin1Char('\n')),
+                      QStringLiteral("Warring"));
+}
+
+void TForm1::MarkChanges() {
+    bool wheelUnreadable = false;
+    const settings::SettingsImage preview =
+        PreviewWrite(*this, m_state.image, false, &wheelUnreadable);
+    int changed = 0;
+    for (const settings::FieldValue& value : EditableValues()) {
+        QWidget* field = FieldWidget(*this, value);
+        const int block = settings::BlockIndexForObject(value.field->objectId);
+        const bool differs = m_state.blockFilled[static_cast<std::size_t>(block)] &&
+                             ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
+                              settings::Get(preview, *value.field, value.index) !=
+                                  settings::Get(m_state.image, *value.field, value.index));
+        changed += differs;
+        const bool marked = m_designedLook.contains(field);
+        if (differs && !marked) {
+            m_designedLook.insert(field, field->palette());
+            QPalette look = field->palette();
+            look.setColor(QPalette::Base, kChanged);
+            field->setPalette(look);
+            field->setAccessibleDescription(QStringLiteral("changed, not written yet"));
+        } else if (!differs && marked) {
+            field->setPalette(m_designedLook.take(field));
+            field->setAccessibleDescription(QString());
+        }
+    }
+    changesStatus->setText(
+        changed == 0
+            ? QString()
+            : QStringLiteral("%1 field%2 changed").arg(changed).arg(changed == 1 ? "" : "s"));
 }
 
 void TForm1::UartSet1Click() {
@@ -519,13 +651,16 @@ void TForm1::SetUpStatusBar() {
     messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     readProgress = new QProgressBar(this);
     readProgress->setAccessibleName(QStringLiteral("Read progress"));
-    readProgress->setRange(0, 9);
-    readProgress->setFormat(QStringLiteral("%v of 9"));
+    readProgress->setRange(0, proto::responsesPerRead);
+    readProgress->setFormat(QStringLiteral("%v of %1").arg(proto::responsesPerRead));
     readProgress->setMaximumWidth(160);
     readProgress->hide();
     statusBar()->addWidget(portStatus);
     statusBar()->addWidget(readProgress);
     statusBar()->addWidget(messageStatus, 1);
+    changesStatus = new QLabel(this);
+    changesStatus->setAccessibleName(QStringLiteral("Changes"));
+    statusBar()->addPermanentWidget(changesStatus);
     ShowPortStatus(QStringLiteral("closed"));
 }
 
@@ -595,6 +730,7 @@ void TForm1::ReadFille1Click() {
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
     m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_state.image);
+    MarkChanges();
 }
 
 void TForm1::Savetofile1Click() {

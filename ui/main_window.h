@@ -9,7 +9,9 @@
 #include <functional>
 #include <utility>
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPalette>
 #include <QString>
 #include <QTimer>
 
@@ -68,11 +70,15 @@ class TForm1 : public QMainWindow {
     void SettingsGuide1Click();
     void OpenBackupFolder1Click();
     void About1Click();
+    void VerifyAfterWrite1Click();
+    // Marks every field whose value differs from the image and counts them in the status bar.
+    void MarkChanges();
 
   public:
     // The status bar's texts, which screen readers read as well.
     QLabel* portStatus = nullptr;
     QLabel* messageStatus = nullptr;
+    QLabel* changesStatus = nullptr;
     QProgressBar* readProgress = nullptr;
 
   protected:
@@ -88,6 +94,8 @@ class TForm1 : public QMainWindow {
     void SetUpStatusBar();
     void ShowPortStatus(const QString& state);
     QString BackupFolder() const;
+    void StepVerification();
+    void FinishVerification();
     // The menu items that stand for the tool bar's buttons.
     std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
 
@@ -99,5 +107,11 @@ class TForm1 : public QMainWindow {
     proto::Dispatcher m_dispatcher;
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
+    // Verification after Write All: wait for the debugger to be quiet, read back, compare.
+    enum class Verify { Idle, WaitQuiet, Reading };
+    Verify m_verify = Verify::Idle;
+    int m_verifyTicks = 0;
+    settings::SettingsImage m_written;
+    QHash<QWidget*, QPalette> m_designedLook; // of fields while they carry the change mark
     bool m_shown = false;
 };

@@ -56,9 +56,10 @@ void QtPrompts::information(QWidget* owner, const QString& text, const QString& 
     ShowBox(owner, QMessageBox::Information, text, title);
 }
 
-bool QtPrompts::confirm(QWidget* owner, const QString& question) {
+bool QtPrompts::confirm(QWidget* owner, const QString& question, const QString& details) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                     QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDetailedText(details);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     // Centred on the screen rather than on its owner; a position set before showing is kept.
@@ -90,8 +91,8 @@ void ScriptedPrompts::information(QWidget*, const QString& text, const QString& 
     calls.append({Kind::Information, text, title});
 }
 
-bool ScriptedPrompts::confirm(QWidget*, const QString& question) {
-    calls.append({Kind::Confirm, question, QStringLiteral("Confirm")});
+bool ScriptedPrompts::confirm(QWidget*, const QString& question, const QString& details) {
+    calls.append({Kind::Confirm, question, QStringLiteral("Confirm"), details});
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 

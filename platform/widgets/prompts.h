@@ -16,8 +16,9 @@ class Prompts {
     // Modal box with an OK button and the warning / information icon.
     virtual void warning(QWidget* owner, const QString& text, const QString& title) = 0;
     virtual void information(QWidget* owner, const QString& text, const QString& title) = 0;
-    // Title "Confirm", Yes and No, Yes by default, No on Escape.
-    virtual bool confirm(QWidget* owner, const QString& question) = 0;
+    // Title "Confirm", Yes and No, Yes by default, No on Escape; `details`, when given, behind
+    // the box's details button.
+    virtual bool confirm(QWidget* owner, const QString& question, const QString& details = {}) = 0;
     // Filter in the form "description|pattern[|description|pattern...]". Empty result: cancelled.
     // Saving never asks before replacing; opening accepts the name of a missing file; no
     // default suffix is added.
@@ -35,7 +36,7 @@ class QtPrompts final : public Prompts {
   public:
     void warning(QWidget* owner, const QString& text, const QString& title) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
-    bool confirm(QWidget* owner, const QString& question) override;
+    bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& filter) override;
     void errorBox(QWidget* owner, const QString& message) override;
@@ -49,11 +50,12 @@ class ScriptedPrompts final : public Prompts {
         Kind kind;
         QString text; // message, question, or the dialog's filter
         QString title;
+        QString details = {}; // of a confirmation
     };
 
     void warning(QWidget* owner, const QString& text, const QString& title) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
-    bool confirm(QWidget* owner, const QString& question) override;
+    bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& filter) override;
     void errorBox(QWidget* owner, const QString& message) override;

@@ -35,9 +35,9 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         script.information(owner, text, title);
     }
-    bool confirm(QWidget* owner, const QString& question) override {
+    bool confirm(QWidget* owner, const QString& question, const QString& details) override {
         owners.append(owner);
-        return script.confirm(owner, question);
+        return script.confirm(owner, question, details);
     }
     QString saveFileName(QWidget* owner, const QString& filter) override {
         owners.append(owner);

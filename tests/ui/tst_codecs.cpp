@@ -338,11 +338,16 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         QVERIFY2(ok, qPrintable(form->ui.motor_rr_d22_d23->text()));
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
+        // What the confirmation lists is what Write All then does.
+        const SettingsImage preview = PreviewWrite(*form, state->image, true);
         state->settingsRead = true;
         prompts.confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves
         if (!(state->image == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
+        }
+        if (!DifferingValues(preview, state->image).empty()) {
+            QFAIL(qPrintable(QStringLiteral("preview and Write All differ, seed %1").arg(seed)));
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
 #include "ui/main_window.h"
 
 #include <QDateTime>
@@ -239,7 +241,7 @@ class TestSupervision : public QObject {
             std::function<void()> whileOpen;
             void warning(QWidget*, const QString&, const QString&) override {}
             void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
-            bool confirm(QWidget*, const QString&) override { return false; }
+            bool confirm(QWidget*, const QString&, const QString&) override { return false; }
             QString saveFileName(QWidget*, const QString&) override { return {}; }
             QString openFileName(QWidget*, const QString&) override { return {}; }
             void errorBox(QWidget*, const QString&) override {}
@@ -292,6 +294,43 @@ class TestSupervision : public QObject {
                      .match(form->messageStatus->text())
                      .hasMatch(),
                  qPrintable(form->messageStatus->text()));
+    }
+
+    // A field edited since the last load carries a mark and is counted; taking the edit back,
+    // or writing, clears it. Before anything is read or loaded nothing is marked.
+    void changedFieldsAreMarked() {
+        const QColor base = form->ui.speedlimit->palette().color(QPalette::Base);
+        form->ui.speedlimit->setValue(42);
+        QCOMPARE(form->changesStatus->text(), QString());
+
+        const QString file = dir->filePath("bike.can");
+        settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
+        settings::Set(image, settings::speedLimit, 2500);
+        settings::SaveSettingsFile(file.toStdString(), image);
+        prompts->fileNames = {file};
+        form->ReadFille1Click();
+        QCOMPARE(form->changesStatus->text(), QString());
+        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+
+        form->ui.speedlimit->setValue(30);
+        form->ui.SpinESpinEdit_6011_51->setValue(50);
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
+        QVERIFY(!form->ui.speedlimit->accessibleDescription().isEmpty());
+        QVERIFY(form->ui.SpinESpinEdit_6011_52->accessibleDescription().isEmpty());
+
+        form->ui.speedlimit->setValue(25);
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+
+        form->ui.rimzise_inch->setEditText("27,5"); // no number: counted as a change
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        form->ui.rimzise_inch->setEditText("26");
+
+        state->settingsRead = true;
+        prompts->confirmAnswers = {true};
+        form->Btn_Save1Click(); // the port is closed: nothing leaves, the image takes the edits
+        QCOMPARE(form->changesStatus->text(), QString());
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.

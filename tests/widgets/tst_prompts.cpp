@@ -104,10 +104,14 @@ class TestPrompts : public QObject {
                 QCOMPARE(box->icon(), QMessageBox::Question);
                 QCOMPARE(box->text(), QStringLiteral("Will write?"));
                 QVERIFY(box->defaultButton() == box->button(QMessageBox::Yes));
-                QCOMPARE(box->buttons().size(), 2);
+                QCOMPARE(box->detailedText(),
+                         QStringLiteral("speedLimit  25.00 km/h -> 30.00 km/h"));
+                QCOMPARE(box->buttons().size(), 3); // Yes, No and the details
             },
             Qt::Key(key));
-        QCOMPARE(p.confirm(&owner, QStringLiteral("Will write?")), answer);
+        QCOMPARE(p.confirm(&owner, QStringLiteral("Will write?"),
+                           QStringLiteral("speedLimit  25.00 km/h -> 30.00 km/h")),
+                 answer);
     }
 
     void errorBoxLooksStandard() {
