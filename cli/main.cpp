@@ -641,7 +641,7 @@ int Write(const Arguments& a) {
                      {"dryRun", a.dryRun},
                      {"adjusted", DiffJson(adjusted)},
                      {"changes", DiffJson(changes)}};
-    if (!a.json && !adjusted.fields.isEmpty()) {
+    if (!a.json && !adjusted.values.empty()) {
         Print(QStringLiteral("Adjusted as the window would before writing:\n") +
               DiffText(adjusted));
     }

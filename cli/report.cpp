@@ -30,20 +30,6 @@ QString Text(const SettingsImage& image, const Block& block) {
     return QString::fromLatin1(BlockText(image, block));
 }
 
-QString SpeedLimitText(std::uint16_t stored) {
-    if (stored == noSpeedLimit) {
-        return QStringLiteral("no limit");
-    }
-    return QStringLiteral("%1.%2 km/h")
-        .arg(stored / 100)
-        .arg(stored % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString WheelText(std::uint16_t code) {
-    const QString text = QString::fromStdString(WheelSizeText(code));
-    return IsListedWheelSize(code) ? text : QStringLiteral("%1 (not in the list)").arg(text);
-}
-
 QString Row(const QString& caption, const QString& value) {
     return QStringLiteral("  %1 %2\n").arg(caption, -18).arg(value);
 }
@@ -56,62 +42,7 @@ QJsonArray Levels(const SettingsImage& image, const Field& field) {
     return levels;
 }
 
-bool Is(const Field& field, const Field& other) {
-    return field.objectId == other.objectId && field.offset == other.offset;
-}
-
 } // namespace
-
-QString FieldName(const Field& field, std::size_t index) {
-    const QString name = Name(field.name);
-    return field.count > 1 ? QStringLiteral("%1[%2]").arg(name).arg(index + 1) : name;
-}
-
-QString FieldText(const SettingsImage& image, const Field& field, std::size_t index) {
-    const std::uint16_t value = Get(image, field, index);
-    const auto unit = [&](const char* text) {
-        return QStringLiteral("%1 %2").arg(value).arg(QLatin1String(text));
-    };
-    if (Is(field, speedLimit)) {
-        return SpeedLimitText(value);
-    }
-    if (Is(field, wheelSizeCode)) {
-        return WheelText(value);
-    }
-    if (Is(field, circumference)) {
-        return unit("mm");
-    }
-    if (Is(field, startupAngle)) {
-        return unit("degrees");
-    }
-    if (Is(field, ratedVoltage) || Is(field, overCutVoltage)) {
-        return unit("V");
-    }
-    if (Is(field, maxCurrent)) {
-        return unit("A");
-    }
-    if (Is(field, lowCutVoltage) || Is(field, restoreVoltage)) {
-        return unit("mV");
-    }
-    if (Is(field, motorType)) {
-        return QStringLiteral("%1 (%2)")
-            .arg(QString::fromLatin1(MotorTypeText(std::uint8_t(value)).data()))
-            .arg(value);
-    }
-    if (Is(field, tempSensor)) {
-        const auto sensor = TempSensorText(std::uint8_t(value));
-        return QStringLiteral("%1 (%2)")
-            .arg(QString::fromLatin1(sensor.data(), qsizetype(sensor.size())))
-            .arg(value);
-    }
-    if (Is(field, reductionRatio)) {
-        return QString::fromStdString(ReductionRatioText(value, '.'));
-    }
-    if (Is(field, levelSpeedLimit) || Is(field, levelCurrentLimit)) {
-        return unit("%");
-    }
-    return QString::number(value);
-}
 
 QString ShowText(const SettingsImage& image) {
     QString out = QStringLiteral("Controller info\n");
@@ -119,7 +50,9 @@ QString ShowText(const SettingsImage& image) {
         out += Row(QString::fromLatin1(t.caption), EscapeControls(Text(image, t.block)));
     }
 
-    const auto show = [&](const Field& f) { return FieldText(image, f); };
+    const auto show = [&](const Field& f) {
+        return QString::fromStdString(FieldValueText(image, {&f, 0}));
+    };
     out += QStringLiteral("System info\n");
     out += Row("Rated voltage", show(ratedVoltage));
     out += Row("Max current", show(maxCurrent));
@@ -171,37 +104,7 @@ QJsonObject ShowJson(const SettingsImage& image) {
 }
 
 ImageDiff Diff(const SettingsImage& oldImage, const SettingsImage& newImage) {
-    ImageDiff diff;
-    std::array<bool, kImageSize> explained{};
-    const auto explain = [&](std::size_t from, std::size_t count) {
-        std::fill_n(explained.begin() + from, count, true);
-    };
-    for (const TextField& t : kTexts) {
-        const QString before = Text(oldImage, t.block);
-        const QString after = Text(newImage, t.block);
-        if (before != after) {
-            diff.fields.append(
-                {Name(t.block.name), EscapeControls(before), EscapeControls(after), before, after});
-            explain(t.block.offset, t.block.capacity + 1);
-        }
-    }
-    for (const Field& field : NumericFields) {
-        for (std::size_t i = 0; i < field.count; ++i) {
-            const int before = Get(oldImage, field, i);
-            const int after = Get(newImage, field, i);
-            if (before != after) {
-                diff.fields.append({FieldName(field, i), FieldText(oldImage, field, i),
-                                    FieldText(newImage, field, i), before, after});
-                explain(ImageOffset(field, i), field.width);
-            }
-        }
-    }
-    for (std::size_t at = 0; at < kImageSize; ++at) {
-        if (oldImage.bytes[at] != newImage.bytes[at] && !explained[at]) {
-            diff.carriedOffsets.append(int(at));
-        }
-    }
-    return diff;
+    return CompareImages(oldImage, newImage);
 }
 
 QString DiffText(const ImageDiff& diff) {
@@ -209,12 +112,17 @@ QString DiffText(const ImageDiff& diff) {
         return QStringLiteral("The settings are equal.\n");
     }
     QString out;
-    if (!diff.fields.isEmpty()) {
+    // Texts from the controller are shown with their control characters escaped.
+    const auto shown = [](const Difference& d, const std::string& value) {
+        return d.textBlock != nullptr ? EscapeControls(QString::fromLatin1(value))
+                                      : QString::fromStdString(value);
+    };
+    if (!diff.values.empty()) {
         qsizetype nameWidth = 22;
         qsizetype oldWidth = 20;
-        for (const FieldDiff& f : diff.fields) {
-            nameWidth = std::max(nameWidth, f.name.size());
-            oldWidth = std::max(oldWidth, f.oldValue.size());
+        for (const Difference& d : diff.values) {
+            nameWidth = std::max(nameWidth, qsizetype(d.name.size()));
+            oldWidth = std::max(oldWidth, shown(d, d.oldText).size());
         }
         const auto line = [&](const QString& name, const QString& before, const QString& after) {
             return QStringLiteral("%1 %2 %3\n")
@@ -223,13 +131,13 @@ QString DiffText(const ImageDiff& diff) {
                 .arg(after);
         };
         out += line("field", "old", "new");
-        for (const FieldDiff& f : diff.fields) {
-            out += line(f.name, f.oldValue, f.newValue);
+        for (const Difference& d : diff.values) {
+            out += line(QString::fromStdString(d.name), shown(d, d.oldText), shown(d, d.newText));
         }
     }
-    if (!diff.carriedOffsets.isEmpty()) {
+    if (!diff.carriedOffsets.empty()) {
         QStringList offsets;
-        for (int at : diff.carriedOffsets) {
+        for (const std::size_t at : diff.carriedOffsets) {
             offsets.append(QString::number(at));
         }
         out += QStringLiteral("carried bytes differ at offsets: %1\n")
@@ -239,13 +147,20 @@ QString DiffText(const ImageDiff& diff) {
 }
 
 QJsonObject DiffJson(const ImageDiff& diff) {
+    // The same types as ShowJson: texts as strings, numbers as stored.
+    const auto value = [](const Difference& d, const std::string& text, std::uint16_t number) {
+        return d.textBlock != nullptr ? QJsonValue(QString::fromLatin1(text))
+                                      : QJsonValue(int(number));
+    };
     QJsonArray fields;
-    for (const FieldDiff& f : diff.fields) {
-        fields.append(QJsonObject{{"name", f.name}, {"old", f.oldJson}, {"new", f.newJson}});
+    for (const Difference& d : diff.values) {
+        fields.append(QJsonObject{{"name", QString::fromStdString(d.name)},
+                                  {"old", value(d, d.oldText, d.oldNumber)},
+                                  {"new", value(d, d.newText, d.newNumber)}});
     }
     QJsonArray offsets;
-    for (int at : diff.carriedOffsets) {
-        offsets.append(at);
+    for (const std::size_t at : diff.carriedOffsets) {
+        offsets.append(int(at));
     }
     return QJsonObject{{"equal", diff.equal()}, {"fields", fields}, {"carriedOffsets", offsets}};
 }

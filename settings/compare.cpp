@@ -1,0 +1,101 @@
+#include "settings/compare.h"
+
+#include <algorithm>
+#include <array>
+
+namespace settings {
+
+namespace {
+
+std::string SpeedLimitText(std::uint16_t stored) {
+    if (stored == noSpeedLimit) {
+        return "no limit";
+    }
+    const unsigned hundredths = stored % 100;
+    return std::to_string(stored / 100) + (hundredths < 10 ? ".0" : ".") +
+           std::to_string(hundredths) + " km/h";
+}
+
+std::string WheelText(std::uint16_t code) {
+    const std::string text = WheelSizeText(code);
+    return IsListedWheelSize(code) ? text : text + " (not in the list)";
+}
+
+bool Is(const Field& field, const Field& other) {
+    return field.objectId == other.objectId && field.offset == other.offset;
+}
+
+} // namespace
+
+std::string FieldValueText(const SettingsImage& image, const FieldValue& v) {
+    const Field& field = *v.field;
+    const std::uint16_t value = Get(image, field, v.index);
+    const auto unit = [value](const char* text) { return std::to_string(value) + " " + text; };
+    const auto named = [value](std::string_view name) {
+        return std::string(name) + " (" + std::to_string(value) + ")";
+    };
+    if (Is(field, speedLimit)) {
+        return SpeedLimitText(value);
+    }
+    if (Is(field, wheelSizeCode)) {
+        return WheelText(value);
+    }
+    if (Is(field, circumference)) {
+        return unit("mm");
+    }
+    if (Is(field, startupAngle)) {
+        return unit("degrees");
+    }
+    if (Is(field, ratedVoltage) || Is(field, overCutVoltage)) {
+        return unit("V");
+    }
+    if (Is(field, maxCurrent)) {
+        return unit("A");
+    }
+    if (Is(field, lowCutVoltage) || Is(field, restoreVoltage)) {
+        return unit("mV");
+    }
+    if (Is(field, motorType)) {
+        return named(MotorTypeText(static_cast<std::uint8_t>(value)));
+    }
+    if (Is(field, tempSensor)) {
+        return named(TempSensorText(static_cast<std::uint8_t>(value)));
+    }
+    if (Is(field, reductionRatio)) {
+        return ReductionRatioText(value, '.');
+    }
+    if (Is(field, levelSpeedLimit) || Is(field, levelCurrentLimit)) {
+        return unit("%");
+    }
+    return std::to_string(value);
+}
+
+ImageDifference CompareImages(const SettingsImage& oldImage, const SettingsImage& newImage) {
+    ImageDifference diff;
+    std::array<bool, kImageSize> explained{};
+    const auto explain = [&](std::size_t from, std::size_t count) {
+        std::fill_n(explained.begin() + static_cast<std::ptrdiff_t>(from), count, true);
+    };
+    for (const Block* block : TextBlocks) {
+        const std::string before = BlockText(oldImage, *block);
+        const std::string after = BlockText(newImage, *block);
+        if (before != after) {
+            diff.values.push_back({std::string(block->name), before, after, block, {}});
+            explain(block->offset, block->capacity + 1);
+        }
+    }
+    for (const FieldValue& v : DifferingValues(oldImage, newImage)) {
+        diff.values.push_back({FieldValueName(v), FieldValueText(oldImage, v),
+                               FieldValueText(newImage, v), nullptr, v,
+                               Get(oldImage, *v.field, v.index), Get(newImage, *v.field, v.index)});
+        explain(ImageOffset(*v.field, v.index), v.field->width);
+    }
+    for (std::size_t at = 0; at < kImageSize; ++at) {
+        if (oldImage.bytes[at] != newImage.bytes[at] && !explained[at]) {
+            diff.carriedOffsets.push_back(at);
+        }
+    }
+    return diff;
+}
+
+} // namespace settings
