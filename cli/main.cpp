@@ -549,8 +549,9 @@ int List(const Arguments& a) {
     const std::string out = a.json ? ListJson(listing.files) : ListText(listing.files);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    for (const std::string& error : listing.errors) {
-        std::fprintf(stderr, "ebikeset-cli: %s\n", error.c_str());
+    for (const settings::ListingError& error : listing.errors) {
+        std::fprintf(stderr, "ebikeset-cli: %s: %s\n", PrintableName(error.path).c_str(),
+                     error.reason.c_str());
     }
     return listing.errors.empty() ? ExitOk : ExitUsage;
 }
