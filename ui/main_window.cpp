@@ -8,10 +8,13 @@
 #include "platform/widgets/shape.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
+#include "settings/compare.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
 #include "settings/wheel_table.h"
+#include "ui/backups_dialog.h"
 #include "ui/codecs.h"
+#include "ui/differences_dialog.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
@@ -24,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -260,6 +264,9 @@ void TForm1::ConnectHandlers() {
             guarded(&TForm1::OpenBackupFolder1Click));
     connect(ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
     connect(ui.Quit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui.CompareWithFile1, &QAction::triggered, this,
+            guarded(&TForm1::CompareWithFile1Click));
+    connect(ui.Backups1, &QAction::triggered, this, guarded(&TForm1::Backups1Click));
     connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
@@ -503,7 +510,8 @@ void TForm1::Btn_Save1Click() {
                           MessageText(Message::WarningTitle, flag));
         return;
     }
-    if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag))) {
+    if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag),
+                           WriteAllDetails())) {
         return;
     }
     OrderLevels(SpeedLevelFields(ui), settings::OrderLevelsDownward);
@@ -532,6 +540,23 @@ void TForm1::Btn_Save1Click() {
         m_verify = Verify::WaitQuiet;
         m_verifyTicks = 0;
     }
+}
+
+QString TForm1::WriteAllDetails() {
+    bool wheelUnreadable = false;
+    const settings::SettingsImage preview =
+        PreviewWrite(*this, m_state.image, true, &wheelUnreadable);
+    QStringList lines;
+    for (const settings::Difference& d : settings::CompareImages(m_state.image, preview).values) {
+        lines << QStringLiteral("%1: %2 \u2192 %3")
+                     .arg(QString::fromStdString(d.name), QString::fromStdString(d.oldText),
+                          QString::fromStdString(d.newText));
+    }
+    if (wheelUnreadable) {
+        lines << QStringLiteral("wheelSize: '%1' is not a number")
+                     .arg(ui.rimzise_inch->currentText());
+    }
+    return lines.isEmpty() ? QStringLiteral("No setting changes.") : lines.join(QLatin1Char('\n'));
 }
 
 void TForm1::VerifyAfterWrite1Click() {
@@ -727,10 +752,37 @@ void TForm1::ReadFille1Click() {
     if (name.isEmpty()) {
         return;
     }
-    settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    OpenSettingsFile(name);
+}
+
+void TForm1::OpenSettingsFile(const QString& path) {
+    settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
     m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_state.image);
     MarkChanges();
+}
+
+void TForm1::CompareWithFile1Click() {
+    const QString name = m_prompts.openFileName(this, kSettingsFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    settings::SettingsImage file;
+    settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), file);
+    // The window's values: what a Write All would take from the fields, before the level passes.
+    auto* dialog = new DifferencesDialog(
+        settings::CompareImages(PreviewWrite(*this, m_state.image, false), file),
+        QStringLiteral("window"), QFileInfo(name).fileName(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TForm1::Backups1Click() {
+    BackupsDialog dialog(BackupFolder(), this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().isEmpty()) {
+        // As any file: Write All needs Save to file first.
+        OpenSettingsFile(dialog.chosenPath());
+    }
 }
 
 void TForm1::Savetofile1Click() {

@@ -71,6 +71,10 @@ class TForm1 : public QMainWindow {
     void OpenBackupFolder1Click();
     void About1Click();
     void VerifyAfterWrite1Click();
+    void CompareWithFile1Click();
+    void Backups1Click();
+    // Loads a settings file into the image and the window, as Read from file does.
+    void OpenSettingsFile(const QString& path);
     // Marks every field whose value differs from the image and counts them in the status bar.
     void MarkChanges();
 
@@ -95,6 +99,8 @@ class TForm1 : public QMainWindow {
     void ShowPortStatus(const QString& state);
     QString BackupFolder() const;
     void StepVerification();
+    // Each setting Write All will change, old and new, level passes included.
+    QString WriteAllDetails();
     void FinishVerification();
     // The menu items that stand for the tool bar's buttons.
     std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();

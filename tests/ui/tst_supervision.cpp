@@ -5,14 +5,20 @@
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "ui/backups_dialog.h"
+#include "ui/differences_dialog.h"
 #include "ui/main_window.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -331,6 +337,104 @@ class TestSupervision : public QObject {
         prompts->confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves, the image takes the edits
         QCOMPARE(form->changesStatus->text(), QString());
+    }
+
+    // Write All's confirmation keeps its question and lists what will change, the raises of
+    // the level passes included.
+    void confirmationListsChanges() {
+        const QString file = dir->filePath("bike.can");
+        settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
+        settings::Set(image, settings::speedLimit, 2500);
+        for (std::size_t i = 0; i < 9; ++i) {
+            settings::Set(image, settings::levelSpeedLimit, std::uint16_t(10 * (i + 1)), i);
+        }
+        settings::SaveSettingsFile(file.toStdString(), image);
+        prompts->fileNames = {file};
+        form->ReadFille1Click();
+        form->ui.speedlimit->setValue(30);
+        form->ui.SpinESpinEdit_6011_57->setValue(5); // level 9 below level 8: raised to 80
+        state->settingsRead = true;
+        form->Btn_Save1Click(); // answered No
+        QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
+        QCOMPARE(prompts->calls.last().text,
+                 QStringLiteral("Will write set to controller\r\n are you sure?"));
+        QCOMPARE(prompts->calls.last().details,
+                 QString::fromUtf8("speedLimit: 25.00 km/h \u2192 30.00 km/h\n"
+                                   "levelSpeedLimit[9]: 90 % \u2192 80 %"));
+    }
+
+    // Compare with file: the differences between the window's values and a file, named as the
+    // command-line tool names them.
+    void compareWithFile() {
+        const QString file = dir->filePath("other.can");
+        settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
+        settings::SaveSettingsFile(dir->filePath("mine.can").toStdString(), image);
+        prompts->fileNames = {dir->filePath("mine.can")};
+        form->ReadFille1Click();
+        form->ui.startupangle->setValue(90); // an edit not written yet counts
+        settings::Set(image, settings::circumference, 2000);
+        std::copy_n("EB-9", 4, image.bytes.begin() + settings::modelName.offset);
+        image.bytes[settings::modelName.lengthAt()] = 4;
+        settings::SaveSettingsFile(file.toStdString(), image);
+        prompts->fileNames = {file};
+        form->ui.CompareWithFile1->trigger();
+        auto* shown = form->findChild<DifferencesDialog*>();
+        QVERIFY(shown != nullptr);
+        QStringList rows;
+        for (int r = 0; r < shown->table->rowCount(); ++r) {
+            rows << shown->table->item(r, 0)->text() + "=" + shown->table->item(r, 1)->text() +
+                        "|" + shown->table->item(r, 2)->text();
+        }
+        QCOMPARE(
+            rows,
+            (QStringList{"modelName=|EB-9",
+                         "circumference=" +
+                             QString::number(settings::Get(state->image, settings::circumference)) +
+                             " mm|2000 mm",
+                         "startupAngle=90 degrees|60 degrees"}));
+    }
+
+    // Backups: the copies newest first, filtered by serial number; the one opened is shown as a
+    // loaded file is, and Write All still needs Save to file.
+    void backupsDialog() {
+        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        const auto copy = [this](const char* name, const char* serial) {
+            settings::SettingsImage image;
+            std::copy_n(serial, 4, image.bytes.begin() + settings::serialNumber.offset);
+            image.bytes[settings::serialNumber.lengthAt()] = 4;
+            settings::Set(image, settings::startupAngle, 120);
+            settings::SaveSettingsFile(dir->filePath(QString("Temp/") + name).toStdString(), image);
+        };
+        copy("Temp20261201 100000.can", "SN01");
+        copy("Temp20261214 090000.can", "SN02");
+        copy("Temp20261214 090000-2.can", "SN01");
+        QFile shortFile(dir->filePath("Temp/broken.can"));
+        QVERIFY(shortFile.open(QIODevice::WriteOnly));
+        shortFile.write("short");
+        shortFile.close();
+
+        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        const auto column = [&](int c) {
+            QStringList values;
+            for (int r = 0; r < dialog.shown->rowCount(); ++r) {
+                values << dialog.shown->index(r, c).data().toString();
+            }
+            return values;
+        };
+        QCOMPARE(
+            column(BackupsModel::Time),
+            (QStringList{"2026-12-14 09:00:00", "2026-12-14 09:00:00", "2026-12-01 10:00:00"}));
+        // Of two copies of the same second, the one with a suffix was made later.
+        QCOMPARE(column(BackupsModel::SerialNumber), (QStringList{"SN01", "SN02", "SN01"}));
+        QTest::keyClicks(dialog.filter, "sn02");
+        QCOMPARE(column(BackupsModel::SerialNumber), QStringList{"SN02"});
+        dialog.view->selectRow(0);
+        QCOMPARE(dialog.chosenPath(), dir->filePath("Temp/Temp20261214 090000.can"));
+
+        form->OpenSettingsFile(dialog.chosenPath());
+        QCOMPARE(form->ui.info_sn->text(), QStringLiteral("SN02"));
+        QCOMPARE(form->ui.startupangle->Value(), 120);
+        QVERIFY(!state->settingsRead);
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.
