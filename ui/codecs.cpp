@@ -3,7 +3,7 @@
 #include "platform/widgets/spin_edit.h"
 #include "settings/fields.h"
 #include "settings/wheel_table.h"
-#include "ui/main_window.h"
+#include "ui_TForm1.h"
 
 #include <QLocale>
 
@@ -25,6 +25,23 @@ std::uint16_t Spin(const TSpinEdit* field) {
 
 } // namespace
 
+void ApplyWheelLimits(Ui::TForm1& ui, int row) {
+    if (row < 0 || row >= static_cast<int>(settings::WheelSizeTable.size())) {
+        return;
+    }
+    const auto& size = settings::WheelSizeTable[static_cast<std::size_t>(row)];
+    TSpinEdit& mm = *ui.rimzise_mm;
+    mm.setLimits(size.minCircumference, size.maxCircumference);
+    // The limits alone leave the shown value as it is; pull it in explicitly. With equal limits
+    // (no limits) this still sets the row's single value.
+    if (mm.value() < size.minCircumference) {
+        mm.setValue(size.minCircumference);
+    }
+    if (mm.value() > size.maxCircumference) {
+        mm.setValue(size.maxCircumference);
+    }
+}
+
 std::array<TSpinEdit*, 9> AccelerationFields(Ui::TForm1& ui) {
     return {ui.SpinEdit_6010_1, ui.SpinEdit_6010_2, ui.SpinEdit_6010_3,
             ui.SpinEdit_6010_4, ui.SpinEdit_6010_5, ui.SpinEdit_6010_6,
@@ -43,24 +60,23 @@ std::array<TSpinEdit*, 9> SpeedLevelFields(Ui::TForm1& ui) {
             ui.SpinESpinEdit_6011_55, ui.SpinESpinEdit_6011_56, ui.SpinESpinEdit_6011_57};
 }
 
-void ShowHardwareVersion(TForm1& form, const SettingsImage& image) {
-    ShowText(form.ui.info_hardware, image, hardwareVersion);
+void ShowHardwareVersion(Ui::TForm1& ui, const SettingsImage& image) {
+    ShowText(ui.info_hardware, image, hardwareVersion);
 }
 
-void ShowSoftwareVersion(TForm1& form, const SettingsImage& image) {
-    ShowText(form.ui.info_software, image, softwareVersion);
+void ShowSoftwareVersion(Ui::TForm1& ui, const SettingsImage& image) {
+    ShowText(ui.info_software, image, softwareVersion);
 }
 
-void ShowModelName(TForm1& form, const SettingsImage& image) {
-    ShowText(form.ui.info_model, image, modelName);
+void ShowModelName(Ui::TForm1& ui, const SettingsImage& image) {
+    ShowText(ui.info_model, image, modelName);
 }
 
-void ShowSerialNumber(TForm1& form, const SettingsImage& image) {
-    ShowText(form.ui.info_sn, image, serialNumber);
+void ShowSerialNumber(Ui::TForm1& ui, const SettingsImage& image) {
+    ShowText(ui.info_sn, image, serialNumber);
 }
 
-void ShowSpeedWheel(TForm1& form, const SettingsImage& image) {
-    Ui::TForm1& ui = form.ui;
+void ShowSpeedWheel(Ui::TForm1& ui, const SettingsImage& image) {
     const auto kmh = SpeedLimitKmh(Get(image, speedLimit));
     ui.speedlimit->setValue(kmh ? *kmh : speedLimitRange.maximum);
     ui.nospeedlimt->setChecked(!kmh);
@@ -71,7 +87,7 @@ void ShowSpeedWheel(TForm1& form, const SettingsImage& image) {
     ui.rimzise_inch->setCurrentIndex(row);
     ui.rimzise_inch->setEditText(size);
     if (row >= 0) {
-        form.ApplyWheelLimits(row);
+        ApplyWheelLimits(ui, row);
     } else {
         // A size of no list row has no circumference range of its own.
         ui.rimzise_mm->setLimits(0, 0);
@@ -79,22 +95,21 @@ void ShowSpeedWheel(TForm1& form, const SettingsImage& image) {
     ui.rimzise_mm->setValue(Get(image, circumference));
 }
 
-void ShowStartupAngle(TForm1& form, const SettingsImage& image) {
-    form.ui.startupangle->setValue(Get(image, startupAngle));
+void ShowStartupAngle(Ui::TForm1& ui, const SettingsImage& image) {
+    ui.startupangle->setValue(Get(image, startupAngle));
 }
 
-void ShowAssistBlock(TForm1& form, const SettingsImage& image) {
-    const auto fields = AccelerationFields(form.ui);
+void ShowAssistBlock(Ui::TForm1& ui, const SettingsImage& image) {
+    const auto fields = AccelerationFields(ui);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         fields[i]->setValue(Get(image, levelAcceleration, i));
     }
-    form.ui.SpinEdit_6010_14_15->setValue(Get(image, rampCurve1));
-    form.ui.SpinEdit_6010_18_19->setValue(Get(image, rampCurve2));
-    form.ui.SpinEdit_6010_26_27->setValue(Get(image, rampCurve3));
+    ui.SpinEdit_6010_14_15->setValue(Get(image, rampCurve1));
+    ui.SpinEdit_6010_18_19->setValue(Get(image, rampCurve2));
+    ui.SpinEdit_6010_26_27->setValue(Get(image, rampCurve3));
 }
 
-void ShowSystemBlock(TForm1& form, const SettingsImage& image) {
-    Ui::TForm1& ui = form.ui;
+void ShowSystemBlock(Ui::TForm1& ui, const SettingsImage& image) {
     ui.info_vol->setText(Decimal(Get(image, ratedVoltage)));
     ui.info_cur->setText(Decimal(Get(image, maxCurrent)));
     ui.info_overvol->setText(Decimal(Get(image, overCutVoltage)));
@@ -117,37 +132,36 @@ void ShowSystemBlock(TForm1& form, const SettingsImage& image) {
     }
 }
 
-void ShowBlock(TForm1& form, const SettingsImage& image, const Block& block) {
+void ShowBlock(Ui::TForm1& ui, const SettingsImage& image, const Block& block) {
     switch (block.objectId) {
     case hardwareVersion.objectId:
-        return ShowHardwareVersion(form, image);
+        return ShowHardwareVersion(ui, image);
     case softwareVersion.objectId:
-        return ShowSoftwareVersion(form, image);
+        return ShowSoftwareVersion(ui, image);
     case modelName.objectId:
-        return ShowModelName(form, image);
+        return ShowModelName(ui, image);
     case serialNumber.objectId:
-        return ShowSerialNumber(form, image);
+        return ShowSerialNumber(ui, image);
     case speedWheelBlock.objectId:
-        return ShowSpeedWheel(form, image);
+        return ShowSpeedWheel(ui, image);
     case startupAngleBlock.objectId:
-        return ShowStartupAngle(form, image);
+        return ShowStartupAngle(ui, image);
     case assistBlock.objectId:
-        return ShowAssistBlock(form, image);
+        return ShowAssistBlock(ui, image);
     case systemBlock.objectId:
-        return ShowSystemBlock(form, image);
+        return ShowSystemBlock(ui, image);
     default:
         return;
     }
 }
 
-void ShowAllBlocks(TForm1& form, const SettingsImage& image) {
+void ShowAllBlocks(Ui::TForm1& ui, const SettingsImage& image) {
     for (const Block& block : ParameterBlocks) {
-        ShowBlock(form, image, block);
+        ShowBlock(ui, image, block);
     }
 }
 
-void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
-    Ui::TForm1& ui = form.ui;
+void CollectSpeedWheel(Ui::TForm1& ui, SettingsImage& image) {
     const int kmh =
         ui.speedlimit->TypedInteger() ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
     Set(image, speedLimit, EncodeSpeedLimit(ui.nospeedlimt->isChecked(), kmh));
@@ -164,10 +178,10 @@ void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
 
 namespace {
 
-void StoreStartupAngle(TForm1& form, SettingsImage& image) {
+void StoreStartupAngle(Ui::TForm1& ui, SettingsImage& image) {
     image.bytes[startupAngleBlock.lengthAt()] =
         static_cast<std::uint8_t>(startupAngleBlock.capacity);
-    Set(image, startupAngle, Spin(form.ui.startupangle));
+    Set(image, startupAngle, Spin(ui.startupangle));
 }
 
 void OrderColumn(SettingsImage& image, const Field& column, void (*pass)(std::array<int, 9>&)) {
@@ -183,10 +197,10 @@ void OrderColumn(SettingsImage& image, const Field& column, void (*pass)(std::ar
 
 } // namespace
 
-void CollectStartupAngle(TForm1& form, SettingsImage& image) {
-    TSpinEdit* field = form.ui.startupangle;
+void CollectStartupAngle(Ui::TForm1& ui, SettingsImage& image) {
+    TSpinEdit* field = ui.startupangle;
     field->setValue(field->Value()); // the field shows the value brought into range
-    StoreStartupAngle(form, image);
+    StoreStartupAngle(ui, image);
 }
 
 const std::vector<FieldValue>& EditableValues() {
@@ -204,8 +218,7 @@ const std::vector<FieldValue>& EditableValues() {
     return values;
 }
 
-QWidget* FieldWidget(TForm1& form, const FieldValue& value) {
-    Ui::TForm1& ui = form.ui;
+QWidget* FieldWidget(Ui::TForm1& ui, const FieldValue& value) {
     const Field* f = value.field;
     if (f == &levelAcceleration) {
         return AccelerationFields(ui)[value.index];
@@ -233,20 +246,20 @@ QWidget* FieldWidget(TForm1& form, const FieldValue& value) {
     return nullptr;
 }
 
-SettingsImage PreviewWrite(TForm1& form, const SettingsImage& image, bool ordered,
+SettingsImage PreviewWrite(Ui::TForm1& ui, const SettingsImage& image, bool ordered,
                            bool* wheelSizeUnreadable) {
     SettingsImage preview = image;
     try {
-        CollectSpeedWheel(form, preview);
+        CollectSpeedWheel(ui, preview);
     } catch (const WheelSizeError&) {
-        Set(preview, circumference, Spin(form.ui.rimzise_mm));
+        Set(preview, circumference, Spin(ui.rimzise_mm));
         if (wheelSizeUnreadable != nullptr) {
             *wheelSizeUnreadable = true;
         }
     }
-    StoreStartupAngle(form, preview);
-    CollectAssistBlock(form, preview);
-    CollectSystemBlock(form, preview);
+    StoreStartupAngle(ui, preview);
+    CollectAssistBlock(ui, preview);
+    CollectSystemBlock(ui, preview);
     if (ordered) {
         OrderColumn(preview, levelSpeedLimit, OrderLevelsDownward);
         OrderColumn(preview, levelCurrentLimit, OrderLevelsDownward);
@@ -255,20 +268,20 @@ SettingsImage PreviewWrite(TForm1& form, const SettingsImage& image, bool ordere
     return preview;
 }
 
-void CollectAssistBlock(TForm1& form, SettingsImage& image) {
-    const auto fields = AccelerationFields(form.ui);
+void CollectAssistBlock(Ui::TForm1& ui, SettingsImage& image) {
+    const auto fields = AccelerationFields(ui);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Set(image, levelAcceleration, Spin(fields[i]) & 0xFF, i);
     }
-    Set(image, rampCurve1, Spin(form.ui.SpinEdit_6010_14_15));
-    Set(image, rampCurve2, Spin(form.ui.SpinEdit_6010_18_19));
-    Set(image, rampCurve3, Spin(form.ui.SpinEdit_6010_26_27));
+    Set(image, rampCurve1, Spin(ui.SpinEdit_6010_14_15));
+    Set(image, rampCurve2, Spin(ui.SpinEdit_6010_18_19));
+    Set(image, rampCurve3, Spin(ui.SpinEdit_6010_26_27));
     image.bytes[assistBlock.lengthAt()] = static_cast<std::uint8_t>(assistBlock.capacity);
 }
 
-void CollectSystemBlock(TForm1& form, SettingsImage& image) {
-    const auto current = CurrentLevelFields(form.ui);
-    const auto speed = SpeedLevelFields(form.ui);
+void CollectSystemBlock(Ui::TForm1& ui, SettingsImage& image) {
+    const auto current = CurrentLevelFields(ui);
+    const auto speed = SpeedLevelFields(ui);
     for (std::size_t i = 0; i < 9; ++i) {
         Set(image, levelCurrentLimit, Spin(current[i]) & 0xFF, i);
         Set(image, levelSpeedLimit, Spin(speed[i]) & 0xFF, i);

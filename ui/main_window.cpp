@@ -103,7 +103,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                    [this](const settings::Block& block) {
                        m_state.blockFilled[static_cast<std::size_t>(
                            settings::BlockIndexForObject(block.objectId))] = true;
-                       ShowBlock(*this, m_state.image, block);
+                       ShowBlock(ui, m_state.image, block);
                        MarkChanges();
                    }) {
     ui.setupUi(this);
@@ -271,7 +271,7 @@ void TForm1::ConnectHandlers() {
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
     for (const settings::FieldValue& value : EditableValues()) {
-        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(*this, value))) {
+        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(ui, value))) {
             connect(spin, &QSpinBox::textChanged, this, &TForm1::MarkChanges);
         }
     }
@@ -345,20 +345,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplyWheelLimits(int row) {
-    if (row < 0 || row >= static_cast<int>(settings::WheelSizeTable.size())) {
-        return;
-    }
-    const auto& size = settings::WheelSizeTable[static_cast<std::size_t>(row)];
-    TSpinEdit& mm = *ui.rimzise_mm;
-    mm.setLimits(size.minCircumference, size.maxCircumference);
-    // The limits alone leave the shown value as it is; pull it in explicitly. With equal limits
-    // (no limits) this still sets the row's single value.
-    if (mm.value() < size.minCircumference) {
-        mm.setValue(size.minCircumference);
-    }
-    if (mm.value() > size.maxCircumference) {
-        mm.setValue(size.maxCircumference);
-    }
+    ::ApplyWheelLimits(ui, row);
 }
 
 void TForm1::rimzise_inchCloseUp() {
@@ -518,11 +505,11 @@ void TForm1::Btn_Save1Click() {
     OrderLevels(CurrentLevelFields(ui), settings::OrderLevelsDownward);
     OrderLevels(AccelerationFields(ui), settings::OrderLevelsUpward);
 
-    using Collect = void (*)(TForm1&, settings::SettingsImage&);
+    using Collect = void (*)(Ui::TForm1&, settings::SettingsImage&);
     constexpr std::array<Collect, 4> collects{CollectSpeedWheel, CollectStartupAngle,
                                               CollectAssistBlock, CollectSystemBlock};
     for (std::size_t i = 0; i < collects.size(); ++i) {
-        collects[i](*this, m_state.image);
+        collects[i](ui, m_state.image);
         const settings::Block& block = settings::WritableBlocks[i];
         m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
                                   static_cast<std::uint16_t>(block.capacity),
@@ -544,8 +531,7 @@ void TForm1::Btn_Save1Click() {
 
 QString TForm1::WriteAllDetails() {
     bool wheelUnreadable = false;
-    const settings::SettingsImage preview =
-        PreviewWrite(*this, m_state.image, true, &wheelUnreadable);
+    const settings::SettingsImage preview = PreviewWrite(ui, m_state.image, true, &wheelUnreadable);
     QStringList lines;
     for (const settings::Difference& d : settings::CompareImages(m_state.image, preview).values) {
         lines << QStringLiteral("%1: %2 \u2192 %3")
@@ -635,10 +621,10 @@ void TForm1::FinishVerification() {
 void TForm1::MarkChanges() {
     bool wheelUnreadable = false;
     const settings::SettingsImage preview =
-        PreviewWrite(*this, m_state.image, false, &wheelUnreadable);
+        PreviewWrite(ui, m_state.image, false, &wheelUnreadable);
     int changed = 0;
     for (const settings::FieldValue& value : EditableValues()) {
-        QWidget* field = FieldWidget(*this, value);
+        QWidget* field = FieldWidget(ui, value);
         const int block = settings::BlockIndexForObject(value.field->objectId);
         const bool differs = m_state.blockFilled[static_cast<std::size_t>(block)] &&
                              ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
@@ -758,7 +744,7 @@ void TForm1::ReadFille1Click() {
 void TForm1::OpenSettingsFile(const QString& path) {
     settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
     m_state.blockFilled.fill(true);
-    ShowAllBlocks(*this, m_state.image);
+    ShowAllBlocks(ui, m_state.image);
     MarkChanges();
 }
 
@@ -770,9 +756,9 @@ void TForm1::CompareWithFile1Click() {
     settings::SettingsImage file;
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), file);
     // The window's values: what a Write All would take from the fields, before the level passes.
-    auto* dialog = new DifferencesDialog(
-        settings::CompareImages(PreviewWrite(*this, m_state.image, false), file),
-        QStringLiteral("window"), QFileInfo(name).fileName(), this);
+    auto* dialog =
+        new DifferencesDialog(settings::CompareImages(PreviewWrite(ui, m_state.image, false), file),
+                              QStringLiteral("window"), QFileInfo(name).fileName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -97,7 +97,7 @@ void TestCodecs::showSpeedWheel() {
     Set(state->image, wheelSizeCode, std::uint16_t(code));
     Set(state->image, settings::circumference, std::uint16_t(stored));
     form->ui.nospeedlimt->setChecked(!noLimit);
-    ShowSpeedWheel(*form, state->image);
+    ShowSpeedWheel(form->ui, state->image);
     QCOMPARE(form->ui.speedlimit->Value(), shownSpeed);
     QCOMPARE(form->ui.nospeedlimt->isChecked(), noLimit);
     QCOMPARE(form->ui.rimzise_inch->currentText(), size);
@@ -135,7 +135,7 @@ void TestCodecs::collectSpeedWheel() {
     form->ui.speedlimit->findChild<QLineEdit*>()->setText(speedText);
     form->ui.rimzise_inch->setEditText(size);
     form->ui.rimzise_mm->setValue(2000);
-    CollectSpeedWheel(*form, state->image);
+    CollectSpeedWheel(form->ui, state->image);
     const auto* b = state->image.bytes.data() + speedWheelBlock.offset;
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
     QCOMPARE(int(Get(state->image, circumference)), 2000);
@@ -165,11 +165,11 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
     QFETCH(int, circumference);
     Set(state->image, wheelSizeCode, std::uint16_t(code));
     Set(state->image, settings::circumference, std::uint16_t(stored));
-    ShowSpeedWheel(*form, state->image);
+    ShowSpeedWheel(form->ui, state->image);
     if (!edit.isEmpty()) {
         form->ui.rimzise_inch->setEditText(edit);
     }
-    CollectSpeedWheel(*form, state->image);
+    CollectSpeedWheel(form->ui, state->image);
     QCOMPARE(int(Get(state->image, wheelSizeCode)), written);
     QCOMPARE(int(Get(state->image, settings::circumference)), circumference);
 }
@@ -179,7 +179,7 @@ void TestCodecs::failingWheelSizeEndsCollect() {
     form->ui.speedlimit->setValue(30);
     form->ui.rimzise_inch->setEditText("27,5");
     try {
-        CollectSpeedWheel(*form, state->image);
+        CollectSpeedWheel(form->ui, state->image);
         QFAIL("accepted");
     } catch (const WheelSizeError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
@@ -192,10 +192,10 @@ void TestCodecs::failingWheelSizeEndsCollect() {
 }
 
 void TestCodecs::startupAngle() {
-    ShowStartupAngle(*form, state->image); // 0 in the image
+    ShowStartupAngle(form->ui, state->image); // 0 in the image
     QCOMPARE(form->ui.startupangle->Value(), 60);
     form->ui.startupangle->findChild<QLineEdit*>()->setText("200");
-    CollectStartupAngle(*form, state->image);
+    CollectStartupAngle(form->ui, state->image);
     QCOMPARE(int(Get(state->image, settings::startupAngle)), 180);
     QCOMPARE(form->ui.startupangle->text(), QStringLiteral("180"));
     QCOMPARE(int(state->image.bytes[startupAngleBlock.lengthAt()]), 2);
@@ -206,11 +206,11 @@ void TestCodecs::assistFieldsHeldInRange() {
     Set(state->image, levelAcceleration, 9, 3);
     Set(state->image, rampCurve1, 600);
     Set(state->image, rampCurve3, 0);
-    ShowAssistBlock(*form, state->image);
+    ShowAssistBlock(form->ui, state->image);
     QCOMPARE(form->ui.SpinEdit_6010_3->Value(), 1);
     QCOMPARE(form->ui.SpinEdit_6010_4->Value(), 8);
     QCOMPARE(form->ui.SpinEdit_6010_14_15->Value(), 500);
-    CollectAssistBlock(*form, state->image);
+    CollectAssistBlock(form->ui, state->image);
     QCOMPARE(int(Get(state->image, levelAcceleration, 2)), 1);
     QCOMPARE(int(Get(state->image, levelAcceleration, 3)), 8);
     QCOMPARE(int(Get(state->image, rampCurve1)), 500);
@@ -241,7 +241,7 @@ void TestCodecs::systemTexts() {
     Set(state->image, motorType, std::uint16_t(motor));
     Set(state->image, reductionRatio, std::uint16_t(ratio));
     Set(state->image, lowCutVoltage, std::uint16_t(lowCut));
-    ShowSystemBlock(*form, state->image);
+    ShowSystemBlock(form->ui, state->image);
     QCOMPARE(form->ui.motor_type_d18->text(), motorText);
     QCOMPARE(form->ui.motor_rr_d22_d23->text(), ratioText.replace('.', QLocale().decimalPoint()));
     QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
@@ -250,10 +250,10 @@ void TestCodecs::systemTexts() {
 // An unnamed code never leaves the previous controller's name on screen.
 void TestCodecs::unnamedSensorShowsUnknow() {
     Set(state->image, tempSensor, 1);
-    ShowSystemBlock(*form, state->image);
+    ShowSystemBlock(form->ui, state->image);
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
     Set(state->image, tempSensor, 3);
-    ShowSystemBlock(*form, state->image);
+    ShowSystemBlock(form->ui, state->image);
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("Unknow"));
 }
 
@@ -276,7 +276,7 @@ void TestCodecs::textBlocks() {
     SettingsImage& image = state->image;
     image.bytes.fill('y'); // what follows the block must never show
     SetText(image, softwareVersion, data, length);
-    ShowSoftwareVersion(*form, image);
+    ShowSoftwareVersion(form->ui, image);
     QCOMPARE(form->ui.info_software->text(), shown);
 }
 
@@ -284,11 +284,11 @@ void TestCodecs::textBlocks() {
 void TestCodecs::collectsTouchOnlyTheirFields() {
     const SettingsImage original = Patterned(11);
     state->image = original;
-    ShowAllBlocks(*form, state->image);
-    CollectSpeedWheel(*form, state->image);
-    CollectStartupAngle(*form, state->image);
-    CollectAssistBlock(*form, state->image);
-    CollectSystemBlock(*form, state->image);
+    ShowAllBlocks(form->ui, state->image);
+    CollectSpeedWheel(form->ui, state->image);
+    CollectStartupAngle(form->ui, state->image);
+    CollectAssistBlock(form->ui, state->image);
+    CollectSystemBlock(form->ui, state->image);
     const auto collected = [](std::size_t at) {
         return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
                at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
@@ -330,7 +330,7 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
             Set(original, speedLimit, 0xFFFF);
         }
         state->image = original;
-        ShowAllBlocks(*form, state->image);
+        ShowAllBlocks(form->ui, state->image);
         const QString angle = form->ui.startupangle->text();
         QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
         bool ok = false;
@@ -339,7 +339,7 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
         // What the confirmation lists is what Write All then does.
-        const SettingsImage preview = PreviewWrite(*form, state->image, true);
+        const SettingsImage preview = PreviewWrite(form->ui, state->image, true);
         state->settingsRead = true;
         prompts.confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves
