@@ -1,6 +1,7 @@
 // ebikeset-cli: show, compare, read and write controller settings from the command line.
 #include "cli/report.h"
 #include "cli/session.h"
+#include "platform/app_paths.h"
 #include "platform/port_map.h"
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
@@ -193,7 +194,9 @@ QString DevicePath(const Arguments& a, std::unique_ptr<sim::SimulatedDebugger>& 
     }
     if (a.port) {
         const QString path = platform::PortDevicePath(
-            *a.port, portconfig::PortSettingsPath(QCoreApplication::applicationDirPath()));
+            *a.port,
+            portconfig::PortSettingsPath(
+                platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir));
         if (path.isEmpty()) {
             throw Failure(
                 ExitLink,

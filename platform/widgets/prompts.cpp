@@ -11,8 +11,10 @@ QString Prompts::ErrorBoxTitle() {
 
 namespace {
 
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title) {
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title,
+             const QString& informative = {}) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.setInformativeText(informative);
     box.exec();
 }
 
@@ -44,8 +46,9 @@ QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::Accept
 
 } // namespace
 
-void QtPrompts::warning(QWidget* owner, const QString& text, const QString& title) {
-    ShowBox(owner, QMessageBox::Warning, text, title);
+void QtPrompts::warning(QWidget* owner, const QString& text, const QString& title,
+                        const QString& informative) {
+    ShowBox(owner, QMessageBox::Warning, text, title, informative);
 }
 
 void QtPrompts::information(QWidget* owner, const QString& text, const QString& title) {
@@ -72,8 +75,9 @@ void QtPrompts::errorBox(QWidget* owner, const QString& message) {
     ShowBox(owner, QMessageBox::Critical, ErrorBoxText(message), ErrorBoxTitle());
 }
 
-void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title) {
-    calls.append({Kind::Warning, text, title});
+void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title,
+                              const QString& informative) {
+    calls.append({Kind::Warning, text, title, informative});
 }
 
 void ScriptedPrompts::information(QWidget*, const QString& text, const QString& title) {

@@ -27,9 +27,10 @@ class OwnedPrompts final : public Prompts {
     ScriptedPrompts script;
     QList<QWidget*> owners;
 
-    void warning(QWidget* owner, const QString& text, const QString& title) override {
+    void warning(QWidget* owner, const QString& text, const QString& title,
+                 const QString& informative = {}) override {
         owners.append(owner);
-        script.warning(owner, text, title);
+        script.warning(owner, text, title, informative);
     }
     void information(QWidget* owner, const QString& text, const QString& title) override {
         owners.append(owner);
