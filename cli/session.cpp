@@ -51,7 +51,7 @@ void Session::open(const QString& device) {
                                     .arg(device, platform::ExplainPortOpenFailure(
                                                      device, error.error(),
                                                      QString::fromStdString(error.what()))
-                                                     .text()));
+                                                     .text(u' ')));
     }
 }
 

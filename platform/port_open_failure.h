@@ -9,8 +9,10 @@ namespace platform {
 struct PortOpenFailure {
     QString reason; // what is wrong
     QString remedy; // what to do about it; may be empty
-    // reason and remedy on lines of their own
-    QString text() const { return remedy.isEmpty() ? reason : reason + u'\n' + remedy; }
+    // reason and remedy on lines of their own, or on one line
+    QString text(QChar separator = u'\n') const {
+        return remedy.isEmpty() ? reason : reason + separator + remedy;
+    }
 };
 
 // Looks at the device as it is now (missing, not for this user, in use) together with the error

@@ -108,6 +108,12 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Application app(argc, argv, prompts);
     app.setApplicationDisplayName(QStringLiteral("eBikeSet"));
+    // As if the user closed every window: open dialogs and boxes first, then the main window,
+    // whose closing closes the port; the demo folder goes when main returns.
+    platform::OnTerminationRequest(&app, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     QString exeDir = QCoreApplication::applicationDirPath();
 
     // The demo keeps its port setting, language and automatic copies in a folder of its own, so
@@ -135,12 +141,6 @@ int main(int argc, char* argv[]) {
         Form1.setPortResolver([device](qint32) { return device; });
         Form1.setWindowTitle(Form1.windowTitle() + QStringLiteral(" (demo)"));
     }
-    // As if the user closed every window: open dialogs and boxes first, then the main window,
-    // whose closing closes the port; the demo folder goes when main returns.
-    platform::OnTerminationRequest(&app, [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
     Form1.show();
 
     // --screenshot FILE: grab the shown window into FILE and quit (used by scripts/screenshot).

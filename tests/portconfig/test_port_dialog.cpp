@@ -365,6 +365,65 @@ class TestPortDialog : public QObject {
         QCOMPARE(text, QStringLiteral("COM40"));
         QVERIFY2(tip.startsWith(device), qPrintable(tip));
     }
+
+    // Each port shows its device and description; the field keeps "COM<n>".
+    void showsDevices() {
+        ScriptedPrompts prompts;
+        QVERIFY(writeIni("[Uart]\r\nPort=17\r\n[Ports]\r\nCOM40=" +
+                         QFile::encodeName(dir_->filePath("sim")) + "\r\n"));
+        QFile sim(dir_->filePath("sim"));
+        QVERIFY(sim.open(QIODevice::WriteOnly));
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM17"}); });
+        dialog.show();
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM17"));
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com17 (Adapter COM17)"));
+        QVERIFY(dialog.ui.DeviceLabel->isVisible());
+        dialog.ui.ComboBox1->setCurrentIndex(0);
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com3 (Adapter COM3)"));
+        // Typed numbers: what they would open.
+        dialog.ui.ComboBox1->setEditText("COM40");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), dir_->filePath("sim"));
+        dialog.ui.ComboBox1->setEditText("COM97");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("no device has this number"));
+        dialog.ui.ComboBox1->setEditText("COM60");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/ttyUSB27 (not present)"));
+    }
+
+    // Choosing an adapter with a stable name keeps that name for its number under [Ports].
+    void savesStableName_data() {
+        QTest::addColumn<QString>("stable");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("USB adapter")
+            << "/dev/serial/by-id/usb-FTDI-if00-port0"
+            << "COM33"
+            << QByteArray("[Uart]\r\nPort=33\r\n[Ports]\r\n"
+                          "COM33=/dev/serial/by-id/usb-FTDI-if00-port0\r\n");
+        QTest::newRow("no stable name") << ""
+                                        << "COM33" << QByteArray("[Uart]\r\nPort=33\r\n");
+        QTest::newRow("listed by that name already")
+            << "/dev/fake/com33"
+            << "COM33" << QByteArray("[Uart]\r\nPort=33\r\n");
+        QTest::newRow("another number typed") << "/dev/serial/by-id/usb-FTDI-if00-port0"
+                                              << "COM34" << QByteArray("[Uart]\r\nPort=34\r\n");
+    }
+    void savesStableName() {
+        QFETCH(QString, stable);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, ini);
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [stable] {
+            QList<platform::PortInfo> ports = FakePorts({"COM33"});
+            ports[0].stableName = stable;
+            return ports;
+        });
+        dialog.show();
+        dialog.ui.ComboBox1->setEditText(typed);
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        QVERIFY(prompts.calls.isEmpty());
+        QCOMPARE(readIni(), ini);
+    }
 };
 
 int main(int argc, char** argv) {
