@@ -108,6 +108,7 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Application app(argc, argv, prompts);
     app.setApplicationDisplayName(QStringLiteral("eBikeSet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.ebikeset.eBikeSet"));
     // As if the user closed every window: open dialogs and boxes first, then the main window,
     // whose closing closes the port; the demo folder goes when main returns.
     platform::OnTerminationRequest(&app, [] {

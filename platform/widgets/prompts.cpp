@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const 
              const QString& informative = {}) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
     box.setInformativeText(informative);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        // A reason with a command in it reads better on a few long lines than on many short ones.
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    }
     box.exec();
 }
 
