@@ -4,10 +4,12 @@
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -381,6 +383,14 @@ class TestPortDialog : public QObject {
         dialog.ui.ComboBox1->setCurrentIndex(0);
         QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM3"));
         QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com3 (Adapter COM3)"));
+        // The open list shows the device after the name: its items are far wider than the name.
+        QAbstractItemView* view = dialog.ui.ComboBox1->view();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        const QModelIndex first = view->model()->index(0, 0);
+        const int shown = view->itemDelegate()->sizeHint(option, first).width();
+        const int bare = QStyledItemDelegate().sizeHint(option, first).width();
+        QVERIFY2(shown > 3 * bare, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(bare)));
         // Typed numbers: what they would open.
         dialog.ui.ComboBox1->setEditText("COM40");
         QCOMPARE(dialog.ui.DeviceLabel->text(), dir_->filePath("sim"));
