@@ -61,6 +61,12 @@ QString UserName(uid_t uid) {
 
 PortOpenFailure PermissionDenied(const QString& device, const struct stat& info) {
     const QString group = GroupName(info.st_gid);
+    if (info.st_uid == ::geteuid()) {
+        return {QStringLiteral("Permission denied: %1 is yours, but its permissions do not let you "
+                               "read and write it.")
+                    .arg(device),
+                QStringLiteral("Give yourself access with \"chmod u+rw %1\".").arg(device)};
+    }
     const bool groupMayUse = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
     if (!groupMayUse || info.st_gid == 0) {
         return {(groupMayUse ? QStringLiteral("Permission denied: %1 belongs to user \"%2\" and "

@@ -452,7 +452,8 @@ class TestCli : public QObject {
                 "then log out and log in again.");
         } else {
             QVERIFY(::chmod(device.constData(), 0) == 0);
-            expected = QStringLiteral("only that user may use it");
+            expected =
+                QStringLiteral("is yours, but its permissions do not let you read and write it.");
         }
         const Result result = RunCli(command.mid(1), command.first());
         QCOMPARE(result.exitCode, 3);
