@@ -51,13 +51,17 @@ class TestWindowProcess : public QObject {
     }
 
     // The demo's folder of its own goes, and the program ends normally.
+    // Also while a modal dialog runs its own event loop.
     void endRequest_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM, port dialog open") << int(SIGTERM) << true;
     }
     void endRequest() {
         QFETCH(int, signal);
+        QFETCH(bool, dialogOpen);
         QTemporaryDir tmp;
         QTemporaryDir runtime;
         QVERIFY(tmp.isValid() && runtime.isValid());
@@ -66,6 +70,11 @@ class TestWindowProcess : public QObject {
         env.insert("TMPDIR", tmp.path());
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (dialogOpen) {
+            // The test plugin opens the dialog from inside and says so.
+            env.insert("QT_PLUGIN_PATH", QStringLiteral(DRIVER_PLUGIN_PATH));
+            env.insert("QT_QPA_GENERIC_PLUGINS", "ebikesetdriver:hold");
+        }
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(WINDOW_PATH), {"--demo"});
         QVERIFY(process.waitForStarted());
@@ -73,6 +82,12 @@ class TestWindowProcess : public QObject {
             return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         };
         QTRY_VERIFY_WITH_TIMEOUT(!entries().isEmpty(), 20000);
+        QByteArray err;
+        if (dialogOpen) {
+            QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError())
+                                         .contains("driver: holding the port dialog open"),
+                                     20000);
+        }
         QTest::qWait(500); // the window is up
         QVERIFY(::kill(pid_t(process.processId()), signal) == 0);
         QVERIFY(process.waitForFinished(20000));

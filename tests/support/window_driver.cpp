@@ -7,11 +7,13 @@
 // DRIVER_PORT the text to choose in the port dialog.
 //   session   switch the language, choose the port, Open Port, Read All, Write All, close
 //   openfail  Open Port, expecting the warning, then close
+//   hold      open the port dialog and leave it open (for ending the program from outside)
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGenericPlugin>
@@ -92,6 +94,20 @@ class Driver : public QObject {
             m_steps.push_back([this] { return m_boxes > 0; }); // the notice of the copy
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Save"); });
             m_steps.push_back([this] { return m_boxes > 1; }); // the question
+        } else if (scenario == QLatin1String("hold")) {
+            m_steps.push_back([] {
+                QMetaObject::invokeMethod(Control<QAction>("UartSet1"), &QAction::trigger,
+                                          Qt::QueuedConnection);
+                return true;
+            });
+            m_steps.push_back([] {
+                const bool shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (shown) {
+                    Log("holding the port dialog open");
+                }
+                return shown;
+            });
+            m_closeWhenDone = false;
         } else {
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
             m_steps.push_back([this] { return m_boxes > 0; });
@@ -166,7 +182,8 @@ class Driver : public QObject {
             return;
         }
         // Done: let the write settle, then close the window as the user would.
-        if (m_clock.elapsed() > 1500 && !QApplication::activeModalWidget() && Window()) {
+        if (m_closeWhenDone && m_clock.elapsed() > 1500 && !QApplication::activeModalWidget() &&
+            Window()) {
             Log("closing the window");
             Window()->close();
         }
@@ -177,6 +194,7 @@ class Driver : public QObject {
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     int m_boxes = 0;
+    bool m_closeWhenDone = true;
     QString m_scenario;
 };
 
