@@ -35,10 +35,8 @@ QString SpeedLimitText(std::uint16_t stored) {
 }
 
 QString WheelText(std::uint16_t code) {
-    const QString shown = QString::fromLatin1(ShownWheelSize(code).data());
-    const QString stored = QString::fromStdString(WheelSizeText(code));
-    return shown == stored ? shown
-                           : QStringLiteral("%1 (stored %2, not in the list)").arg(shown, stored);
+    const QString text = QString::fromStdString(WheelSizeText(code));
+    return IsListedWheelSize(code) ? text : QStringLiteral("%1 (not in the list)").arg(text);
 }
 
 QString Row(const QString& caption, const QString& value) {
@@ -84,10 +82,9 @@ QString ShowText(const SettingsImage& image) {
     out += Row("Pole pairs", QString::number(u8(polePairs)));
     out += Row("Speed sensor", QString::number(u8(speedSensor)));
     const auto sensor = TempSensorText(std::uint8_t(u8(tempSensor)));
-    out += Row("Temp sensor",
-               QStringLiteral("%1 (%2)")
-                   .arg(sensor ? QString::fromLatin1(sensor->data()) : QStringLiteral("unnamed"))
-                   .arg(u8(tempSensor)));
+    out += Row("Temp sensor", QStringLiteral("%1 (%2)")
+                                  .arg(QString::fromLatin1(sensor.data(), qsizetype(sensor.size())))
+                                  .arg(u8(tempSensor)));
     out +=
         Row("Reduction ratio", QString::fromStdString(ReductionRatioText(u8(reductionRatio), '.')));
 
@@ -127,7 +124,7 @@ QJsonObject ShowJson(const SettingsImage& image) {
         }
     }
     json.insert(QStringLiteral("wheelSize"),
-                QString::fromLatin1(ShownWheelSize(Get(image, wheelSizeCode)).data()));
+                QString::fromStdString(WheelSizeText(Get(image, wheelSizeCode))));
     return json;
 }
 

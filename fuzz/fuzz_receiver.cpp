@@ -6,6 +6,7 @@
 #include "link/frame.h"
 #include "link/receiver.h"
 #include "settings/settings_image.h"
+#include "tests/support/reference_receiver.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,47 +94,6 @@ void Feed(Run& run, const std::uint8_t* data, std::size_t size,
     frames = std::move(sink.frames);
 }
 
-// The receiver's rules one byte at a time, with headers whose length byte is below 10 refused.
-std::vector<Frame> ReferenceFrames(const std::uint8_t* data, std::size_t size) {
-    std::vector<Frame> frames;
-    std::uint8_t buf[proto::maxFrameLength];
-    std::size_t count = 0;
-    std::size_t expected = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        buf[count++] = data[i];
-        if (expected == 0) {
-            if (count < proto::headerSize) {
-                continue;
-            }
-            unsigned check = 0;
-            for (std::size_t j = 1; j < 7; ++j) {
-                check += buf[j];
-            }
-            if (buf[0] == proto::startByte && (check & 0xFF) == buf[7] &&
-                buf[6] >= proto::minFrameLength) {
-                expected = buf[6];
-            } else {
-                std::memmove(buf, buf + 1, proto::headerSize - 1);
-                count = proto::headerSize - 1;
-            }
-            continue;
-        }
-        if (count < expected) {
-            continue;
-        }
-        unsigned sum = 0;
-        for (std::size_t j = 0; j + 2 < expected; ++j) {
-            sum += buf[j];
-        }
-        if ((sum & 0xFFFF) == (static_cast<unsigned>(buf[expected - 2]) << 8 | buf[expected - 1])) {
-            frames.emplace_back(buf, buf + expected);
-        }
-        expected = 0;
-        count = 0;
-    }
-    return frames;
-}
-
 // Makes the checks pass for frames laid out in the stream: from each start byte on, sets the
 // header check and, where the claimed length fits, the checksum, then goes on behind that frame.
 // Lets the fuzzer reach lengths and objects it could not guess a checksum for.
@@ -210,14 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(SameReceiver(whole.rx, split.rx), "split events leave another receive state");
 
     // The frames cut are exactly those of the byte-at-a-time rules.
-    Require(wholeFrames == ReferenceFrames(stream, streamSize),
+    Require(wholeFrames == testsupport::ReferenceFrames(stream, streamSize),
             "frames differ from the byte-at-a-time receiver");
 
     // Every parameter response is counted once, nothing else is.
     std::int32_t counted = 0;
     for (const Frame& f : wholeFrames) {
-        const auto id =
-            static_cast<std::uint16_t>(f[proto::objectHighAt] << 8 | f[proto::objectLowAt]);
+        const auto id = proto::ObjectIdOf(f.data());
         if (settings::BlockForObject(id) != nullptr) {
             ++counted;
         }

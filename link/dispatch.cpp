@@ -11,11 +11,11 @@ namespace {
 
 void DecodeStatus(const FrameReceiver& rx, LinkStatus& status) {
     const std::uint8_t s = rx.rxBuffer[controlByteAt];
-    status.busyFlag0 = (s & 0x01) ? 1 : 0;
-    status.busyFlag1 = (s & 0x02) ? 1 : 0;
-    status.statusFlag2 = (s & 0x04) ? 1 : 0;
-    status.debuggerLinked = (s & 0x40) ? 1 : 0;
-    status.controllerOnline = (s & 0x80) ? 1 : 0;
+    status.busyFlag0 = (s & statusBusy0Bit) ? 1 : 0;
+    status.busyFlag1 = (s & statusBusy1Bit) ? 1 : 0;
+    status.statusFlag2 = (s & statusFlag2Bit) ? 1 : 0;
+    status.debuggerLinked = (s & statusDebuggerLinkedBit) ? 1 : 0;
+    status.controllerOnline = (s & statusControllerOnlineBit) ? 1 : 0;
     // The two bytes after the header, whatever the length: the checksum of a bare status frame.
     status.statusData0 = rx.rxBuffer[headerSize];
     status.statusData1 = rx.rxBuffer[headerSize + 1];
@@ -32,8 +32,7 @@ void StoreObjectPayload(const FrameReceiver& rx, const settings::Block& block,
 }
 
 void Dispatcher::DispatchFrame(const FrameReceiver& rx) {
-    const auto objectId =
-        static_cast<std::uint16_t>(rx.rxBuffer[objectHighAt] << 8 | rx.rxBuffer[objectLowAt]);
+    const std::uint16_t objectId = ObjectIdOf(rx.rxBuffer.data());
     if (objectId == statusObjectId) {
         DecodeStatus(rx, status_);
         return;

@@ -18,12 +18,28 @@ inline constexpr std::size_t headerSize = 8;
 inline constexpr std::size_t minFrameLength = 10; // header + checksum, no payload
 inline constexpr std::size_t maxFrameLength = 255;
 
+// Bits of a status frame's control byte.
+inline constexpr std::uint8_t statusBusy0Bit = 0x01; // reading
+inline constexpr std::uint8_t statusBusy1Bit = 0x02; // writing
+inline constexpr std::uint8_t statusFlag2Bit = 0x04;
+inline constexpr std::uint8_t statusDebuggerLinkedBit = 0x40;
+inline constexpr std::uint8_t statusControllerOnlineBit = 0x80;
+
+// A read-all request is answered by this many counted responses: the eight parameter objects,
+// one of them twice.
+inline constexpr int responsesPerRead = 9;
+
 // Frame byte positions.
 inline constexpr std::size_t controlByteAt = 3;
 inline constexpr std::size_t objectHighAt = 4;
 inline constexpr std::size_t objectLowAt = 5;
 inline constexpr std::size_t lengthAt = 6;
 inline constexpr std::size_t headerCheckAt = 7;
+
+// The object id a frame carries.
+constexpr std::uint16_t ObjectIdOf(const std::uint8_t* frame) {
+    return static_cast<std::uint16_t>(frame[objectHighAt] << 8 | frame[objectLowAt]);
+}
 
 // Sum of the first count bytes modulo 65536, the frame checksum.
 constexpr std::uint16_t FrameSum(const std::uint8_t* bytes, std::size_t count) {

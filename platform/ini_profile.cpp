@@ -87,11 +87,21 @@ Section findSection(const QList<Line>& lines, const QString& section) {
     return found;
 }
 
+// Larger files are no settings of ours.
+constexpr qint64 kMaxFileSize = 1 << 20;
+
+// Only a regular file is read: a FIFO would wait for a writer, a device may never end.
 std::optional<QByteArray> readFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxFileSize)
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    QByteArray content = file.read(kMaxFileSize + 1);
+    if (content.size() > kMaxFileSize)
+        return std::nullopt;
+    return content;
 }
 
 std::optional<qint64> parseDigits(QStringView digits, int base) {

@@ -83,6 +83,8 @@ TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider
     connect(ui.ComboBox1, &QComboBox::editTextChanged, this, &TF_UartSet::ShowDevice);
     // Wide enough for a device path under /dev/serial/by-id/.
     resize(420, 230);
+    // What is typed is what is stored: no completion from the listed ports.
+    ui.ComboBox1->setCompleter(nullptr);
 
     const auto guarded = [this](void (TF_UartSet::*handler)()) {
         return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };

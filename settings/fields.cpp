@@ -35,9 +35,8 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
-std::string_view ShownWheelSize(std::uint16_t code) {
-    const int row = WheelRowOf(WheelSizeText(code));
-    return WheelSizeTable[static_cast<std::size_t>(row < 0 ? kDefaultWheelRow : row)].size;
+bool IsListedWheelSize(std::uint16_t code) {
+    return WheelRowOf(WheelSizeText(code)) >= 0;
 }
 
 double ParseWheelSize(std::string_view text) {
@@ -153,7 +152,7 @@ std::string_view MotorTypeText(std::uint8_t code) {
     }
 }
 
-std::optional<std::string_view> TempSensorText(std::uint8_t code) {
+std::string_view TempSensorText(std::uint8_t code) {
     switch (code) {
     case 0:
         return "None";
@@ -162,8 +161,37 @@ std::optional<std::string_view> TempSensorText(std::uint8_t code) {
     case 2:
         return "PT1000";
     default:
-        return std::nullopt;
+        return "Unknow";
     }
+}
+
+std::string FieldValueName(const FieldValue& value) {
+    std::string name(value.field->name);
+    if (value.field->count > 1) {
+        name += "[" + std::to_string(value.index + 1) + "]";
+    }
+    return name;
+}
+
+std::vector<FieldValue> EveryFieldValue() {
+    std::vector<FieldValue> values;
+    for (const Field& field : NumericFields) {
+        for (std::size_t i = 0; i < field.count; ++i) {
+            values.push_back({&field, i});
+        }
+    }
+    return values;
+}
+
+std::vector<FieldValue> DifferingValues(const SettingsImage& a, const SettingsImage& b,
+                                        const std::vector<FieldValue>& fields) {
+    std::vector<FieldValue> differing;
+    for (const FieldValue& v : fields) {
+        if (Get(a, *v.field, v.index) != Get(b, *v.field, v.index)) {
+            differing.push_back(v);
+        }
+    }
+    return differing;
 }
 
 void OrderLevelsDownward(std::array<int, 9>& levels) {
@@ -204,12 +232,14 @@ void PrepareSpeedWheel(SettingsImage& image) {
                           : speedLimitRange.maximum;
     Set(image, speedLimit, EncodeSpeedLimit(!kmh, shown));
 
-    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(
-        WheelRowOf(ShownWheelSize(Get(image, wheelSizeCode))))];
-    Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
-    Set(image, circumference,
-        static_cast<std::uint16_t>(
-            ClampSpin(Get(image, circumference), wheel.minCircumference, wheel.maxCircumference)));
+    const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
+    if (row >= 0) {
+        const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
+        Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
+        Set(image, circumference,
+            static_cast<std::uint16_t>(ClampSpin(Get(image, circumference), wheel.minCircumference,
+                                                 wheel.maxCircumference)));
+    }
     image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
 }
 

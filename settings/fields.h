@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 
@@ -123,9 +124,9 @@ constexpr std::uint16_t EncodeSpeedLimit(bool noLimit, int kmh) {
 // "27.5" for 0x01B5, "700" for 0x2BC0; a tenths nibble of 10 to 15 gives two digits.
 std::string WheelSizeText(std::uint16_t code);
 
-// The item of the wheel-size list a stored code selects: its own text when it is an item, "26"
-// otherwise.
-std::string_view ShownWheelSize(std::uint16_t code);
+// Whether a stored code is one of the sizes of the wheel-size list. Other codes are shown as
+// their own text and, left untouched, written back as they are.
+bool IsListedWheelSize(std::uint16_t code);
 
 class WheelSizeError : public std::runtime_error {
   public:
@@ -144,9 +145,25 @@ std::uint16_t EncodeWheelSize(double size);
 // Gear reduction ratio x 100 as text with two decimals: 150 -> "1.50".
 std::string ReductionRatioText(std::uint16_t stored, char decimalSeparator);
 
+// "Unknow" for a code without a name.
 std::string_view MotorTypeText(std::uint8_t code);
-// nullopt for a code without a name: the window then keeps the text it had.
-std::optional<std::string_view> TempSensorText(std::uint8_t code);
+std::string_view TempSensorText(std::uint8_t code);
+
+// One value of a field: element `index` of a level array, 0 for a single value.
+struct FieldValue {
+    const Field* field;
+    std::size_t index;
+};
+
+// "levelSpeedLimit[3]" for level 3 (index 2), the plain name for a single value.
+std::string FieldValueName(const FieldValue& value);
+
+// Every numeric value, arrays element by element, in NumericFields order.
+std::vector<FieldValue> EveryFieldValue();
+
+// The values of `fields` that differ between two images.
+std::vector<FieldValue> DifferingValues(const SettingsImage& a, const SettingsImage& b,
+                                        const std::vector<FieldValue>& fields = EveryFieldValue());
 
 // Level ordering before a write. Speed and current limits: level 9 from 8 first, down to 2 from
 // 1, each pair compared once. Acceleration: byte order upwards, so every raise carries up.
@@ -154,7 +171,8 @@ void OrderLevelsDownward(std::array<int, 9>& levels);
 void OrderLevelsUpward(std::array<int, 9>& levels);
 
 // What the window would send for a loaded image: every editable field brought into its window
-// range, the wheel size and circumference as the wheel list keeps them, the levels put in order,
+// range, a listed wheel size and its circumference as the wheel list keeps them (any other size
+// and its circumference as stored), the levels put in order,
 // and the four writable blocks collected with their fixed lengths. Text blocks, carried bytes and
 // everything else stay as they are.
 SettingsImage PrepareWrite(const SettingsImage& loaded);

@@ -70,6 +70,15 @@ inline const Block* BlockForObject(std::uint16_t objectId) {
     return index < 0 ? nullptr : &ParameterBlocks[static_cast<std::size_t>(index)];
 }
 
+constexpr bool IsWritableObject(std::uint16_t objectId) {
+    for (const Block& block : WritableBlocks) {
+        if (block.objectId == objectId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr bool IsTextBlock(const Block& block) {
     return block.objectId >= 0x6000 && block.objectId <= 0x6003;
 }

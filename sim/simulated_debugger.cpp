@@ -24,11 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint8_t kControllerOnlineBit = 0x80;
-constexpr std::uint8_t kDebuggerLinkedBit = 0x40;
-constexpr std::uint8_t kBusyReadBit = 0x01;
-constexpr std::uint8_t kBusyWriteBit = 0x02;
-
 // 10 bits per byte at 115200 baud.
 constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 115200);
 
@@ -269,9 +264,10 @@ void SimulatedDebugger::CloseLine() {
 }
 
 std::uint8_t SimulatedDebugger::StatusBits() const {
-    return static_cast<std::uint8_t>((controllerOnline_ ? kControllerOnlineBit : 0) |
-                                     (debuggerLinked_ ? kDebuggerLinkedBit : 0) |
-                                     (busy0_ ? kBusyReadBit : 0) | (busy1_ ? kBusyWriteBit : 0));
+    return static_cast<std::uint8_t>((controllerOnline_ ? proto::statusControllerOnlineBit : 0) |
+                                     (debuggerLinked_ ? proto::statusDebuggerLinkedBit : 0) |
+                                     (busy0_ ? proto::statusBusy0Bit : 0) |
+                                     (busy1_ ? proto::statusBusy1Bit : 0));
 }
 
 void SimulatedDebugger::QueueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
@@ -350,8 +346,7 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
         return;
     }
     const std::uint8_t control = frame[proto::controlByteAt];
-    const std::uint16_t objectId =
-        static_cast<std::uint16_t>(frame[proto::objectHighAt] << 8 | frame[proto::objectLowAt]);
+    const std::uint16_t objectId = proto::ObjectIdOf(frame);
     if (objectId == proto::statusObjectId) {
         if (control == proto::cmdReadAll) {
             QueueReadAllAnswer(out);

@@ -65,15 +65,17 @@ void ShowSpeedWheel(TForm1& form, const SettingsImage& image) {
     ui.speedlimit->setValue(kmh ? *kmh : speedLimitRange.maximum);
     ui.nospeedlimt->setChecked(!kmh);
 
-    // A size that is no item of the list shows as "26".
-    int row = ui.rimzise_inch->findText(
-        QString::fromStdString(WheelSizeText(Get(image, wheelSizeCode))), Qt::MatchExactly);
-    if (row < 0) {
-        row = kDefaultWheelRow;
-    }
+    const std::uint16_t code = Get(image, wheelSizeCode);
+    const QString size = QString::fromStdString(WheelSizeText(code));
+    const int row = ui.rimzise_inch->findText(size, Qt::MatchExactly);
     ui.rimzise_inch->setCurrentIndex(row);
-    ui.rimzise_inch->setEditText(ui.rimzise_inch->itemText(row));
-    form.ApplyWheelLimits(row);
+    ui.rimzise_inch->setEditText(size);
+    if (row >= 0) {
+        form.ApplyWheelLimits(row);
+    } else {
+        // A size of no list row has no circumference range of its own.
+        ui.rimzise_mm->setLimits(0, 0);
+    }
     ui.rimzise_mm->setValue(Get(image, circumference));
 }
 
@@ -102,13 +104,11 @@ void ShowSystemBlock(TForm1& form, const SettingsImage& image) {
         MotorTypeText(static_cast<std::uint8_t>(Get(image, motorType))).data()));
     ui.motor_pairs_d19->setText(Decimal(Get(image, polePairs)));
     ui.motor_speed_sensor_d20->setText(Decimal(Get(image, speedSensor)));
-    // An unnamed sensor code leaves the text as it was.
-    if (const auto sensor = TempSensorText(static_cast<std::uint8_t>(Get(image, tempSensor)))) {
-        ui.motor_temp_d21->setText(QString::fromLatin1(sensor->data(), qsizetype(sensor->size())));
-    }
+    const auto sensor = TempSensorText(static_cast<std::uint8_t>(Get(image, tempSensor)));
+    ui.motor_temp_d21->setText(QString::fromLatin1(sensor.data(), qsizetype(sensor.size())));
+    // In the field's locale throughout, so the text reads back as the ratio there.
     ui.motor_rr_d22_d23->setText(
-        QString::fromStdString(ReductionRatioText(Get(image, reductionRatio), '.'))
-            .replace(QLatin1Char('.'), QLocale().decimalPoint()));
+        ui.motor_rr_d22_d23->locale().toString(Get(image, reductionRatio) / 100.0, 'f', 2));
     const auto current = CurrentLevelFields(ui);
     const auto speed = SpeedLevelFields(ui);
     for (std::size_t i = 0; i < 9; ++i) {
@@ -148,23 +148,111 @@ void ShowAllBlocks(TForm1& form, const SettingsImage& image) {
 
 void CollectSpeedWheel(TForm1& form, SettingsImage& image) {
     Ui::TForm1& ui = form.ui;
-    bool typedInteger = false;
-    ui.speedlimit->cleanText().trimmed().toInt(&typedInteger);
-    const int kmh = typedInteger ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
+    const int kmh =
+        ui.speedlimit->TypedInteger() ? ui.speedlimit->Value() : speedLimitWhenUnparsable;
     Set(image, speedLimit, EncodeSpeedLimit(ui.nospeedlimt->isChecked(), kmh));
 
-    const double size = ParseWheelSize(ui.rimzise_inch->currentText().toStdString());
-    Set(image, wheelSizeCode, EncodeWheelSize(size));
+    // An unlisted size left as shown goes back as stored, tenths beyond 9 included.
+    const std::string size = ui.rimzise_inch->currentText().toStdString();
+    const std::uint16_t stored = Get(image, wheelSizeCode);
+    if (IsListedWheelSize(stored) || size != WheelSizeText(stored)) {
+        Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(size)));
+    }
     Set(image, circumference, Spin(ui.rimzise_mm));
     image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
 }
 
-void CollectStartupAngle(TForm1& form, SettingsImage& image) {
+namespace {
+
+void StoreStartupAngle(TForm1& form, SettingsImage& image) {
     image.bytes[startupAngleBlock.lengthAt()] =
         static_cast<std::uint8_t>(startupAngleBlock.capacity);
+    Set(image, startupAngle, Spin(form.ui.startupangle));
+}
+
+void OrderColumn(SettingsImage& image, const Field& column, void (*pass)(std::array<int, 9>&)) {
+    std::array<int, 9> levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i] = Get(image, column, i);
+    }
+    pass(levels);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        Set(image, column, static_cast<std::uint16_t>(levels[i]), i);
+    }
+}
+
+} // namespace
+
+void CollectStartupAngle(TForm1& form, SettingsImage& image) {
     TSpinEdit* field = form.ui.startupangle;
     field->setValue(field->Value()); // the field shows the value brought into range
-    Set(image, startupAngle, Spin(field));
+    StoreStartupAngle(form, image);
+}
+
+const std::vector<FieldValue>& EditableValues() {
+    static const std::vector<FieldValue> values = [] {
+        std::vector<FieldValue> all;
+        for (const Field* f :
+             {&speedLimit, &wheelSizeCode, &circumference, &startupAngle, &levelAcceleration,
+              &rampCurve1, &rampCurve2, &rampCurve3, &levelCurrentLimit, &levelSpeedLimit}) {
+            for (std::size_t i = 0; i < f->count; ++i) {
+                all.push_back({f, i});
+            }
+        }
+        return all;
+    }();
+    return values;
+}
+
+QWidget* FieldWidget(TForm1& form, const FieldValue& value) {
+    Ui::TForm1& ui = form.ui;
+    const Field* f = value.field;
+    if (f == &levelAcceleration) {
+        return AccelerationFields(ui)[value.index];
+    }
+    if (f == &levelCurrentLimit) {
+        return CurrentLevelFields(ui)[value.index];
+    }
+    if (f == &levelSpeedLimit) {
+        return SpeedLevelFields(ui)[value.index];
+    }
+    const std::array<std::pair<const Field*, QWidget*>, 7> single{{
+        {&speedLimit, ui.speedlimit},
+        {&wheelSizeCode, ui.rimzise_inch},
+        {&circumference, ui.rimzise_mm},
+        {&startupAngle, ui.startupangle},
+        {&rampCurve1, ui.SpinEdit_6010_14_15},
+        {&rampCurve2, ui.SpinEdit_6010_18_19},
+        {&rampCurve3, ui.SpinEdit_6010_26_27},
+    }};
+    for (const auto& [field, widget] : single) {
+        if (field == f) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+SettingsImage PreviewWrite(TForm1& form, const SettingsImage& image, bool ordered,
+                           bool* wheelSizeUnreadable) {
+    SettingsImage preview = image;
+    try {
+        CollectSpeedWheel(form, preview);
+    } catch (const WheelSizeError&) {
+        Set(preview, circumference, Spin(form.ui.rimzise_mm));
+        if (wheelSizeUnreadable != nullptr) {
+            *wheelSizeUnreadable = true;
+        }
+    }
+    StoreStartupAngle(form, preview);
+    CollectAssistBlock(form, preview);
+    CollectSystemBlock(form, preview);
+    if (ordered) {
+        OrderColumn(preview, levelSpeedLimit, OrderLevelsDownward);
+        OrderColumn(preview, levelCurrentLimit, OrderLevelsDownward);
+        OrderColumn(preview, levelAcceleration, OrderLevelsUpward);
+    }
+    return preview;
 }
 
 void CollectAssistBlock(TForm1& form, SettingsImage& image) {

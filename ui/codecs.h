@@ -1,7 +1,11 @@
 #pragma once
+#include "settings/fields.h"
 #include "settings/settings_image.h"
 
 #include <array>
+#include <vector>
+
+class QWidget;
 
 class TForm1;
 class TSpinEdit;
@@ -32,6 +36,17 @@ void CollectSpeedWheel(TForm1& form, settings::SettingsImage& image);
 void CollectStartupAngle(TForm1& form, settings::SettingsImage& image);
 void CollectAssistBlock(TForm1& form, settings::SettingsImage& image);
 void CollectSystemBlock(TForm1& form, settings::SettingsImage& image);
+
+// The values Write All collects from the window's fields.
+const std::vector<settings::FieldValue>& EditableValues();
+// The field of the window that shows a value of EditableValues().
+QWidget* FieldWidget(TForm1& form, const settings::FieldValue& value);
+
+// What Write All would make of the image from the fields as they stand, without touching the
+// window; with `ordered`, after the level passes Write All runs first. A wheel-size text that
+// is no number leaves the stored size, and sets *wheelSizeUnreadable when given.
+settings::SettingsImage PreviewWrite(TForm1& form, const settings::SettingsImage& image,
+                                     bool ordered, bool* wheelSizeUnreadable = nullptr);
 
 // Level fields by level 1..9 (index 0..8), whatever row of the window shows them.
 std::array<TSpinEdit*, 9> AccelerationFields(Ui::TForm1& ui);

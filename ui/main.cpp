@@ -107,7 +107,6 @@ int main(int argc, char* argv[]) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QtPrompts prompts;
     Application app(argc, argv, prompts);
-    app.setApplicationDisplayName(QStringLiteral("eBikeSet"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.ebikeset.eBikeSet"));
     // As if the user closed every window: open dialogs and boxes first, then the main window,
     // whose closing closes the port; the demo folder goes when main returns.

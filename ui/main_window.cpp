@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include "link/frame.h"
 #include "platform/file_attributes.h"
+#include "platform/ini_profile.h"
 #include "platform/port_map.h"
 #include "platform/port_open_failure.h"
 #include "platform/widgets/prompts.h"
@@ -12,19 +14,31 @@
 #include "settings/wheel_table.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
+#include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QThread>
+#include <QTime>
+#include <QUrl>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -35,6 +49,7 @@ constexpr int kHeight = 800;
 const QColor kLightGrey(240, 240, 240);
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
+const QColor kChanged(255, 236, 150); // fields edited since the last read, load or write
 const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
 
 // One pass of the level ordering over a column's fields, each value read as the field holds it;
@@ -66,6 +81,15 @@ void SetBase(QWidget* field, const QColor& color) {
 
 } // namespace
 
+QRect PlaceWindow(QSize wanted, const QRect& available) {
+    const QSize size = wanted.boundedTo(available.size());
+    QRect placed(QPoint(), size);
+    placed.moveCenter(available.center());
+    placed.moveTopLeft(
+        QPoint(std::max(placed.left(), available.left()), std::max(placed.top(), available.top())));
+    return placed;
+}
+
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_prompts(prompts),
       m_files(platform::UserFileLocations(exeDir)), m_exeDir(m_files.settingsDir),
@@ -73,9 +97,13 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
       }),
       m_transmit(state.tx, AVS1, [] { QCoreApplication::processEvents(); }),
-      m_dispatcher(
-          state.linkStatus, state.readCounter, state.image,
-          [this](const settings::Block& block) { ShowBlock(*this, m_state.image, block); }) {
+      m_dispatcher(state.linkStatus, state.readCounter, state.image,
+                   [this](const settings::Block& block) {
+                       m_state.blockFilled[static_cast<std::size_t>(
+                           settings::BlockIndexForObject(block.objectId))] = true;
+                       ShowBlock(*this, m_state.image, block);
+                       MarkChanges();
+                   }) {
     ui.setupUi(this);
     SetUpLook();
     SetUpAccessibility();
@@ -98,9 +126,13 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     ConnectHandlers();
     Timer1.start();
 
+    SetUpStatusBar();
+    ApplyGuideHints(*this);
+    // Below this the columns scroll instead of overlapping.
+    setMinimumSize(480, 320);
     resize(kWidth, kHeight);
     if (const QScreen* s = screen()) {
-        move(s->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+        setGeometry(PlaceWindow(QSize(kWidth, kHeight), s->availableGeometry()));
     }
     FormCreate();
 }
@@ -118,7 +150,17 @@ void TForm1::SetUpLook() {
     ui.Btn_Save->setIcon(WriteAllIcon());
     for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
         b->setFont(PixelFont(base, 19, false));
-        b->setIconSize(QSize(28, 28));
+        b->setIconSize(QSize(32, 32));
+    }
+    // Each button as wide as its longer caption, so switching the language moves nothing.
+    for (qint32 flag : {0, 1}) {
+        ApplyLanguage(ui, flag);
+        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+            b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+        }
+    }
+    for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+        b->setFixedWidth(b->minimumWidth());
     }
     ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 
@@ -212,8 +254,35 @@ void TForm1::ConnectHandlers() {
     connect(ui.EnglishChinese1, &QAction::triggered, this, guarded(&TForm1::EnglishChinese1Click));
     connect(ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
     connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
-    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+    // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(ui.SettingsGuide1, &QAction::triggered, this, guarded(&TForm1::SettingsGuide1Click));
+    connect(ui.OpenBackupFolder1, &QAction::triggered, this,
+            guarded(&TForm1::OpenBackupFolder1Click));
+    connect(ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
+    connect(ui.Quit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
+            guarded(&TForm1::VerifyAfterWrite1Click));
+    // Every edit updates the change marks.
+    for (const settings::FieldValue& value : EditableValues()) {
+        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(*this, value))) {
+            connect(spin, &QSpinBox::textChanged, this, &TForm1::MarkChanges);
+        }
+    }
+    connect(ui.rimzise_inch, &QComboBox::editTextChanged, this, &TForm1::MarkChanges);
+    connect(ui.nospeedlimt, &QCheckBox::toggled, this, &TForm1::MarkChanges);
+    // The commands of the tool bar from the menu and the keyboard; the menu items follow the
+    // buttons' enabled state.
+    for (const auto& [action, button] : CommandActions()) {
+        connect(action, &QAction::triggered, button, &QToolButton::click);
+        action->setEnabled(button->isEnabled());
+        button->installEventFilter(this);
+    }
+    // F10 opens the menu, as desktop programs do.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ui.MainMenu1->setActiveAction(ui.System1->menuAction()); });
     // The receive path never throws.
     connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
     connect(&AVS1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
@@ -242,9 +311,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+std::array<std::pair<QAction*, QToolButton*>, 3> TForm1::CommandActions() {
+    return {{{ui.OpenPort1, ui.Btn_Open}, {ui.ReadAll1, ui.Btn_Read}, {ui.WriteAll1, ui.Btn_Save}}};
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_wheelPopup && event->type() == QEvent::Hide) {
         rimzise_inchCloseUp();
+    }
+    if (event->type() == QEvent::EnabledChange) {
+        for (const auto& [action, button] : CommandActions()) {
+            if (watched == button) {
+                action->setEnabled(button->isEnabled());
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -254,6 +334,9 @@ void TForm1::FormCreate() {
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
     ApplyLanguage(ui, m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
+    ui.VerifyAfterWrite1->setChecked(
+        platform::ReadProfileInt(portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"),
+                                 QStringLiteral("Verify"), 0) != 0);
 }
 
 void TForm1::ApplyWheelLimits(int row) {
@@ -317,6 +400,7 @@ void TForm1::Btn_OpenClick() {
         ui.Btn_Read->setEnabled(false);
         ui.Btn_Save->setEnabled(false);
         ui.Btn_Open->setEnabled(true);
+        ShowPortStatus(QStringLiteral("could not be opened"));
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
                           MessageText(Message::WarningTitle, m_state.languageFlag),
                           platform::ExplainPortOpenFailure(AVS1.CommName, error.error(),
@@ -327,6 +411,7 @@ void TForm1::Btn_OpenClick() {
     ui.Btn_Read->setEnabled(true);
     ui.Btn_Save->setEnabled(true);
     ui.Btn_Open->setEnabled(false);
+    ShowPortStatus(QStringLiteral("open"));
 }
 
 void TForm1::AVS1RequestHangup() {
@@ -337,15 +422,31 @@ void TForm1::AVS1RequestHangup() {
     m_state.linkStatus.debuggerLinked = 0;
     m_state.settingsRead = false;
     AVS1.close();
+    m_reading = false;
+    readProgress->hide();
+    ShowPortStatus(QStringLiteral("closed: the debugger was removed"));
     m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
 }
 
 void TForm1::Timer1Timer() {
     proto::LinkStatus& link = m_state.linkStatus;
-    if (m_state.readCounter == 9) {
+    if (m_verify != Verify::Idle) {
+        StepVerification();
+    }
+    if (m_reading) {
+        readProgress->setValue(std::clamp(m_state.readCounter, 0, proto::responsesPerRead));
+    }
+    if (m_state.readCounter == proto::responsesPerRead) {
         m_state.readCounter = 0;
-        if (!m_state.settingsRead) {
+        m_reading = false;
+        readProgress->hide();
+        if (m_verify == Verify::Reading) {
+            FinishVerification();
+        } else if (!m_state.settingsRead) {
             SaveAutomaticCopy();
+        } else {
+            messageStatus->setText(
+                QStringLiteral("All settings read; no automatic copy, as they were read already"));
         }
     }
     // An indicator repaints only when its colour changes.
@@ -354,6 +455,8 @@ void TForm1::Timer1Timer() {
     paint(ui.Shape2, link.controllerOnline);
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
+        m_reading = false;
+        readProgress->hide();
     }
     const bool busy = link.busyFlag0 || link.busyFlag1;
     paint(ui.Shape3, busy);
@@ -363,13 +466,20 @@ void TForm1::Timer1Timer() {
     ui.Btn_Save->setEnabled(ready);
 }
 
+QString TForm1::BackupFolder() const {
+    return m_files.tempDir;
+}
+
 void TForm1::SaveAutomaticCopy() {
-    const QString folder = m_files.tempDir;
+    const QString folder = BackupFolder();
     QDir().mkpath(folder); // a failure shows as the save's own error
-    const QString path = folder + QStringLiteral("/Temp") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss")) +
-                         QStringLiteral(".can");
-    settings::SaveSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
+    const QString stem = QStringLiteral("Temp") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss"));
+    const QString path = QFile::decodeName(QByteArray::fromStdString(
+        settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(),
+                                      QFile::encodeName(stem).toStdString(), m_state.image)));
+    messageStatus->setText(
+        QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
     m_prompts.information(this,
                           MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
                               QDir::toNativeSeparators(path),
@@ -386,6 +496,9 @@ void TForm1::Btn_ReadClick() {
     }
     m_state.readCounter = 0;
     m_transmit.SendReadAllRequest();
+    m_reading = true;
+    readProgress->setValue(0);
+    readProgress->show();
 }
 
 void TForm1::Btn_Save1Click() {
@@ -415,10 +528,197 @@ void TForm1::Btn_Save1Click() {
         QCoreApplication::processEvents();
     }
     m_transmit.SendCommitRequest();
+    messageStatus->setText(QStringLiteral("%1 blocks written and committed at %2")
+                               .arg(settings::WritableBlocks.size())
+                               .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+    MarkChanges();
+    if (ui.VerifyAfterWrite1->isChecked()) {
+        m_written = m_state.image;
+        m_verify = Verify::WaitQuiet;
+        m_verifyTicks = 0;
+    }
+}
+
+void TForm1::VerifyAfterWrite1Click() {
+    platform::WriteProfileString(
+        portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"), QStringLiteral("Verify"),
+        ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TForm1::StepVerification() {
+    const proto::LinkStatus& link = m_state.linkStatus;
+    ++m_verifyTicks;
+    if (!link.debuggerLinked || !link.controllerOnline) {
+        m_verify = Verify::Idle;
+        messageStatus->setText(QStringLiteral("Not verified: the link to the controller was lost"));
+        return;
+    }
+    const bool busy = link.busyFlag0 || link.busyFlag1;
+    // The commit takes effect while the debugger reports activity: read back once it is quiet.
+    if (m_verify == Verify::WaitQuiet && m_verifyTicks >= 2 && !busy) {
+        m_verify = Verify::Reading;
+        m_verifyTicks = 0;
+        m_state.readCounter = 0;
+        m_transmit.SendReadAllRequest();
+        m_reading = true;
+        readProgress->setValue(0);
+        readProgress->show();
+        messageStatus->setText(QStringLiteral("Reading back what was written..."));
+    } else if (m_verify == Verify::Reading && m_verifyTicks > 40) {
+        m_verify = Verify::Idle;
+        m_reading = false;
+        readProgress->hide();
+        messageStatus->setText(QStringLiteral("Not verified: the read-back did not complete"));
+        m_prompts.warning(this,
+                          QStringLiteral("Verification failed: the controller did not send back "
+                                         "all settings"),
+                          QStringLiteral("Warring"));
+    }
+}
+
+void TForm1::FinishVerification() {
+    m_verify = Verify::Idle;
+    std::vector<settings::FieldValue> written;
+    for (const settings::FieldValue& v : settings::EveryFieldValue()) {
+        if (settings::IsWritableObject(v.field->objectId)) {
+            written.push_back(v);
+        }
+    }
+    const auto differing = settings::DifferingValues(m_written, m_state.image, written);
+    bool otherBytes = false;
+    for (const settings::Block& block : settings::WritableBlocks) {
+        otherBytes |= !std::equal(m_written.bytes.begin() + block.offset,
+                                  m_written.bytes.begin() + block.lengthAt(),
+                                  m_state.image.bytes.begin() + block.offset);
+    }
+    if (differing.empty() && !otherBytes) {
+        messageStatus->setText(QStringLiteral("Verified"));
+        return;
+    }
+    QStringList lines;
+    for (const settings::FieldValue& v : differing) {
+        lines << QStringLiteral("%1: written %2, read back %3")
+                     .arg(QString::fromStdString(settings::FieldValueName(v)))
+                     .arg(settings::Get(m_written, *v.field, v.index))
+                     .arg(settings::Get(m_state.image, *v.field, v.index));
+    }
+    if (lines.isEmpty()) {
+        lines << QStringLiteral("bytes no field shows");
+    }
+    messageStatus->setText(QStringLiteral("Verification failed"));
+    m_prompts.warning(this,
+                      QStringLiteral("The controller holds other values than were written:\n") +
+                          lines.join(QLatin1Char('\n')),
+                      QStringLiteral("Warring"));
+}
+
+void TForm1::MarkChanges() {
+    bool wheelUnreadable = false;
+    const settings::SettingsImage preview =
+        PreviewWrite(*this, m_state.image, false, &wheelUnreadable);
+    int changed = 0;
+    for (const settings::FieldValue& value : EditableValues()) {
+        QWidget* field = FieldWidget(*this, value);
+        const int block = settings::BlockIndexForObject(value.field->objectId);
+        const bool differs = m_state.blockFilled[static_cast<std::size_t>(block)] &&
+                             ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
+                              settings::Get(preview, *value.field, value.index) !=
+                                  settings::Get(m_state.image, *value.field, value.index));
+        changed += differs;
+        const bool marked = m_designedLook.contains(field);
+        if (differs && !marked) {
+            m_designedLook.insert(field, field->palette());
+            QPalette look = field->palette();
+            look.setColor(QPalette::Base, kChanged);
+            field->setPalette(look);
+            field->setAccessibleDescription(QStringLiteral("changed, not written yet"));
+        } else if (!differs && marked) {
+            field->setPalette(m_designedLook.take(field));
+            field->setAccessibleDescription(QString());
+        }
+    }
+    changesStatus->setText(
+        changed == 0
+            ? QString()
+            : QStringLiteral("%1 field%2 changed").arg(changed).arg(changed == 1 ? "" : "s"));
 }
 
 void TForm1::UartSet1Click() {
     portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
+    ShowPortStatus(AVS1.isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
+}
+
+void TForm1::SetUpStatusBar() {
+    portStatus = new QLabel(this);
+    portStatus->setAccessibleName(QStringLiteral("Port"));
+    messageStatus = new QLabel(this);
+    messageStatus->setAccessibleName(QStringLiteral("Status"));
+    messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readProgress = new QProgressBar(this);
+    readProgress->setAccessibleName(QStringLiteral("Read progress"));
+    readProgress->setRange(0, proto::responsesPerRead);
+    readProgress->setFormat(QStringLiteral("%v of %1").arg(proto::responsesPerRead));
+    readProgress->setMaximumWidth(160);
+    readProgress->hide();
+    statusBar()->addWidget(portStatus);
+    statusBar()->addWidget(readProgress);
+    statusBar()->addWidget(messageStatus, 1);
+    changesStatus = new QLabel(this);
+    changesStatus->setAccessibleName(QStringLiteral("Changes"));
+    statusBar()->addPermanentWidget(changesStatus);
+    ShowPortStatus(QStringLiteral("closed"));
+}
+
+void TForm1::ShowPortStatus(const QString& state) {
+    const qint32 port = portconfig::ReadPortNumber(m_exeDir);
+    const QString device = m_portResolver(port);
+    portStatus->setText(QStringLiteral("COM%1 (%2): %3")
+                            .arg(port)
+                            .arg(device.isEmpty() ? QStringLiteral("no device") : device, state));
+}
+
+void TForm1::SettingsGuide1Click() {
+    auto* guide = findChild<QDialog*>(QStringLiteral("SettingsGuide"));
+    if (guide == nullptr) {
+        guide = new QDialog(this);
+        guide->setObjectName(QStringLiteral("SettingsGuide"));
+        guide->setWindowTitle(QStringLiteral("Settings guide"));
+        auto* text = new QTextBrowser(guide);
+        text->setHtml(SettingsGuideHtml());
+        auto* layout = new QVBoxLayout(guide);
+        layout->addWidget(text);
+        guide->resize(760, 560);
+    }
+    guide->show();
+    guide->raise();
+    guide->activateWindow();
+}
+
+void TForm1::OpenBackupFolder1Click() {
+    const QString folder = BackupFolder();
+    QDir().mkpath(folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+        m_prompts.warning(this,
+                          QStringLiteral("No file manager could open the backup folder %1")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          QStringLiteral("Warring"));
+    }
+}
+
+void TForm1::About1Click() {
+    m_prompts.information(
+        this,
+        QStringLiteral("eBikeSet %1\n"
+                       "Reads, changes and writes the settings of an electric bicycle's motor "
+                       "controller through a serial debugger.\n\n"
+                       "Built with Qt %2, running on Qt %3; Qt is used under the GNU LGPL "
+                       "version 3.\n\n"
+                       "Port and language settings: %4\n"
+                       "Automatic copies of every read: %5")
+            .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),
+                 QDir::toNativeSeparators(QDir(m_exeDir).absolutePath()),
+                 QDir::toNativeSeparators(QDir(BackupFolder()).absolutePath())),
+        QStringLiteral("About eBikeSet"));
 }
 
 void TForm1::EnglishChinese1Click() {
@@ -433,7 +733,9 @@ void TForm1::ReadFille1Click() {
         return;
     }
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_state.image);
+    MarkChanges();
 }
 
 void TForm1::Savetofile1Click() {
@@ -446,7 +748,16 @@ void TForm1::Savetofile1Click() {
         name += QStringLiteral(".can");
     }
     settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
-    m_state.settingsRead = true;
+    // Writing blocks that never held the controller's bytes would wipe its configuration with
+    // zeros (voltages, currents, motor data).
+    const bool writable = std::all_of(
+        settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
+            return m_state
+                .blockFilled[static_cast<std::size_t>(settings::BlockIndexForObject(b.objectId))];
+        });
+    if (writable) {
+        m_state.settingsRead = true;
+    }
 }
 
 // Changing a level has no immediate effect: Write All puts the levels in order and sends them.

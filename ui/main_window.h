@@ -6,13 +6,23 @@
 #include "ui/app_state.h"
 #include "ui_TForm1.h"
 
+#include <array>
 #include <functional>
+#include <utility>
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPalette>
 #include <QString>
 #include <QTimer>
 
 class Prompts;
+class QLabel;
+class QProgressBar;
+
+// Where a window of the given size goes on a screen's available area: no larger than the area,
+// centred in it, never partly off it.
+QRect PlaceWindow(QSize wanted, const QRect& available);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -59,6 +69,19 @@ class TForm1 : public QMainWindow {
     void Timer2Timer();
     void AVS1ReceiveData(const QByteArray& bytes);
     void AVS1RequestHangup();
+    void SettingsGuide1Click();
+    void OpenBackupFolder1Click();
+    void About1Click();
+    void VerifyAfterWrite1Click();
+    // Marks every field whose value differs from the image and counts them in the status bar.
+    void MarkChanges();
+
+  public:
+    // The status bar's texts, which screen readers read as well.
+    QLabel* portStatus = nullptr;
+    QLabel* messageStatus = nullptr;
+    QLabel* changesStatus = nullptr;
+    QProgressBar* readProgress = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +93,13 @@ class TForm1 : public QMainWindow {
     void SetUpAccessibility();
     void ConnectHandlers();
     void SaveAutomaticCopy();
+    void SetUpStatusBar();
+    void ShowPortStatus(const QString& state);
+    QString BackupFolder() const;
+    void StepVerification();
+    void FinishVerification();
+    // The menu items that stand for the tool bar's buttons.
+    std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
 
     AppState& m_state;
     Prompts& m_prompts;
@@ -79,5 +109,12 @@ class TForm1 : public QMainWindow {
     proto::TransmitPath m_transmit;
     proto::Dispatcher m_dispatcher;
     QWidget* m_wheelPopup = nullptr;
+    bool m_reading = false; // a Read All is under way
+    // Verification after Write All: wait for the debugger to be quiet, read back, compare.
+    enum class Verify { Idle, WaitQuiet, Reading };
+    Verify m_verify = Verify::Idle;
+    int m_verifyTicks = 0;
+    settings::SettingsImage m_written;
+    QHash<QWidget*, QPalette> m_designedLook; // of fields while they carry the change mark
     bool m_shown = false;
 };

@@ -8,23 +8,28 @@
 
 namespace {
 
-QIcon Draw(int size, const std::function<void(QPainter&)>& paint) {
+// `grid` above 32 leaves that much room to the right and below the picture, centred
+// vertically: a tool-bar picture then keeps clear of its caption.
+QIcon Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0); // every picture is drawn on a 32 x 32 grid
+    p.scale(size / grid, size / grid); // every picture is drawn on a 32 x 32 grid
+    p.translate(0, (grid - 32) / 2);
     paint(p);
     return QIcon(pm);
 }
 
-QIcon DrawAllSizes(const std::function<void(QPainter&)>& paint) {
+QIcon DrawAllSizes(const std::function<void(QPainter&)>& paint, double grid = 32) {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(Draw(size, paint).pixmap(size, size));
+        icon.addPixmap(Draw(size, paint, grid).pixmap(size, size));
     }
     return icon;
 }
+
+constexpr double kToolBarGrid = 37;
 
 // A chip-shaped box with a vertical arrow: into the box for reading, out of it for writing.
 void Transfer(QPainter& p, bool up, const QColor& arrow) {
@@ -62,30 +67,33 @@ void Transfer(QPainter& p, bool up, const QColor& arrow) {
 } // namespace
 
 QIcon OpenPortIcon() {
-    return DrawAllSizes([](QPainter& p) {
-        // A plug on its cable, pins to the right.
-        p.setPen(QPen(QColor(50, 50, 50), 3, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath cable;
-        cable.moveTo(2, 30);
-        cable.cubicTo(2, 20, 6, 16, 10, 16);
-        p.drawPath(cable);
-        p.setPen(QPen(QColor(120, 120, 120), 1));
-        p.setBrush(QColor(215, 215, 215));
-        p.drawRect(QRectF(22, 9, 9, 4));
-        p.drawRect(QRectF(22, 19, 9, 4));
-        p.setPen(QPen(QColor(25, 90, 40), 1.5));
-        p.setBrush(QColor(60, 170, 80));
-        p.drawRoundedRect(QRectF(8, 5, 15, 22), 4, 4);
-    });
+    return DrawAllSizes(
+        [](QPainter& p) {
+            // A plug on its cable, pins to the right.
+            p.setPen(QPen(QColor(50, 50, 50), 3, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath cable;
+            cable.moveTo(2, 30);
+            cable.cubicTo(2, 20, 6, 16, 10, 16);
+            p.drawPath(cable);
+            p.setPen(QPen(QColor(120, 120, 120), 1));
+            p.setBrush(QColor(215, 215, 215));
+            p.drawRect(QRectF(22, 9, 9, 4));
+            p.drawRect(QRectF(22, 19, 9, 4));
+            p.setPen(QPen(QColor(25, 90, 40), 1.5));
+            p.setBrush(QColor(60, 170, 80));
+            p.drawRoundedRect(QRectF(8, 5, 15, 22), 4, 4);
+        },
+        kToolBarGrid);
 }
 
 QIcon ReadAllIcon() {
-    return DrawAllSizes([](QPainter& p) { Transfer(p, false, QColor(40, 120, 220)); });
+    return DrawAllSizes([](QPainter& p) { Transfer(p, false, QColor(40, 120, 220)); },
+                        kToolBarGrid);
 }
 
 QIcon WriteAllIcon() {
-    return DrawAllSizes([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); });
+    return DrawAllSizes([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); }, kToolBarGrid);
 }
 
 namespace {

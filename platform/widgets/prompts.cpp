@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 QString Prompts::ErrorBoxTitle() {
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("eBikeSet");
 }
 
 namespace {
@@ -41,6 +43,8 @@ QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::Accept
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The filter reads as its description alone: "controller settings *.can".
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(QtFilter(filter));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) {
@@ -60,11 +64,18 @@ void QtPrompts::information(QWidget* owner, const QString& text, const QString& 
     ShowBox(owner, QMessageBox::Information, text, title);
 }
 
-bool QtPrompts::confirm(QWidget* owner, const QString& question) {
+bool QtPrompts::confirm(QWidget* owner, const QString& question, const QString& details) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                     QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDetailedText(details);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    // Centred on the screen rather than on its owner; a position set before showing is kept.
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        box.adjustSize();
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    }
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -89,8 +100,8 @@ void ScriptedPrompts::information(QWidget*, const QString& text, const QString& 
     calls.append({Kind::Information, text, title});
 }
 
-bool ScriptedPrompts::confirm(QWidget*, const QString& question) {
-    calls.append({Kind::Confirm, question, QStringLiteral("Confirm")});
+bool ScriptedPrompts::confirm(QWidget*, const QString& question, const QString& details) {
+    calls.append({Kind::Confirm, question, QStringLiteral("Confirm"), details});
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 

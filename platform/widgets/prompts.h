@@ -18,8 +18,9 @@ class Prompts {
     virtual void warning(QWidget* owner, const QString& text, const QString& title,
                          const QString& informative = {}) = 0;
     virtual void information(QWidget* owner, const QString& text, const QString& title) = 0;
-    // Title "Confirm", Yes and No, Yes by default, No on Escape.
-    virtual bool confirm(QWidget* owner, const QString& question) = 0;
+    // Title "Confirm", Yes and No, Yes by default, No on Escape; `details`, when given, behind
+    // the box's details button.
+    virtual bool confirm(QWidget* owner, const QString& question, const QString& details = {}) = 0;
     // Filter in the form "description|pattern[|description|pattern...]". Empty result: cancelled.
     // Saving never asks before replacing; opening accepts the name of a missing file; no
     // default suffix is added.
@@ -38,7 +39,7 @@ class QtPrompts final : public Prompts {
     void warning(QWidget* owner, const QString& text, const QString& title,
                  const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
-    bool confirm(QWidget* owner, const QString& question) override;
+    bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& filter) override;
     void errorBox(QWidget* owner, const QString& message) override;
@@ -52,13 +53,14 @@ class ScriptedPrompts final : public Prompts {
         Kind kind;
         QString text; // message, question, or the dialog's filter
         QString title;
-        QString informative = {};
+        QString informative = {}; // of a warning
+        QString details = {};     // of a confirmation
     };
 
     void warning(QWidget* owner, const QString& text, const QString& title,
                  const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
-    bool confirm(QWidget* owner, const QString& question) override;
+    bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& filter) override;
     void errorBox(QWidget* owner, const QString& message) override;

@@ -1,5 +1,8 @@
 #include "platform/widgets/spin_edit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <limits>
 
 namespace {
@@ -36,18 +39,46 @@ int TSpinEdit::clamped(int value) const {
     return value;
 }
 
-int TSpinEdit::Value() const {
+std::optional<int> TSpinEdit::ParseInteger(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
     bool ok = false;
-    const int typed = cleanText().trimmed().toInt(&ok);
-    return ok ? clamped(typed) : m_min;
+    int value = locale.toInt(trimmed, &ok);
+    if (ok) {
+        return value;
+    }
+    // Digits of another script than the locale's; signs without their direction marks.
+    QString plain;
+    for (const QChar c : trimmed) {
+        if (c.category() == QChar::Other_Format) {
+            continue;
+        }
+        plain += c.isDigit() ? QChar(u'0' + c.digitValue()) : c == u'\u2212' ? QChar(u'-') : c;
+    }
+    value = plain.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<int> TSpinEdit::TypedInteger() const {
+    return ParseInteger(cleanText(), locale());
+}
+
+int TSpinEdit::Value() const {
+    const auto typed = TypedInteger();
+    return typed ? clamped(*typed) : m_min;
 }
 
 void TSpinEdit::setValue(int value) {
     QSpinBox::setValue(clamped(value));
 }
 
+void TSpinEdit::refuse() {
+    QApplication::beep();
+    emit refused();
+}
+
 void TSpinEdit::stepBy(int steps) {
     if (isReadOnly()) {
+        refuse();
         return;
     }
     setValue(Value() + steps);
@@ -70,4 +101,46 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
         e |= StepDownEnabled;
     }
     return e;
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                      key == Qt::Key_PageDown;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || (step && isReadOnly())) {
+        refuse();
+        return;
+    }
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed) {
+        const QString separator = locale().decimalPoint();
+        for (const QChar c : text) {
+            if (!c.isDigit() && c != u'+' && c != u'-' && !separator.contains(c)) {
+                refuse();
+                return;
+            }
+        }
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+QValidator::State TSpinEdit::validate(QString& input, int&) const {
+    if (ParseInteger(input, locale())) {
+        return QValidator::Acceptable;
+    }
+    // Whatever is made of the keys the field takes stays; reading it follows the rules above.
+    const QString separator = locale().decimalPoint();
+    for (const QChar c : input) {
+        if (!c.isDigit() && c != u'+' && c != u'-' && c != u'\u2212' && !separator.contains(c) &&
+            !c.isSpace() && c.category() != QChar::Other_Format) {
+            return QValidator::Invalid;
+        }
+    }
+    return QValidator::Intermediate;
+}
+
+int TSpinEdit::valueFromText(const QString& text) const {
+    return ParseInteger(text, locale()).value_or(0);
 }

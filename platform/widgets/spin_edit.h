@@ -1,12 +1,15 @@
 #pragma once
 #include <QSpinBox>
+#include <optional>
 
 // Numeric field with the rules the window relies on:
 // - equal minimum and maximum mean "no limits";
 // - Value() reads the integer in the text clamped into the limits, or the minimum when the
 //   text holds no integer, so a value typed beyond the range reads clamped before the field
 //   is left;
-// - setValue() clamps (unless there are no limits).
+// - setValue() clamps (unless there are no limits);
+// - only digits, "+", "-" and the decimal separator can be typed, besides control keys other
+//   than Enter; any other key, and a step of a read-only field, is refused with a beep.
 // The underlying QSpinBox always runs on a very wide range so that any integer can be typed;
 // the limits are kept here and applied on reading, setting, stepping and leaving the field.
 // QSpinBox::value() is the raw typed number; code of the window uses Value().
@@ -26,15 +29,29 @@ class TSpinEdit : public QSpinBox {
     void setMaxValue(int max) { setLimits(m_min, max); }
 
     int Value() const;
+    // The integer the text holds, in the digits of any script and the signs of the field's
+    // locale or plain ASCII; nothing when the text holds no integer.
+    std::optional<int> TypedInteger() const;
     void setValue(int value);
 
     void stepBy(int steps) override;
 
+    // The integer of a text in the digits of any script, the signs of the locale or ASCII.
+    static std::optional<int> ParseInteger(const QString& text, const QLocale& locale);
+
+  signals:
+    // A key or step the field does not take; the user hears a beep.
+    void refused();
+
   protected:
     StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
 
   private:
     int clamped(int value) const;
+    void refuse();
 
     int m_min = 0;
     int m_max = 0;

@@ -128,8 +128,7 @@ class TestCli : public QObject {
                                                "Startup angle      90 degrees"};
         QTest::newRow("no limit, wheel not in the list")
             << 0xFFFF << (26 * 16 + 3) << 7
-            << QStringList{"Speed limit        no limit", "26 (stored 26.3, not in the list)",
-                           "Unknow (7)"};
+            << QStringList{"Speed limit        no limit", "26.3 (not in the list)", "Unknow (7)"};
     }
     void showText() {
         QFETCH(int, speed);

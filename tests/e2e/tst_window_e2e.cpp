@@ -1,4 +1,5 @@
 // The window against the simulated debugger: real serial component, real pseudo-terminal.
+#include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,8 @@ class TestWindowEndToEnd : public QObject {
     void fileFailuresChangeNothing_data();
     void fileFailuresChangeNothing();
     void saveAppendsExtensionOnlyWhenMissing();
+    void verifyAfterWriteAll_data();
+    void verifyAfterWriteAll();
 
   private:
     void startSimulator(sim::Options options = {});
@@ -413,6 +417,7 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
 }
 
 void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
+    state->blockFilled.fill(true); // as after a read
     prompts->fileNames = {dir->filePath("abc"), dir->filePath("def.can"), dir->filePath("ghi.CAN")};
     for (int i = 0; i < 3; ++i) {
         form->ui.Savetofile1->trigger();
@@ -420,6 +425,51 @@ void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
     QCOMPARE(QDir(dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
              (QStringList{"abc.can", "def.can", "ghi.CAN"}));
     QVERIFY(state->settingsRead);
+}
+
+void TestWindowEndToEnd::verifyAfterWriteAll_data() {
+    QTest::addColumn<bool>("ignoreSystemBlock"); // the controller drops the write of 0x6011
+    QTest::newRow("controller takes everything") << false;
+    QTest::newRow("controller drops the system block") << true;
+}
+
+// With the option on, Write All reads everything back once the debugger is quiet and says
+// whether the controller holds what was written.
+void TestWindowEndToEnd::verifyAfterWriteAll() {
+    QFETCH(bool, ignoreSystemBlock);
+    if (ignoreSystemBlock) {
+        sim::Options options;
+        options.ignoreWriteObject = 0x6011;
+        startSimulator(options);
+        makeWindow();
+    }
+    QVERIFY(!form->ui.VerifyAfterWrite1->isChecked()); // off unless chosen
+    form->ui.VerifyAfterWrite1->trigger();
+    QCOMPARE(platform::ReadProfileString(dir->filePath("eBikeSet.ini"), "Options", "Verify"),
+             QStringLiteral("1"));
+    makeWindow(); // the choice is remembered
+    QVERIFY(form->ui.VerifyAfterWrite1->isChecked());
+
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    const int level9 = form->ui.SpinESpinEdit_6011_57->Value();
+    form->ui.SpinESpinEdit_6011_57->setValue(level9 == 100 ? 99 : level9 + 1);
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    const int warningsBefore = Count(*prompts, Kind::Warning);
+    form->ui.Btn_Save->click();
+    if (ignoreSystemBlock) {
+        QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Warning) == warningsBefore + 1, 10000);
+        const QString text = prompts->calls.last().text;
+        QVERIFY2(text.contains("levelSpeedLimit[9]"), qPrintable(text));
+        QCOMPARE(form->messageStatus->text(), QStringLiteral("Verification failed"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(form->messageStatus->text(), QStringLiteral("Verified"), 10000);
+        QCOMPARE(Count(*prompts, Kind::Warning), warningsBefore);
+    }
+    QCOMPARE(backups().size(), 1); // the read-back makes no second copy
 }
 
 QTEST_MAIN(TestWindowEndToEnd)

@@ -1,4 +1,5 @@
 #include "frame_helpers.h"
+#include "tests/support/reference_receiver.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -6,43 +7,6 @@
 namespace {
 
 const QByteArray kStatus = Hex("7E1F0501A55A0A2E01DA");
-
-// The receiver's rule written out byte by byte, the slow obvious way, to check the block
-// receiver against on arbitrary input.
-struct ReferenceReceiver {
-    QByteArray held;
-    int expected = 0; // 0 while hunting
-    QList<QByteArray> frames;
-
-    void feed(const QByteArray& bytes) {
-        for (char c : bytes) {
-            held.append(c);
-            if (expected == 0) {
-                if (held.size() < 8) {
-                    continue;
-                }
-                const auto* h = reinterpret_cast<const std::uint8_t*>(held.constData());
-                const int sum = (h[1] + h[2] + h[3] + h[4] + h[5] + h[6]) & 0xFF;
-                if (h[0] == 0x7E && sum == h[7] && h[6] >= 10) {
-                    expected = h[6];
-                } else {
-                    held.remove(0, 1);
-                }
-            } else if (held.size() == expected) {
-                const auto* h = reinterpret_cast<const std::uint8_t*>(held.constData());
-                unsigned sum = 0;
-                for (int i = 0; i < expected - 2; ++i) {
-                    sum += h[i];
-                }
-                if ((sum & 0xFFFF) == unsigned(h[expected - 2] << 8 | h[expected - 1])) {
-                    frames.append(held);
-                }
-                held.clear();
-                expected = 0;
-            }
-        }
-    }
-};
 
 QList<QByteArray> Receive(const QList<QByteArray>& events) {
     proto::FrameReceiver rx;
@@ -218,11 +182,14 @@ void TestReceiver::matchesByteByByteRule() {
             }
             stream += piece;
         }
-        ReferenceReceiver reference;
-        for (const QByteArray& event : SplitAt(stream, random, 100)) {
-            reference.feed(event);
+        QList<QByteArray> reference;
+        for (const auto& frame :
+             testsupport::ReferenceFrames(reinterpret_cast<const std::uint8_t*>(stream.constData()),
+                                          std::size_t(stream.size()))) {
+            reference.append(
+                QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
         }
-        if (Receive(SplitAt(stream, random, 100)) != reference.frames) {
+        if (Receive(SplitAt(stream, random, 100)) != reference) {
             QFAIL(qPrintable(QStringLiteral("differs from the byte rule, seed %1").arg(seed)));
         }
     }

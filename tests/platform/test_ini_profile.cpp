@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 class TestIniProfile : public QObject {
@@ -135,6 +137,31 @@ class TestIniProfile : public QObject {
         } else {
             QVERIFY(!QFileInfo::exists(path));
         }
+    }
+
+    // Whatever stands at the file's place, reading gives the defaults at once and writing fails.
+    void noRegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("endless device") << "device";
+        QTest::newRow("FIFO without a writer") << "fifo";
+        QTest::newRow("file over 1 MiB") << "huge";
+        QTest::newRow("folder") << "folder";
+    }
+    void noRegularFile() {
+        QFETCH(QString, kind);
+        if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path_));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+        } else if (kind == "huge") {
+            writeFile("[Uart]\r\nPort=5\r\n" + QByteArray(1 << 20, ';'));
+        } else {
+            QVERIFY(QDir().mkdir(path_));
+        }
+        QCOMPARE(ReadProfileInt(path_, "Uart", "Port", 1), 1);
+        QVERIFY(ReadProfileSection(path_, "Uart").isEmpty());
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, WriteProfileString(path_, "Uart", "Port", "7"));
+        QFileInfo(path_).isDir() ? QDir().rmdir(path_) : QFile::remove(path_);
     }
 
     void writeRelativePathReportsFullPath() {

@@ -38,9 +38,9 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         script.information(owner, text, title);
     }
-    bool confirm(QWidget* owner, const QString& question) override {
+    bool confirm(QWidget* owner, const QString& question, const QString& details) override {
         owners.append(owner);
-        return script.confirm(owner, question);
+        return script.confirm(owner, question, details);
     }
     QString saveFileName(QWidget* owner, const QString& filter) override {
         owners.append(owner);
@@ -179,6 +179,7 @@ class TestPortDialog : public QObject {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored"); // 0: refused with the warning
         QTest::newRow("com12") << "com12" << 12;
+        QTest::newRow("prefix of a listed port") << "COM3" << 3;
         QTest::newRow("first three dropped whatever") << "1234" << 4;
         QTest::newRow("negative") << "COM-2" << -2;
         QTest::newRow("no number") << "COMX" << 1;
@@ -192,9 +193,16 @@ class TestPortDialog : public QObject {
         const QByteArray before("[Ports]\r\nCOM3=/dev/pts/9\r\n[Uart]\r\nPort=3\r\n");
         QVERIFY(writeIni(before));
         OwnedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return QList<platform::PortInfo>(); });
+        // Listed ports that a completion could put in place of what is typed.
+        TF_UartSet dialog(prompts, dir_->path(), [] {
+            return QList<platform::PortInfo>{{"COM33", "/dev/ttyUSB0", ""},
+                                             {"COM7", "/dev/ttyS6", ""}};
+        });
         dialog.show();
-        QCOMPARE(dialog.ui.ComboBox1->currentText(), QString());
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.ui.ComboBox1->setFocus();
+        dialog.ui.ComboBox1->lineEdit()->clear();
         typeInto(dialog, typed);
         QCOMPARE(dialog.ui.ComboBox1->currentText(), typed);
 

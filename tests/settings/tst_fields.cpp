@@ -178,12 +178,12 @@ void TestFields::fieldOffsets() {
 
 void TestFields::prepareWriteBringsFieldsIntoRange() {
     SettingsImage image;
-    Set(image, speedLimit, 0xFFFE);         // 655 km/h, shown at 199
-    Set(image, wheelSizeCode, 26 * 16 + 3); // 26.3 is no item: "26" is sent
-    Set(image, circumference, 1500);        // under 26: pulled up to 1881
-    Set(image, startupAngle, 0);            // 60
-    Set(image, rampCurve1, 600);            // 500
-    Set(image, rampCurve2, 0);              // 1
+    Set(image, speedLimit, 0xFFFE);     // 655 km/h, shown at 199
+    Set(image, wheelSizeCode, 26 * 16); // 26
+    Set(image, circumference, 1500);    // under 26's range: pulled up to 1881
+    Set(image, startupAngle, 0);        // 60
+    Set(image, rampCurve1, 600);        // 500
+    Set(image, rampCurve2, 0);          // 1
     for (std::size_t i = 0; i < 9; ++i) {
         Set(image, levelAcceleration, i == 0 ? 5 : 0, i); // 5,1,1.. carried up to 5
         Set(image, levelSpeedLimit, i == 8 ? 5 : 10 * (i + 1), i);
@@ -213,6 +213,15 @@ void TestFields::prepareWriteBringsFieldsIntoRange() {
     const SettingsImage sent2 = PrepareWrite(image);
     QCOMPARE(int(Get(sent2, speedLimit)), 0xFFFF);
     QCOMPARE(int(Get(sent2, circumference)), 3000);
+
+    // A size of no list row (26.3, and tenths beyond 9) goes back as stored, circumference too.
+    for (const int code : {26 * 16 + 3, 26 * 16 + 12, 0}) {
+        Set(image, wheelSizeCode, std::uint16_t(code));
+        Set(image, circumference, 1500);
+        const SettingsImage sent3 = PrepareWrite(image);
+        QCOMPARE(int(Get(sent3, wheelSizeCode)), code);
+        QCOMPARE(int(Get(sent3, circumference)), 1500);
+    }
 }
 
 void TestFields::prepareWriteKeepsWhatNoFieldShows() {

@@ -2,12 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using settings::SettingsFileError;
 using settings::SettingsImage;
@@ -74,6 +80,15 @@ class TestSettingsFile : public QObject {
     void failedWriteKeepsOldFile();
     void messages_data();
     void messages();
+    void loadRefusesWhatIsNoFile_data();
+    void loadRefusesWhatIsNoFile();
+    void loadsFromDescriptor();
+    void saveEdges_data();
+    void saveEdges();
+    void saveAsUnprivilegedUser_data();
+    void saveAsUnprivilegedUser();
+    void newFileNeverReplacesAnEntry();
+    void newFileFailureNamesPath();
 
   private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -198,7 +213,7 @@ void TestSettingsFile::failedWriteKeepsOldFile() {
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    QCOMPARE(message, QStringLiteral("I/O error %1").arg(EFBIG));
+    QCOMPARE(message, QStringLiteral("File too large"));
     QCOMPARE(ReadFile(path("keep.can")), old);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.can"});
 }
@@ -212,13 +227,218 @@ void TestSettingsFile::messages_data() {
     QTest::newRow("5") << 5 << "File access denied";
     QTest::newRow("100") << 100 << "Read beyond end of file";
     QTest::newRow("101") << 101 << "Disk full";
-    QTest::newRow("other") << 21 << "I/O error 21";
+    QTest::newRow("system's own words") << EISDIR << "Is a directory";
+    QTest::newRow("not a regular file")
+        << int(SettingsFileError::NotRegularFile) << "Not a regular file";
+    QTest::newRow("no words") << 999 << "I/O error 999";
 }
 
 void TestSettingsFile::messages() {
     QFETCH(int, cause);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(SettingsFileError(cause).what()), text);
+}
+
+void TestSettingsFile::loadRefusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "Not a regular file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "Not a regular file";
+}
+
+// Nothing but a regular file is read: a FIFO would wait for a writer, a device never ends.
+void TestSettingsFile::loadRefusesWhatIsNoFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QCOMPARE(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    const std::string target = (name.startsWith('/') ? name : path(name)).toStdString();
+    SettingsImage image = Patterned(1);
+    try {
+        settings::LoadSettingsFile(target, image);
+        QFAIL("loaded");
+    } catch (const SettingsFileError& e) {
+        QCOMPARE(QString::fromStdString(e.what()), message);
+    }
+    QVERIFY(image == Patterned(1));
+}
+
+void TestSettingsFile::loadsFromDescriptor() {
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    const QByteArray content = Bytes(Patterned(3)) + "tail";
+    QCOMPARE(::write(fds[1], content.constData(), size_t(content.size())), content.size());
+    ::close(fds[1]);
+    SettingsImage image;
+    settings::LoadSettingsFd(fds[0], image);
+    ::close(fds[0]);
+    QCOMPARE(Bytes(image), Bytes(Patterned(3)));
+
+    QCOMPARE(::pipe(fds), 0);
+    QCOMPARE(::write(fds[1], "short", 5), 5);
+    ::close(fds[1]);
+    QCOMPARE(ExpectFailure([&] { settings::LoadSettingsFd(fds[0], image); },
+                           SettingsFileError::ReadBeyondEnd),
+             QStringLiteral("Read beyond end of file"));
+    ::close(fds[0]);
+    QCOMPARE(Bytes(image), Bytes(Patterned(3)));
+}
+
+void TestSettingsFile::saveEdges_data() {
+    QTest::addColumn<QString>("name");    // what the save is given
+    QTest::addColumn<QString>("written"); // the file that must then hold the image, or empty
+    QTest::addColumn<QString>("message"); // the failure, or empty
+    QTest::newRow("dangling link creates its target") << "dangling.can"
+                                                      << "made.can"
+                                                      << "";
+    QTest::newRow("link to a file replaces the file") << "link.can"
+                                                      << "real.can"
+                                                      << "";
+    QTest::newRow("longest name") << QString(250, 'n') + ".can" << QString(250, 'n') + ".can"
+                                  << "";
+    QTest::newRow("folder") << "folder"
+                            << ""
+                            << "Is a directory";
+    QTest::newRow("FIFO without a reader") << "fifo"
+                                           << ""
+                                           << "No such device or address";
+}
+
+void TestSettingsFile::saveEdges() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    QVERIFY(QFile::link("made.can", path("dangling.can")));
+    WriteFile(path("real.can"), Bytes(Patterned(1)));
+    QVERIFY(QFile::link("real.can", path("link.can")));
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QCOMPARE(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+
+    QString failure;
+    try {
+        settings::SaveSettingsFile(path(name).toStdString(), Patterned(8));
+    } catch (const SettingsFileError& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    QCOMPARE(failure, message);
+    if (!written.isEmpty()) {
+        QCOMPARE(ReadFile(path(written)), Bytes(Patterned(8)));
+    }
+    // Links stay links, and nothing is left behind.
+    QVERIFY(QFileInfo(path("dangling.can")).isSymLink());
+    QVERIFY(QFileInfo(path("link.can")).isSymLink());
+    for (const QString& entry : QDir(dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+        QVERIFY2(!entry.startsWith('.'), qPrintable(entry));
+    }
+}
+
+namespace {
+
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+std::optional<Account> Nobody() {
+    const passwd* user = ::getpwnam("nobody");
+    const group* grp = ::getgrnam("nogroup");
+    if (user == nullptr || grp == nullptr) {
+        return std::nullopt;
+    }
+    return Account{user->pw_uid, grp->gr_gid};
+}
+
+} // namespace
+
+void TestSettingsFile::saveAsUnprivilegedUser_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileIsTheirs");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another's file in a shared folder")
+        << 01777 << true << false << 0644 << "File access denied";
+    QTest::newRow("own file in a locked folder") << 0755 << true << true << 0644 << "";
+    QTest::newRow("own file in a shared folder keeps its mode")
+        << 01777 << true << true << 0640 << "";
+    QTest::newRow("new file in a locked folder")
+        << 0755 << false << false << 0 << "File access denied";
+}
+
+// Permission bits stop only other users, so these run as "nobody".
+void TestSettingsFile::saveAsUnprivilegedUser() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileIsTheirs);
+    QFETCH(int, fileMode);
+    QFETCH(QString, message);
+    const auto nobody = Nobody();
+    if (::geteuid() != 0 || !nobody || QStandardPaths::findExecutable("setpriv").isEmpty()) {
+        QSKIP("needs root, the user nobody and setpriv to act as another user");
+    }
+    // The tool is copied where nobody can reach it.
+    const QString tool = path("tool");
+    QVERIFY(QFile::copy(SETTINGS_FILE_TOOL, tool));
+    QVERIFY(QDir(dir->path()).mkdir("shop"));
+    const QString folder = path("shop");
+    const QString file = folder + "/bike.can";
+    const QByteArray old = Bytes(Patterned(1));
+    struct stat before {};
+    if (fileExists) {
+        WriteFile(file, old);
+        QCOMPARE(::chmod(file.toLocal8Bit().constData(), mode_t(fileMode)), 0);
+        if (fileIsTheirs) {
+            QCOMPARE(::chown(file.toLocal8Bit().constData(), nobody->uid, nobody->gid), 0);
+        }
+        QCOMPARE(::stat(file.toLocal8Bit().constData(), &before), 0);
+    }
+    QCOMPARE(::chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(::chmod(tool.toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), mode_t(folderMode)), 0);
+
+    QProcess run;
+    run.start("setpriv",
+              {"--reuid=nobody", "--regid=nogroup", "--clear-groups", tool, "save", file, "8"});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(QString::fromLocal8Bit(run.readAllStandardOutput()), message);
+
+    struct stat after {};
+    const bool existsAfter = ::stat(file.toLocal8Bit().constData(), &after) == 0;
+    QCOMPARE(existsAfter, fileExists);
+    if (!fileExists) {
+        return;
+    }
+    QCOMPARE(ReadFile(file), message.isEmpty() ? Bytes(Patterned(8)) : old);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
+}
+
+// A planted link or file at the name is neither followed nor replaced: both are kept.
+void TestSettingsFile::newFileNeverReplacesAnEntry() {
+    WriteFile(path("victim"), "precious");
+    QVERIFY(QFile::link(path("victim"), path("Temp1.can")));
+    WriteFile(path("Temp1-2.can"), "older copy");
+    const std::string made =
+        settings::SaveNewSettingsFile(dir->path().toStdString(), "Temp1", Patterned(4));
+    QCOMPARE(QString::fromStdString(made), path("Temp1-3.can"));
+    QCOMPARE(ReadFile(path("Temp1-3.can")), Bytes(Patterned(4)));
+    QCOMPARE(ReadFile(path("victim")), QByteArray("precious"));
+    QCOMPARE(ReadFile(path("Temp1-2.can")), QByteArray("older copy"));
+    QVERIFY(QFileInfo(path("Temp1.can")).isSymLink());
+}
+
+void TestSettingsFile::newFileFailureNamesPath() {
+    const QString folder = path("missing");
+    QCOMPARE(
+        ExpectFailure(
+            [&] { settings::SaveNewSettingsFile(folder.toStdString(), "Temp2", Patterned(4)); },
+            SettingsFileError::InvalidFilename),
+        QStringLiteral("Invalid filename: %1/Temp2.can").arg(folder));
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

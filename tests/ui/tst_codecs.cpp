@@ -5,6 +5,8 @@
 #include "ui/main_window.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,15 +51,18 @@ class TestCodecs : public QObject {
     void showSpeedWheel();
     void collectSpeedWheel_data();
     void collectSpeedWheel();
+    void untouchedWheelSizeWritesStoredBytes_data();
+    void untouchedWheelSizeWritesStoredBytes();
     void failingWheelSizeEndsCollect();
     void startupAngle();
     void assistFieldsHeldInRange();
     void systemTexts_data();
     void systemTexts();
-    void unnamedTempSensorKeepsText();
+    void unnamedSensorShowsUnknow();
     void textBlocks_data();
     void textBlocks();
     void collectsTouchOnlyTheirFields();
+    void writeAllSendsWhatTheCommandLineToolSends_data();
     void writeAllSendsWhatTheCommandLineToolSends();
 };
 
@@ -74,8 +79,10 @@ void TestCodecs::showSpeedWheel_data() {
         << 0xFFFE << 0x01B5 << 2400 << 199 << false << "27.5" << 2306;
     QTest::newRow("2599 is 25") << 2599 << 0x2BC0 << 2000 << 25 << false << "700" << 2078;
     QTest::newRow("6 keeps any circumference") << 0 << 0x0060 << 3000 << 0 << false << "6" << 3000;
-    QTest::newRow("blank size shows 26") << 2500 << 0 << 1500 << 25 << false << "26" << 1881;
-    QTest::newRow("26.3 shows 26") << 2500 << (26 * 16 + 3) << 3000 << 25 << false << "26" << 2510;
+    // Sizes of no list row show as themselves, their circumference as stored.
+    QTest::newRow("blank size") << 2500 << 0 << 1500 << 25 << false << "0" << 1500;
+    QTest::newRow("26.3") << 2500 << (26 * 16 + 3) << 3000 << 25 << false << "26.3" << 3000;
+    QTest::newRow("tenths nibble 12") << 2500 << (26 * 16 + 12) << 9 << 25 << false << "26.12" << 9;
 }
 
 void TestCodecs::showSpeedWheel() {
@@ -133,6 +140,38 @@ void TestCodecs::collectSpeedWheel() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
     QCOMPARE(int(Get(state->image, circumference)), 2000);
     QCOMPARE(int(state->image.bytes[speedWheelBlock.lengthAt()]), 6);
+}
+
+void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stored");   // circumference
+    QTest::addColumn<QString>("edit"); // what the user does to the size, empty: nothing
+    QTest::addColumn<int>("written");  // the code collected
+    QTest::addColumn<int>("circumference");
+    QTest::newRow("26.3 untouched") << 0x01A3 << 2600 << "" << 0x01A3 << 2600;
+    QTest::newRow("tenths nibble 15 untouched") << 0x01AF << 1000 << "" << 0x01AF << 1000;
+    QTest::newRow("blank untouched") << 0 << 0 << "" << 0 << 0;
+    QTest::newRow("largest code untouched") << 0xFFFF << 65535 << "" << 0xFFFF << 65535;
+    QTest::newRow("26.3 retyped as 26.4") << 0x01A3 << 2600 << "26.4" << 0x01A4 << 2600;
+    QTest::newRow("listed 27.5 untouched") << 0x01B5 << 2200 << "" << 0x01B5 << 2200;
+}
+
+// A size the list does not hold goes back exactly as stored unless the user changes it.
+void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
+    QFETCH(int, code);
+    QFETCH(int, stored);
+    QFETCH(QString, edit);
+    QFETCH(int, written);
+    QFETCH(int, circumference);
+    Set(state->image, wheelSizeCode, std::uint16_t(code));
+    Set(state->image, settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(*form, state->image);
+    if (!edit.isEmpty()) {
+        form->ui.rimzise_inch->setEditText(edit);
+    }
+    CollectSpeedWheel(*form, state->image);
+    QCOMPARE(int(Get(state->image, wheelSizeCode)), written);
+    QCOMPARE(int(Get(state->image, settings::circumference)), circumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
@@ -208,16 +247,14 @@ void TestCodecs::systemTexts() {
     QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
 }
 
-void TestCodecs::unnamedTempSensorKeepsText() {
-    Set(state->image, tempSensor, 3);
-    ShowSystemBlock(*form, state->image);
-    QCOMPARE(form->ui.motor_temp_d21->text(), QString());
+// An unnamed code never leaves the previous controller's name on screen.
+void TestCodecs::unnamedSensorShowsUnknow() {
     Set(state->image, tempSensor, 1);
     ShowSystemBlock(*form, state->image);
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
     Set(state->image, tempSensor, 3);
     ShowSystemBlock(*form, state->image);
-    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
+    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("Unknow"));
 }
 
 void TestCodecs::textBlocks_data() {
@@ -264,9 +301,25 @@ void TestCodecs::collectsTouchOnlyTheirFields() {
     }
 }
 
+void TestCodecs::writeAllSendsWhatTheCommandLineToolSends_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("nativeDigits"); // the locale shows digits other than 0-9
+    QTest::newRow("C") << "C" << false;
+    QTest::newRow("Arabic, Egypt") << "ar_EG" << true;
+    QTest::newRow("Persian") << "fa_IR" << true;
+    QTest::newRow("German") << "de_DE" << false;
+    QTest::newRow("Chinese") << "zh_CN" << false;
+}
+
 // Read from file, then a confirmed Write All: the window leaves the image exactly as the
-// command-line tool prepares it, for arbitrary images.
+// command-line tool prepares it, for arbitrary images and in every locale, where each number
+// shown reads back as itself.
 void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
+    QFETCH(QString, locale);
+    QFETCH(bool, nativeDigits);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     for (quint32 seed = 1; seed <= 12; ++seed) {
         init();
         SettingsImage original = Patterned(seed);
@@ -278,11 +331,23 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         }
         state->image = original;
         ShowAllBlocks(*form, state->image);
+        const QString angle = form->ui.startupangle->text();
+        QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
+        bool ok = false;
+        const double ratio = QLocale(locale).toDouble(form->ui.motor_rr_d22_d23->text(), &ok);
+        QVERIFY2(ok, qPrintable(form->ui.motor_rr_d22_d23->text()));
+        QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
+
+        // What the confirmation lists is what Write All then does.
+        const SettingsImage preview = PreviewWrite(*form, state->image, true);
         state->settingsRead = true;
         prompts.confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves
         if (!(state->image == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
+        }
+        if (!DifferingValues(preview, state->image).empty()) {
+            QFAIL(qPrintable(QStringLiteral("preview and Write All differ, seed %1").arg(seed)));
         }
     }
 }

@@ -2,11 +2,30 @@
 #include "ui/language.h"
 #include "ui/main_window.h"
 
+#include "ui/settings_guide.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
 
 #include <memory>
+
+// Takes the place of the desktop's file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QUrl url;
+  public slots:
+    void open(const QUrl& u) { url = u; }
+};
 
 // Start state of the window and the language switch.
 class TestMainWindow : public QObject {
@@ -37,7 +56,10 @@ class TestMainWindow : public QObject {
     }
 
   private slots:
-    void init() { form = std::make_unique<TForm1>(state, prompts, dir.path()); }
+    void init() {
+        prompts.calls.clear();
+        form = std::make_unique<TForm1>(state, prompts, dir.path());
+    }
     void cleanup() { form.reset(); }
 
     void captions_data() {
@@ -156,7 +178,9 @@ class TestMainWindow : public QObject {
                 << name << min << max << value << ro << QString::fromUtf8(hint);
         };
         row("speedlimit", 0, 199, 0, false, "It will show 199 if choice NO SPEED LIMIT option");
-        row("rimzise_mm", 1881, 2510, 1881, false, "");
+        // No hint of its own: the settings guide's.
+        row("rimzise_mm", 1881, 2510, 1881, false,
+            "Rolling circumference of the wheel (mm): the range of the chosen wheel size");
         row("startupangle", 60, 180, 60, false,
             "Motor will start the power after  a certain crank rotation angle");
         for (int i = 0; i < 9; ++i) {
@@ -220,7 +244,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(form->Timer2.interval(), 50);
         QCOMPARE(form->findChild<QTimer*>(QStringLiteral("Timer2")), &form->Timer2);
 
-        QCOMPARE(form->size(), QSize(922, 800));
+        QCOMPARE(form->size(),
+                 QSize(922, 800).boundedTo(form->screen()->availableGeometry().size()));
         QCOMPARE(ui.GroupBox5->width(), 401);
         QCOMPARE(ui.GroupBox8->width(), 481);
 
@@ -288,6 +313,127 @@ class TestMainWindow : public QObject {
         QCOMPARE(ui.SpinESpinEdit_6011_50->Value(), 1);
         QCOMPARE(ui.rimzise_mm->Value(), 1881);
         QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void placement_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("large screen: centred")
+            << QRect(0, 0, 1920, 1040) << QRect(499, 120, 922, 800);
+        QTest::newRow("1366x768 under a top panel")
+            << QRect(0, 28, 1366, 740) << QRect(222, 28, 922, 740);
+        QTest::newRow("1280x720") << QRect(0, 0, 1280, 720) << QRect(179, 0, 922, 720);
+        QTest::newRow("second screen left of the first")
+            << QRect(-1024, 0, 1024, 600) << QRect(-972, 0, 922, 600);
+    }
+    // Never larger than the screen, never partly off it.
+    void placement() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(PlaceWindow(QSize(922, 800), available), placed);
+    }
+
+    void smallWindowsScroll_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1366x768") << QSize(1366, 740);
+        QTest::newRow("smallest") << QSize(480, 320);
+    }
+    // Whatever the window's size, the groups never overlap and each can be scrolled into view.
+    void smallWindowsScroll() {
+        QFETCH(QSize, size);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->size(), size); // no layout holds the window larger
+        QCOMPARE(form->minimumSize(), QSize(480, 320));
+        auto& ui = form->ui;
+        const QList<QWidget*> groups{ui.GroupBox5, ui.GroupBox9, ui.GroupBox1, ui.GroupBox6,
+                                     ui.GroupBox8};
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            for (qsizetype j = i + 1; j < groups.size(); ++j) {
+                QVERIFY2(!groups[i]->geometry().intersects(groups[j]->geometry()),
+                         qPrintable(groups[i]->objectName() + " " + groups[j]->objectName()));
+            }
+        }
+        QWidget* viewport = ui.ScrollBox1->viewport();
+        for (QWidget* group : groups) {
+            ui.ScrollBox1->ensureWidgetVisible(group, 0, 0);
+            QCoreApplication::processEvents();
+            const QRect shown(group->mapTo(viewport, QPoint()), group->size());
+            const QRect wanted = shown.intersected(viewport->rect());
+            // Fully in view, or filling the view where the group is larger than it.
+            QVERIFY2(wanted == shown || wanted.size() == viewport->size() ||
+                         wanted.width() == viewport->width() ||
+                         wanted.height() == viewport->height(),
+                     qPrintable(group->objectName()));
+        }
+    }
+
+    void keyboard_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Read from file") << "ReadFille1" << QKeySequence("Ctrl+O");
+        QTest::newRow("Save to file") << "Savetofile1" << QKeySequence("Ctrl+S");
+        QTest::newRow("Quit") << "Quit1" << QKeySequence("Ctrl+Q");
+        QTest::newRow("Read All") << "ReadAll1" << QKeySequence("F5");
+        QTest::newRow("Settings guide") << "SettingsGuide1" << QKeySequence("F1");
+    }
+    // Shortcuts are shown in the menu: they belong to its items.
+    void keyboard() {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        auto* item = form->findChild<QAction*>(action);
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->shortcut(), keys);
+        QVERIFY(!item->associatedObjects().isEmpty());
+    }
+
+    // The tool bar's commands: reachable with Tab, and from the menu, whose items follow the
+    // buttons' state; F5 runs Read All.
+    void commandsWithoutMouse() {
+        auto& ui = form->ui;
+        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+            QVERIFY(b->focusPolicy() & Qt::TabFocus);
+        }
+        QVERIFY(!ui.ReadAll1->isEnabled());
+        ui.Btn_Read->setEnabled(true);
+        QVERIFY(ui.ReadAll1->isEnabled());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QCOMPARE(prompts.calls.size(), 1); // Read All ran: nothing is linked
+        QCOMPARE(prompts.calls.first().text,
+                 QStringLiteral("Debugger disconnect or controller is off-line"));
+    }
+
+    void helpMenu() {
+        form->ui.About1->trigger();
+        QCOMPARE(prompts.calls.size(), 1);
+        const QString about = prompts.calls.first().text;
+        for (const QString& part :
+             {QStringLiteral(EBIKESET_VERSION), QString(qVersion()),
+              QDir(dir.path()).absolutePath(), QDir(dir.filePath("Temp")).absolutePath()}) {
+            QVERIFY2(about.contains(part), qPrintable(part));
+        }
+
+        form->ui.SettingsGuide1->trigger();
+        auto* guide = form->findChild<QTextBrowser*>();
+        QVERIFY(guide != nullptr);
+        for (const GuideEntry& entry : SettingsGuide()) {
+            QVERIFY2(guide->toPlainText().contains(QString::fromUtf8(entry.caption)),
+                     entry.caption);
+        }
+        QVERIFY(guide->toPlainText().contains("PT1000"));
+
+        UrlCatcher opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        form->ui.OpenBackupFolder1->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.url, QUrl::fromLocalFile(dir.filePath("Temp")));
+        QVERIFY(QFileInfo(dir.filePath("Temp")).isDir());
     }
 };
 

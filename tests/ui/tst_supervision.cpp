@@ -1,14 +1,22 @@
 // The supervision tick, device loss and the language switch, driven without a device.
+#include "link/frame.h"
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
 #include "ui/main_window.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Kind = ScriptedPrompts::Kind;
@@ -139,10 +147,190 @@ class TestSupervision : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
         form->Timer1.stop();
         QCOMPARE(prompts->calls.first().kind, Kind::Error);
-        QCOMPARE(prompts->calls.first().text, QStringLiteral("Invalid filename."));
+        // The path that failed is named.
+        const QString text = prompts->calls.first().text;
+        QVERIFY2(text.startsWith("Invalid filename: " + dir->filePath("Temp/Temp")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(".can."), qPrintable(text));
         QCOMPARE(state->readCounter, 0);
         QVERIFY(!state->settingsRead);
         QCOMPARE(prompts->calls.size(), 1); // not retried for that read
+    }
+
+    // Links planted at the coming names are neither followed nor replaced: the copy gets a name
+    // of its own and the file they point at stays as it was.
+    void automaticCopyKeepsPlantedEntries() {
+        const QString victim = dir->filePath("victim.can");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 5; ++s) {
+            const QString name = "Temp/Temp" + now.addSecs(s).toString("yyyyMMdd hhmmss") + ".can";
+            QVERIFY(QFile::link(victim, dir->filePath(name)));
+        }
+        link(1, 1);
+        state->readCounter = 9;
+        state->image.bytes.fill(0x4C);
+        form->Timer1Timer();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().kind, Kind::Information);
+        QFile again(victim);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("precious"));
+        const QStringList copies = QDir(dir->filePath("Temp")).entryList({"*-2.can"}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(dir->filePath("Temp/" + copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray(465, 0x4C));
+        QVERIFY(prompts->calls.first().text.endsWith(copies.first()));
+        QVERIFY(state->settingsRead);
+    }
+
+    // Save to file unlocks Write All only when the four blocks it sends hold the controller's
+    // or a file's bytes: a blank or partly received image would wipe the controller.
+    void saveUnlocksWriteAllOnlyWithReceivedBlocks_data() {
+        QTest::addColumn<QList<int>>("received"); // objects whose responses arrived
+        QTest::addColumn<bool>("loadFile");
+        QTest::addColumn<bool>("unlocked");
+        const QList<int> all{0x6000, 0x6001, 0x6002, 0x6003, 0x3203, 0x62D9, 0x6010, 0x6011};
+        QList<int> noAssist = all;
+        noAssist.removeOne(0x6010);
+        QList<int> noSerial = all;
+        noSerial.removeOne(0x6003);
+        QTest::newRow("blank start") << QList<int>{} << false << false;
+        QTest::newRow("read that missed the assist block") << noAssist << false << false;
+        QTest::newRow("read that missed the serial number") << noSerial << false << true;
+        QTest::newRow("file loaded") << QList<int>{} << true << true;
+    }
+    void saveUnlocksWriteAllOnlyWithReceivedBlocks() {
+        QFETCH(QList<int>, received);
+        QFETCH(bool, loadFile);
+        QFETCH(bool, unlocked);
+        for (const int object : received) {
+            QByteArray frame(10 + 6, '\0');
+            const std::uint8_t payload[6] = {1, 2, 3, 4, 5, 6};
+            proto::BuildFrame(0x00, std::uint16_t(object), payload, sizeof payload,
+                              reinterpret_cast<std::uint8_t*>(frame.data()));
+            form->AVS1ReceiveData(frame);
+        }
+        const QString file = dir->filePath("bike.can");
+        if (loadFile) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(465, 0x11));
+            out.close();
+            prompts->fileNames = {file};
+            form->ReadFille1Click();
+        }
+        prompts->fileNames = {file};
+        form->Savetofile1Click();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(state->settingsRead, unlocked);
+        prompts->calls.clear();
+        form->Btn_Save1Click(); // not confirmed: nothing is sent either way
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
+    }
+
+    // While the notice of a finished read is open, the tick goes on: a lost link shows at once.
+    void ticksGoOnWhileNoticeIsOpen() {
+        struct ModalNotice : Prompts {
+            std::function<void()> whileOpen;
+            void warning(QWidget*, const QString&, const QString&, const QString&) override {}
+            void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
+            bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+            QString saveFileName(QWidget*, const QString&) override { return {}; }
+            QString openFileName(QWidget*, const QString&) override { return {}; }
+            void errorBox(QWidget*, const QString&) override {}
+        } notice;
+        form.reset();
+        form = std::make_unique<TForm1>(*state, notice, dir->path());
+        QColor duringNotice;
+        notice.whileOpen = [&] {
+            link(0, 1);
+            // A modal box runs its own event loop until it is closed.
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+            duringNotice = form->ui.Shape1->brushColor();
+        };
+        link(1, 1);
+        form->Timer1Timer();
+        QCOMPARE(form->ui.Shape1->brushColor(), kLime);
+        state->readCounter = 9;
+        form->Timer1.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
+        QCOMPARE(duringNotice, kSilver);
+    }
+
+    // The status bar tells the port, the progress of a read, where its copy went and what a
+    // Write All sent, in labels that screen readers read.
+    void statusBar() {
+        QVERIFY(form->portStatus->text().startsWith("COM1 (/dev/ttyS0): closed"));
+        QCOMPARE(form->portStatus->accessibleName(), QStringLiteral("Port"));
+        link(1, 1);
+        form->Btn_ReadClick();
+        QVERIFY(!form->readProgress->isHidden());
+        state->readCounter = 4;
+        form->Timer1Timer();
+        QCOMPARE(form->readProgress->text(), QStringLiteral("4 of 9"));
+        state->readCounter = 9;
+        form->Timer1Timer();
+        QVERIFY(form->readProgress->isHidden());
+        QCOMPARE(form->messageStatus->text(),
+                 "Automatic copy: " + dir->filePath("Temp/" + backups().first()));
+
+        form->Btn_ReadClick(); // read again: no copy, and the bar says so
+        state->readCounter = 9;
+        form->Timer1Timer();
+        QVERIFY(form->messageStatus->text().contains("no automatic copy"));
+
+        prompts->confirmAnswers = {true};
+        form->Btn_Save1Click();
+        QVERIFY2(QRegularExpression("^4 blocks written and committed at \\d\\d:\\d\\d:\\d\\d$")
+                     .match(form->messageStatus->text())
+                     .hasMatch(),
+                 qPrintable(form->messageStatus->text()));
+    }
+
+    // A field edited since the last load carries a mark and is counted; taking the edit back,
+    // or writing, clears it. Before anything is read or loaded nothing is marked.
+    void changedFieldsAreMarked() {
+        const QColor base = form->ui.speedlimit->palette().color(QPalette::Base);
+        form->ui.speedlimit->setValue(42);
+        QCOMPARE(form->changesStatus->text(), QString());
+
+        const QString file = dir->filePath("bike.can");
+        settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
+        settings::Set(image, settings::speedLimit, 2500);
+        settings::SaveSettingsFile(file.toStdString(), image);
+        prompts->fileNames = {file};
+        form->ReadFille1Click();
+        QCOMPARE(form->changesStatus->text(), QString());
+        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+
+        form->ui.speedlimit->setValue(30);
+        form->ui.SpinESpinEdit_6011_51->setValue(50);
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
+        QVERIFY(!form->ui.speedlimit->accessibleDescription().isEmpty());
+        QVERIFY(form->ui.SpinESpinEdit_6011_52->accessibleDescription().isEmpty());
+
+        form->ui.speedlimit->setValue(25);
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+
+        form->ui.rimzise_inch->setEditText("27,5"); // no number: counted as a change
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        form->ui.rimzise_inch->setEditText("26");
+
+        state->settingsRead = true;
+        prompts->confirmAnswers = {true};
+        form->Btn_Save1Click(); // the port is closed: nothing leaves, the image takes the edits
+        QCOMPARE(form->changesStatus->text(), QString());
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.
@@ -240,7 +428,19 @@ class TestSupervision : public QObject {
 
     void switchingStoresTheChoice() {
         QVERIFY(!QFile::exists(languageFile()));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto toolBar = [this] {
+            QList<QRect> places;
+            for (const QWidget* b : {form->ui.Btn_Open, form->ui.Btn_Read, form->ui.Btn_Save}) {
+                places << b->geometry();
+            }
+            return places;
+        };
+        const QList<QRect> english = toolBar();
         form->ui.EnglishChinese1->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(toolBar(), english); // the tool bar keeps its layout
         QCOMPARE(state->languageFlag, 1);
         QCOMPARE(form->ui.Btn_Save->text(), QString::fromUtf8("写"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -29,8 +31,6 @@ class TestPrompts : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QApplication::setApplicationDisplayName(QStringLiteral("eBikeSet")); }
-
     void scriptedRecordsAndAnswers() {
         ScriptedPrompts p;
         p.confirmAnswers = {true, false};
@@ -87,18 +87,31 @@ class TestPrompts : public QObject {
         QFETCH(int, key);
         QFETCH(bool, answer);
         QtPrompts p;
+        // An owner in a corner of the screen: the box still stands in the screen's middle.
+        QWidget owner;
+        owner.setGeometry(0, 0, 200, 150);
+        owner.show();
         OnNextModal(
-            [](QWidget* w) {
+            [&owner](QWidget* w) {
+                const QPoint centre = owner.screen()->availableGeometry().center();
+                QVERIFY2((w->geometry().center() - centre).manhattanLength() <= 8,
+                         qPrintable(QStringLiteral("centre %1,%2")
+                                        .arg(w->geometry().center().x())
+                                        .arg(w->geometry().center().y())));
                 auto* box = qobject_cast<QMessageBox*>(w);
                 QVERIFY(box != nullptr);
                 QCOMPARE(box->windowTitle(), QStringLiteral("Confirm"));
                 QCOMPARE(box->icon(), QMessageBox::Question);
                 QCOMPARE(box->text(), QStringLiteral("Will write?"));
                 QVERIFY(box->defaultButton() == box->button(QMessageBox::Yes));
-                QCOMPARE(box->buttons().size(), 2);
+                QCOMPARE(box->detailedText(),
+                         QStringLiteral("speedLimit  25.00 km/h -> 30.00 km/h"));
+                QCOMPARE(box->buttons().size(), 3); // Yes, No and the details
             },
             Qt::Key(key));
-        QCOMPARE(p.confirm(nullptr, QStringLiteral("Will write?")), answer);
+        QCOMPARE(p.confirm(&owner, QStringLiteral("Will write?"),
+                           QStringLiteral("speedLimit  25.00 km/h -> 30.00 km/h")),
+                 answer);
     }
 
     void errorBoxLooksStandard() {
@@ -139,6 +152,10 @@ class TestPrompts : public QObject {
                 QCOMPARE(dialog->defaultSuffix(), QString());
                 QCOMPARE(dialog->nameFilters(),
                          QStringList{QStringLiteral("controller settings *.can (*.can)")});
+                // Shown as its description alone.
+                const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                QVERIFY(types != nullptr);
+                QCOMPARE(types->itemText(0), QStringLiteral("controller settings *.can"));
                 seen = true;
             },
             Qt::Key_Escape);

@@ -1,5 +1,7 @@
 #include "platform/widgets/spin_edit.h"
 
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestSpinEdit : public QObject {
@@ -49,6 +51,37 @@ class TestSpinEdit : public QObject {
         if (spin.HasLimits()) {
             QCOMPARE(spin.text(), QString::number(read));
         }
+    }
+
+    // Whatever the locale shows reads back as the number shown, and digits of another script
+    // than the locale's are read too.
+    void digitsOfEveryScript_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // empty: the value as the field shows it
+        QTest::addColumn<int>("read");
+        for (const char* name : {"ar_EG", "fa_IR", "de_DE", "zh_CN", "C"}) {
+            QTest::addRow("%s, shown 1234", name) << name << "" << 1234;
+            QTest::addRow("%s, shown -75", name) << name << "" << -75;
+            QTest::addRow("%s, ASCII typed", name) << name << "180" << 180;
+        }
+        QTest::newRow("Arabic-Indic typed in C") << "C" << QString::fromUtf8("٢٥") << 25;
+        QTest::newRow("Persian typed in German") << "de_DE" << QString::fromUtf8("۱۲۰") << 120;
+        QTest::newRow("Devanagari typed in Arabic") << "ar_EG" << QString::fromUtf8("९") << 9;
+        QTest::newRow("minus sign") << "C" << QString::fromUtf8("\u22127") << -7;
+    }
+    void digitsOfEveryScript() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, read);
+        TSpinEdit spin;
+        spin.setLocale(QLocale(locale));
+        if (typed.isEmpty()) {
+            spin.setValue(read);
+        } else {
+            spin.findChild<QLineEdit*>()->setText(typed);
+        }
+        QCOMPARE(spin.Value(), read);
+        QCOMPARE(spin.TypedInteger(), std::optional<int>(read));
     }
 
     void setValue_data() {
@@ -119,12 +152,55 @@ class TestSpinEdit : public QObject {
 
     void readOnlyRefusesSteps() {
         TSpinEdit spin;
+        QSignalSpy refused(&spin, &TSpinEdit::refused);
         spin.setLimits(1, 500);
         spin.setValue(7);
         spin.setReadOnly(true);
         spin.stepBy(1);
         QTest::keyClick(&spin, Qt::Key_Up);
         QCOMPARE(spin.Value(), 7);
+        QCOMPARE(refused.size(), 2);
+    }
+
+    void keys_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key"); // typed text, or this key when 0 is not given
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("digits and signs") << "C"
+                                          << "+12-" << 0 << "+12-" << 0;
+        QTest::newRow("decimal separator") << "C"
+                                           << "1.5" << 0 << "1.5" << 0;
+        QTest::newRow("German decimal separator") << "de_DE"
+                                                  << "1,5" << 0 << "1,5" << 0;
+        QTest::newRow("letter") << "C"
+                                << "1a2" << 0 << "12" << 1;
+        QTest::newRow("space and slash") << "C"
+                                         << "1 /" << 0 << "1" << 2;
+        QTest::newRow("Enter") << "C"
+                               << "3" << int(Qt::Key_Return) << "3" << 1;
+        QTest::newRow("keypad Enter") << "C"
+                                      << "3" << int(Qt::Key_Enter) << "3" << 1;
+        QTest::newRow("Backspace") << "C"
+                                   << "34" << int(Qt::Key_Backspace) << "3" << 0;
+    }
+    // Only what the field can hold is typed; anything else beeps and leaves the text alone.
+    void keys() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, refusals);
+        TSpinEdit spin;
+        spin.setLocale(QLocale(locale));
+        QSignalSpy refused(&spin, &TSpinEdit::refused);
+        Type(spin, typed);
+        if (key != 0) {
+            QTest::keyClick(&spin, Qt::Key(key));
+        }
+        QCOMPARE(spin.text(), text);
+        QCOMPARE(refused.size(), refusals);
     }
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+// What each field of the window means, for the Help menu's guide and as the hint of fields that
+// have no hint of their own.
+struct GuideEntry {
+    const char* field;   // object name of the window's field
+    const char* caption; // the field's English caption
+    const char* meaning;
+    const char* unit;  // empty when the value has none
+    const char* range; // the values the field takes, or the codes it shows
+};
+
+const std::vector<GuideEntry>& SettingsGuide();
+
+// The guide as one HTML table.
+QString SettingsGuideHtml();
+
+// A guide entry's text as a hint.
+QString GuideHint(const GuideEntry& entry);
+
+// Gives every field of the guide under window that has no hint of its own (none, or only the one
+// of its group) the guide's text, followed by the group's hint.
+void ApplyGuideHints(QWidget& window);
