@@ -5,6 +5,7 @@
 #include "cli/listing.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "platform/app_paths.h"
 #include "platform/port_map.h"
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
@@ -478,7 +479,9 @@ QString DevicePath(const Arguments& a, std::unique_ptr<sim::SimulatedDebugger>& 
     }
     if (a.port) {
         const QString path = platform::PortDevicePath(
-            *a.port, portconfig::PortSettingsPath(QCoreApplication::applicationDirPath()));
+            *a.port,
+            portconfig::PortSettingsPath(
+                platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir));
         if (path.isEmpty()) {
             throw Failure(
                 ExitLink,

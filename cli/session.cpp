@@ -1,6 +1,7 @@
 #include "cli/session.h"
 
 #include "link/frame.h"
+#include "platform/port_open_failure.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -46,9 +47,11 @@ void Session::open(const QString& device) {
     try {
         comm_.open();
     } catch (const platform::CommOpenError& error) {
-        throw Failure(
-            ExitLink,
-            QStringLiteral("cannot open %1: %2").arg(device, QString::fromStdString(error.what())));
+        throw Failure(ExitLink, QStringLiteral("cannot open %1: %2")
+                                    .arg(device, platform::ExplainPortOpenFailure(
+                                                     device, error.error(),
+                                                     QString::fromStdString(error.what()))
+                                                     .text(u' ')));
     }
 }
 

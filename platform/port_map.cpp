@@ -2,6 +2,7 @@
 
 #include "platform/ini_profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -48,25 +49,37 @@ qint32 TablePortNumber(const QString& device) {
     return 0;
 }
 
+QString StableDeviceName(const QString& device, const QString& byIdDir) {
+    const QString key = sameDeviceKey(device);
+    const QFileInfoList entries =
+        QDir(byIdDir).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() && sameDeviceKey(entry.absoluteFilePath()) == key) {
+            return entry.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
 QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice>& present) {
     QList<PortInfo> result;
     QStringList names;
     QStringList devices;
-    const auto add = [&](qint32 n, const QString& device, const QString& description) {
+    const auto add = [&](qint32 n, const QString& device, const SerialDevice& known) {
         const QString name = QStringLiteral("COM%1").arg(n);
         const QString key = sameDeviceKey(device);
         if (names.contains(name) || devices.contains(key))
             return;
         names.append(name);
         devices.append(key);
-        result.append({name, device, description});
+        result.append({name, device, known.description, known.stableName});
     };
-    const auto descriptionOf = [&](const QString& device) {
+    const auto presentAs = [&](const QString& device) {
         const QString key = sameDeviceKey(device);
         for (const SerialDevice& d : present)
             if (sameDeviceKey(d.device) == key)
-                return d.description;
-        return QString();
+                return d;
+        return SerialDevice{};
     };
 
     static const QRegularExpression comKey(QStringLiteral("^COM(-?[0-9]+)$"),
@@ -76,7 +89,7 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
         bool ok = false;
         const qint32 n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
         if (ok && !device.isEmpty() && QFileInfo::exists(device))
-            add(n, device, descriptionOf(device));
+            add(n, device, presentAs(device));
     }
 
     QList<SerialDevice> numbered;
@@ -87,7 +100,7 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
         return TablePortNumber(a.device) < TablePortNumber(b.device);
     });
     for (const SerialDevice& d : numbered)
-        add(TablePortNumber(d.device), d.device, d.description);
+        add(TablePortNumber(d.device), d.device, d);
     return result;
 }
 

@@ -6,15 +6,17 @@ namespace platform {
 
 // One serial port offered to the user.
 struct PortInfo {
-    QString name;        // "COM<n>"
-    QString device;      // what opening port n opens
-    QString description; // what the system says about the device, may be empty
+    QString name;            // "COM<n>"
+    QString device;          // what opening port n opens
+    QString description;     // what the system says about the device, may be empty
+    QString stableName = {}; // a name of the device that survives re-plugging, may be empty
 };
 
 // A serial device the system reports as present.
 struct SerialDevice {
     QString device; // e.g. /dev/ttyUSB0
     QString description;
+    QString stableName = {}; // see StableDeviceName
 };
 
 // The device that port n opens. Windows: "//./COM<n>". Elsewhere: key COM<n> of section [Ports]
@@ -26,6 +28,11 @@ QString PortDevicePath(qint32 n, const QString& iniPath);
 QString TableDevicePath(qint32 n);
 // Its inverse: the port number of a device named by the table, or 0.
 qint32 TablePortNumber(const QString& device);
+
+// The entry of byIdDir (/dev/serial/by-id on Linux) that leads to device: a name of a USB
+// adapter that stays the same whichever socket it is plugged into. Empty when there is none.
+QString StableDeviceName(const QString& device,
+                         const QString& byIdDir = QStringLiteral("/dev/serial/by-id"));
 
 // The serial ports present. Windows: the data of the values of
 // HKEY_LOCAL_MACHINE\hardware\devicemap\SerialComm in enumeration order. Elsewhere: the

@@ -32,7 +32,7 @@ void TComm::open() {
     port_->setPortName(CommName);
     port_->clearError();
     if (!port_->open(QIODevice::ReadWrite))
-        throw CommOpenError(port_->errorString().toStdString());
+        throw CommOpenError(port_->errorString().toStdString(), port_->error());
 
     const bool setUp = port_->setBaudRate(static_cast<qint32>(BaudRate)) &&
                        port_->setDataBits(QSerialPort::Data8) &&
@@ -41,8 +41,9 @@ void TComm::open() {
                        port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!setUp) {
         const std::string reason = port_->errorString().toStdString();
+        const QSerialPort::SerialPortError error = port_->error();
         port_->close();
-        throw CommOpenError(reason);
+        throw CommOpenError(reason, error);
     }
     // Not every device has modem lines (a pseudo-terminal has none): best effort.
     port_->setDataTerminalReady(false);

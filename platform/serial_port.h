@@ -11,10 +11,17 @@
 
 namespace platform {
 
-// Raised by TComm::open(); the text is for diagnostics only.
+// Raised by TComm::open(); the text is for diagnostics only (ExplainPortOpenFailure words it for
+// the user).
 class CommOpenError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit CommOpenError(const std::string& what,
+                           QSerialPort::SerialPortError error = QSerialPort::UnknownError)
+        : std::runtime_error(what), error_(error) {}
+    QSerialPort::SerialPortError error() const { return error_; }
+
+  private:
+    QSerialPort::SerialPortError error_;
 };
 
 // The serial port component: one port at 8N1 without flow control, driven on the thread that

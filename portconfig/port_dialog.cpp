@@ -4,9 +4,12 @@
 #include "platform/widgets/prompts.h"
 #include "portconfig/port_settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <memory>
 
 namespace portconfig {
@@ -21,6 +24,38 @@ QFont PixelFont(QFont font, const QStringList& families, int pixels) {
 
 QString PortToolTip(const platform::PortInfo& port) {
     return port.description.isEmpty() ? port.device : port.device + '\n' + port.description;
+}
+
+QString PortDetail(const platform::PortInfo& port) {
+    return port.description.isEmpty()
+               ? port.device
+               : QStringLiteral("%1 (%2)").arg(port.device, port.description);
+}
+
+constexpr int kDetailRole = Qt::UserRole + 1;
+
+// The list shows each port's device and description after its name; the item's own text, which
+// the edit field takes and Save parses, stays "COM<n>".
+class PortItemDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString detail = index.data(kDetailRole).toString();
+        if (!detail.isEmpty()) {
+            option->text += QStringLiteral("   ") + detail;
+        }
+    }
+};
+
+// The number Save stores for a text: whatever the first three characters are, the rest is the
+// number; 1 when it is none.
+qint32 PortNumberOf(const QString& text) {
+    bool ok = false;
+    const qint32 number = text.mid(3).toInt(&ok, 10);
+    return ok ? number : 1;
 }
 
 } // namespace
@@ -42,7 +77,12 @@ TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider
     ui.GroupBox2->setFont(captions);
     ui.Button1->setFont(captions);
     ui.Button2->setFont(captions);
-    resize(219, 211);
+    ui.DeviceLabel->setFont(font());
+    ui.ComboBox1->setItemDelegate(new PortItemDelegate(ui.ComboBox1));
+    ui.ComboBox1->view()->setTextElideMode(Qt::ElideNone);
+    connect(ui.ComboBox1, &QComboBox::editTextChanged, this, &TF_UartSet::ShowDevice);
+    // Wide enough for a device path under /dev/serial/by-id/.
+    resize(420, 230);
     // What is typed is what is stored: no completion from the listed ports.
     ui.ComboBox1->setCompleter(nullptr);
 
@@ -75,10 +115,13 @@ void TF_UartSet::FormShow() {
     combo.clear();
     const QList<platform::PortInfo> ports = m_ports();
     const QString current = QStringLiteral("COM%1").arg(ReadPortNumber(m_exeDir));
+    m_listed = ports;
     for (const platform::PortInfo& port : ports) {
         combo.addItem(port.name);
         combo.setItemData(combo.count() - 1, PortToolTip(port), Qt::ToolTipRole);
+        combo.setItemData(combo.count() - 1, PortDetail(port), kDetailRole);
     }
+    combo.view()->setMinimumWidth(combo.view()->sizeHintForColumn(0) + 8);
     int found = -1;
     for (int i = 0; i < ports.size() && found < 0; ++i) {
         if (ports[i].name.compare(current, Qt::CaseInsensitive) == 0) {
@@ -101,14 +144,36 @@ void TF_UartSet::Button1Click() {
                           QStringLiteral("Warring"));
         return;
     }
-    // Whatever the first three characters are, the rest is the number.
-    bool ok = false;
-    qint32 number = text.mid(3).toInt(&ok, 10);
-    if (!ok) {
-        number = 1;
-    }
+    const qint32 number = PortNumberOf(text);
     WritePortNumber(m_exeDir, number);
+    // A USB adapter is kept by its stable name, so it is found again in another socket.
+    const QString name = QStringLiteral("COM%1").arg(number);
+    for (const platform::PortInfo& port : m_listed) {
+        if (port.name.compare(name, Qt::CaseInsensitive) == 0 && !port.stableName.isEmpty() &&
+            port.stableName != port.device) {
+            WritePortDevice(m_exeDir, number, port.stableName);
+            break;
+        }
+    }
     accept();
+}
+
+// Under the field: the device the text names, as listed, or as the number would open it.
+void TF_UartSet::ShowDevice(const QString& text) {
+    for (const platform::PortInfo& port : m_listed) {
+        if (port.name.compare(text, Qt::CaseInsensitive) == 0) {
+            ui.DeviceLabel->setText(PortDetail(port));
+            return;
+        }
+    }
+    if (text.size() < 4) {
+        ui.DeviceLabel->clear();
+        return;
+    }
+    const QString device = platform::PortDevicePath(PortNumberOf(text), PortSettingsPath(m_exeDir));
+    ui.DeviceLabel->setText(device.isEmpty()            ? tr("no device has this number")
+                            : QFileInfo::exists(device) ? device
+                                                        : tr("%1 (not present)").arg(device));
 }
 
 void TF_UartSet::Button2Click() {

@@ -17,8 +17,9 @@ namespace portconfig {
 // entries of eBikeSet.ini in exeDir.
 using PortListProvider = std::function<QList<platform::PortInfo>()>;
 
-// The port settings dialog: lists the ports present, preselects the stored one and stores the
-// chosen number in eBikeSet.ini.
+// The port settings dialog: lists the ports present with their devices, preselects the stored
+// one and stores the chosen number in eBikeSet.ini, and for an adapter that has a stable name,
+// that name under [Ports].
 class TF_UartSet : public QDialog {
     Q_OBJECT
 
@@ -39,9 +40,12 @@ class TF_UartSet : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void ShowDevice(const QString& text);
+
     Prompts& m_prompts;
     const QString m_exeDir;
     PortListProvider m_ports;
+    QList<platform::PortInfo> m_listed;
     bool m_shown = false;
 };
 

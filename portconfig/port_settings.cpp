@@ -22,4 +22,9 @@ void WritePortNumber(const QString& exeDir, qint32 n) {
     platform::WriteProfileString(PortSettingsPath(exeDir), kSection, kKey, QString::number(n));
 }
 
+void WritePortDevice(const QString& exeDir, qint32 n, const QString& device) {
+    platform::WriteProfileString(PortSettingsPath(exeDir), QStringLiteral("Ports"),
+                                 QStringLiteral("COM%1").arg(n), device);
+}
+
 } // namespace portconfig

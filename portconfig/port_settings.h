@@ -12,4 +12,7 @@ qint32 ReadPortNumber(const QString& exeDir);
 // Stores n as decimal text; throws platform::IniWriteError when the file cannot be written.
 void WritePortNumber(const QString& exeDir, qint32 n);
 
+// Points port n at device: key COM<n> of section Ports. Throws as WritePortNumber does.
+void WritePortDevice(const QString& exeDir, qint32 n, const QString& device);
+
 } // namespace portconfig

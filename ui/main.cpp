@@ -1,8 +1,11 @@
+#include "platform/app_paths.h"
+#include "platform/termination.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/prompts.h"
 #include "sim/simulated_debugger.h"
 #include "ui/main_window.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -11,41 +14,121 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
-const char kUsage[] =
-    "Usage: ebikeset [--demo] [--screenshot FILE]\n"
-    "  --demo             talk to a simulated debugger and controller instead of\n"
-    "                     a serial port (nothing of this folder is changed)\n"
-    "  --screenshot FILE  save a picture of the window into FILE and quit\n";
+constexpr int kExitUsage = 2;
+
+struct Options {
+    bool demo = false;
+    QString screenshot;
+};
+
+// Options Qt's own start-up takes from the command line (with a value, then without); they are
+// accepted here so that only the program's unknown options are refused.
+const char* const kQtValueOptions[] = {"platform",        "platformpluginpath",
+                                       "platformtheme",   "plugin",
+                                       "qwindowgeometry", "qwindowtitle",
+                                       "qwindowicon",     "geometry",
+                                       "title",           "icon",
+                                       "display",         "name",
+                                       "session",         "style",
+                                       "stylesheet"};
+const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// Reads the options before the window system is touched, so --help, --version and a wrong
+// option work without a display. Returns the exit code when the program ends here.
+std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ebikeset"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads, changes and writes the settings of an e-bike motor controller "
+                       "through a serial debugger."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Talk to a simulated debugger and controller instead of a serial port; "
+                       "the port setting, language and automatic copies stay in a temporary "
+                       "folder."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window into <file> and quit."),
+        QStringLiteral("file"));
+    parser.addOption(demo);
+    parser.addOption(screenshot);
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "ebikeset: %s\nTry 'ebikeset --help'.\n",
+                     qPrintable(parser.errorText()));
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("ebikeset %s\n", EBIKESET_VERSION);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "ebikeset: unexpected argument '%s'\nTry 'ebikeset --help'.\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return kExitUsage;
+    }
+    options.demo = parser.isSet(demo);
+    options.screenshot = parser.value(screenshot);
+    return std::nullopt;
+}
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    Options options;
+    if (const std::optional<int> exitCode = ParseOptions(argc, argv, options)) {
+        return *exitCode;
+    }
+
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QtPrompts prompts;
     Application app(argc, argv, prompts);
-
-    const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    const bool demo = args.contains(QStringLiteral("--demo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.ebikeset.eBikeSet"));
+    // As if the user closed every window: open dialogs and boxes first, then the main window,
+    // whose closing closes the port; the demo folder goes when main returns.
+    platform::OnTerminationRequest(&app, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     QString exeDir = QCoreApplication::applicationDirPath();
 
     // The demo keeps its port setting, language and automatic copies in a folder of its own, so
     // a real installation's eBikeSet.ini and Temp folder never see simulated data.
     std::unique_ptr<QTemporaryDir> demoDir;
     std::unique_ptr<sim::SimulatedDebugger> simulator;
-    if (demo) {
+    if (options.demo) {
         demoDir = std::make_unique<QTemporaryDir>();
         if (!demoDir->isValid()) {
             std::fputs("ebikeset: cannot create a folder for the demo\n", stderr);
             return 1;
         }
-        QFile::copy(exeDir + QStringLiteral("/language.ini"), demoDir->filePath("language.ini"));
+        QFile::copy(platform::UserFileLocations(exeDir).settingsDir +
+                        QStringLiteral("/language.ini"),
+                    demoDir->filePath("language.ini"));
         exeDir = demoDir->path();
         simulator = std::make_unique<sim::SimulatedDebugger>();
         simulator->start();
@@ -61,9 +144,8 @@ int main(int argc, char* argv[]) {
     Form1.show();
 
     // --screenshot FILE: grab the shown window into FILE and quit (used by scripts/screenshot).
-    const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
-    if (shot > 0 && shot + 1 < args.size()) {
-        QTimer::singleShot(300, &Form1, [&Form1, file = args[shot + 1]] {
+    if (!options.screenshot.isEmpty()) {
+        QTimer::singleShot(300, &Form1, [&Form1, file = options.screenshot] {
             QCoreApplication::exit(Form1.grab().save(file) ? 0 : 1);
         });
     }

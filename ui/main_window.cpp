@@ -4,6 +4,7 @@
 #include "platform/file_attributes.h"
 #include "platform/ini_profile.h"
 #include "platform/port_map.h"
+#include "platform/port_open_failure.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "portconfig/port_dialog.h"
@@ -94,9 +95,10 @@ QRect PlaceWindow(QSize wanted, const QRect& available) {
 }
 
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_prompts(prompts), m_exeDir(exeDir),
-      m_portResolver([exeDir](qint32 port) {
-          return platform::PortDevicePath(port, portconfig::PortSettingsPath(exeDir));
+    : QMainWindow(parent), m_state(state), m_prompts(prompts),
+      m_files(platform::UserFileLocations(exeDir)), m_exeDir(m_files.settingsDir),
+      m_portResolver([dir = m_exeDir](qint32 port) {
+          return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
       }),
       m_transmit(state.tx, AVS1, [] { QCoreApplication::processEvents(); }),
       m_dispatcher(state.linkStatus, state.readCounter, state.image,
@@ -387,14 +389,17 @@ void TForm1::Btn_OpenClick() {
     AVS1.BaudRate = 115200;
     try {
         AVS1.open();
-    } catch (const std::exception&) {
-        // The component's own text means nothing to the user.
+    } catch (const platform::CommOpenError& error) {
+        // The component's own text means little to the user: say why and what to do.
         ui.Btn_Read->setEnabled(false);
         ui.Btn_Save->setEnabled(false);
         ui.Btn_Open->setEnabled(true);
         ShowPortStatus(QStringLiteral("could not be opened"));
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
-                          MessageText(Message::WarningTitle, m_state.languageFlag));
+                          MessageText(Message::WarningTitle, m_state.languageFlag),
+                          platform::ExplainPortOpenFailure(AVS1.CommName, error.error(),
+                                                           QString::fromStdString(error.what()))
+                              .text());
         return;
     }
     ui.Btn_Read->setEnabled(true);
@@ -456,7 +461,7 @@ void TForm1::Timer1Timer() {
 }
 
 QString TForm1::BackupFolder() const {
-    return m_exeDir + QStringLiteral("/Temp");
+    return m_files.tempDir;
 }
 
 void TForm1::SaveAutomaticCopy() {

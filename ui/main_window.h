@@ -1,6 +1,7 @@
 #pragma once
 #include "link/dispatch.h"
 #include "link/transmit.h"
+#include "platform/app_paths.h"
 #include "platform/serial_port.h"
 #include "ui/app_state.h"
 #include "ui_TForm1.h"
@@ -30,7 +31,8 @@ class TForm1 : public QMainWindow {
     // The device a port number opens.
     using PortResolver = std::function<QString(qint32 port)>;
 
-    // exeDir holds eBikeSet.ini, language.ini and the Temp folder of automatic copies.
+    // exeDir is the program's folder; eBikeSet.ini, language.ini and the Temp folder of automatic
+    // copies are where platform::UserFileLocations puts them.
     TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent = nullptr);
 
     // Replaces the mapping of port numbers to devices (the simulated debugger uses it).
@@ -107,7 +109,8 @@ class TForm1 : public QMainWindow {
 
     AppState& m_state;
     Prompts& m_prompts;
-    const QString m_exeDir;
+    const platform::UserFiles m_files;
+    const QString m_exeDir; // the folder of eBikeSet.ini and language.ini
     PortResolver m_portResolver;
     proto::TransmitPath m_transmit;
     proto::Dispatcher m_dispatcher;

@@ -96,30 +96,46 @@ QIcon WriteAllIcon() {
     return DrawAllSizes([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); }, kToolBarGrid);
 }
 
+namespace {
+
+// A wheel with spokes and a lightning bolt over the hub.
+void PaintWindowIcon(QPainter& p) {
+    p.setPen(QPen(QColor(40, 40, 40), 3));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
+    p.setPen(QPen(QColor(130, 130, 130), 1));
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(16, 16);
+        p.rotate(i * 22.5);
+        p.drawLine(QPointF(-12, 0), QPointF(12, 0));
+        p.restore();
+    }
+    QPainterPath bolt;
+    bolt.moveTo(18, 4);
+    bolt.lineTo(9, 18);
+    bolt.lineTo(15, 18);
+    bolt.lineTo(13, 28);
+    bolt.lineTo(23, 13);
+    bolt.lineTo(17, 13);
+    bolt.closeSubpath();
+    p.setPen(QPen(QColor(150, 100, 0), 1));
+    p.setBrush(QColor(255, 200, 0));
+    p.drawPath(bolt);
+}
+
+} // namespace
+
 QIcon WindowIcon() {
-    return DrawAllSizes([](QPainter& p) {
-        // A wheel with spokes and a lightning bolt over the hub.
-        p.setPen(QPen(QColor(40, 40, 40), 3));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
-        p.setPen(QPen(QColor(130, 130, 130), 1));
-        for (int i = 0; i < 8; ++i) {
-            p.save();
-            p.translate(16, 16);
-            p.rotate(i * 22.5);
-            p.drawLine(QPointF(-12, 0), QPointF(12, 0));
-            p.restore();
-        }
-        QPainterPath bolt;
-        bolt.moveTo(18, 4);
-        bolt.lineTo(9, 18);
-        bolt.lineTo(15, 18);
-        bolt.lineTo(13, 28);
-        bolt.lineTo(23, 13);
-        bolt.lineTo(17, 13);
-        bolt.closeSubpath();
-        p.setPen(QPen(QColor(150, 100, 0), 1));
-        p.setBrush(QColor(255, 200, 0));
-        p.drawPath(bolt);
-    });
+    return DrawAllSizes(PaintWindowIcon);
+}
+
+QImage WindowIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    PaintWindowIcon(p);
+    return image;
 }

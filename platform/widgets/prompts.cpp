@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
@@ -13,8 +14,14 @@ QString Prompts::ErrorBoxTitle() {
 
 namespace {
 
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title) {
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title,
+             const QString& informative = {}) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.setInformativeText(informative);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        // A reason with a command in it reads better on a few long lines than on many short ones.
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    }
     box.exec();
 }
 
@@ -48,8 +55,9 @@ QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::Accept
 
 } // namespace
 
-void QtPrompts::warning(QWidget* owner, const QString& text, const QString& title) {
-    ShowBox(owner, QMessageBox::Warning, text, title);
+void QtPrompts::warning(QWidget* owner, const QString& text, const QString& title,
+                        const QString& informative) {
+    ShowBox(owner, QMessageBox::Warning, text, title, informative);
 }
 
 void QtPrompts::information(QWidget* owner, const QString& text, const QString& title) {
@@ -83,8 +91,9 @@ void QtPrompts::errorBox(QWidget* owner, const QString& message) {
     ShowBox(owner, QMessageBox::Critical, ErrorBoxText(message), ErrorBoxTitle());
 }
 
-void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title) {
-    calls.append({Kind::Warning, text, title});
+void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title,
+                              const QString& informative) {
+    calls.append({Kind::Warning, text, title, informative});
 }
 
 void ScriptedPrompts::information(QWidget*, const QString& text, const QString& title) {
@@ -92,7 +101,7 @@ void ScriptedPrompts::information(QWidget*, const QString& text, const QString& 
 }
 
 bool ScriptedPrompts::confirm(QWidget*, const QString& question, const QString& details) {
-    calls.append({Kind::Confirm, question, QStringLiteral("Confirm"), details});
+    calls.append({Kind::Confirm, question, QStringLiteral("Confirm"), {}, details});
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 

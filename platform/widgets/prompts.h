@@ -13,8 +13,10 @@ class Prompts {
   public:
     virtual ~Prompts() = default;
 
-    // Modal box with an OK button and the warning / information icon.
-    virtual void warning(QWidget* owner, const QString& text, const QString& title) = 0;
+    // Modal box with an OK button and the warning / information icon. A warning's informative
+    // text, when given, stands below its message in smaller type.
+    virtual void warning(QWidget* owner, const QString& text, const QString& title,
+                         const QString& informative = {}) = 0;
     virtual void information(QWidget* owner, const QString& text, const QString& title) = 0;
     // Title "Confirm", Yes and No, Yes by default, No on Escape; `details`, when given, behind
     // the box's details button.
@@ -34,7 +36,8 @@ class Prompts {
 
 class QtPrompts final : public Prompts {
   public:
-    void warning(QWidget* owner, const QString& text, const QString& title) override;
+    void warning(QWidget* owner, const QString& text, const QString& title,
+                 const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;
@@ -50,10 +53,12 @@ class ScriptedPrompts final : public Prompts {
         Kind kind;
         QString text; // message, question, or the dialog's filter
         QString title;
-        QString details = {}; // of a confirmation
+        QString informative = {}; // of a warning
+        QString details = {};     // of a confirmation
     };
 
-    void warning(QWidget* owner, const QString& text, const QString& title) override;
+    void warning(QWidget* owner, const QString& text, const QString& title,
+                 const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter) override;

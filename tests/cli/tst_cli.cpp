@@ -680,7 +680,9 @@ class TestCli : public QObject {
             << QStringList{"--hangup-after", "100"} << "the debugger was removed";
         QTest::newRow("nobody answers")
             << QStringList{"nobody"} << "no status frame from the debugger on";
-        QTest::newRow("no such device") << QStringList{"none"} << "cannot open /nonexistent/tty";
+        QTest::newRow("no such device")
+            << QStringList{"none"}
+            << "cannot open /nonexistent/tty: There is no device /nonexistent/tty.";
     }
     void readFails() {
         QFETCH(QStringList, simArgs);
@@ -1163,6 +1165,41 @@ class TestCli : public QObject {
             QJsonObject{{"name", "startupAngle"}, {"old", 200}, {"new", 180}}));
         QVERIFY(json["changes"].toObject()["fields"].toArray().contains(
             QJsonObject{{"name", "startupAngle"}, {"old", 90}, {"new", 180}}));
+    }
+
+    // A device the user may not use: the reason names its group and what to do. As root the tool
+    // runs as nobody, since root may open any device.
+    void refusedDeviceSaysWhy() {
+        SimProcess sim({});
+        const QByteArray device = QFile::encodeName(sim.device());
+        QVERIFY(!device.isEmpty());
+        QStringList command{QStringLiteral(CLI_PATH), "read", "--device", sim.device()};
+        QString expected;
+        if (::geteuid() == 0) {
+            const group* dialout = ::getgrnam("dialout");
+            if (dialout == nullptr) {
+                QSKIP("no group dialout on this system");
+            }
+            QVERIFY(::chown(device.constData(), 0, dialout->gr_gid) == 0);
+            QVERIFY(::chmod(device.constData(), 0660) == 0);
+            command = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command;
+            command.prepend("setpriv");
+            expected = QStringLiteral(
+                "belongs to group \"dialout\", and you are not a member of it. Serial adapters "
+                "belong to group \"dialout\": add yourself with \"sudo usermod -aG dialout "
+                "$USER\", "
+                "then log out and log in again.");
+        } else {
+            QVERIFY(::chmod(device.constData(), 0) == 0);
+            expected =
+                QStringLiteral("is yours, but its permissions do not let you read and write it.");
+        }
+        const Result result = RunCli(command.mid(1), command.first());
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.startsWith("ebikeset-cli: cannot open " + sim.device() +
+                                       ": Permission denied: "),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(expected), qPrintable(result.err));
     }
 };
 

@@ -323,6 +323,10 @@ void TestWindowEndToEnd::openFailureWarns() {
     form->ui.Btn_Open->click();
     QCOMPARE(prompts->calls.last().text, QString::fromUtf8(" 串口打开错误"));
     QCOMPARE(prompts->calls.last().title, QString::fromUtf8("警告"));
+    // Below the message: why, and what to do.
+    const QString informative = prompts->calls.last().informative;
+    QVERIFY2(informative.startsWith("There is no device /nonexistent/ttyX.\n"),
+             qPrintable(informative));
     QVERIFY(form->ui.Btn_Open->isEnabled());
     QVERIFY(!form->ui.Btn_Read->isEnabled());
 }

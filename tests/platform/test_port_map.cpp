@@ -1,5 +1,6 @@
 #include "platform/port_map.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,34 @@ class TestPortMap : public QObject {
         QCOMPARE(ports[0].name, QStringLiteral("COM33"));
         QCOMPARE(ports[0].device, QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(ports[0].description, QStringLiteral("CH340"));
+    }
+
+    // A USB adapter's name under by-id leads to the device; other entries, dangling links and
+    // plain files are not its name.
+    void stableName() {
+        const QString adapter = makeDevice("ttyUSB0");
+        const QString other = makeDevice("ttyUSB1");
+        const QString byId = dir_.filePath("by-id");
+        QVERIFY(QDir().mkpath(byId));
+        QVERIFY(QFile::link("../ttyUSB1", byId + "/usb-A-if00-port0"));
+        QVERIFY(QFile::link("../ttyUSB0", byId + "/usb-B-if00-port0"));
+        QVERIFY(QFile::link("../gone", byId + "/usb-C-if00-port0"));
+        QFile plain(byId + "/usb-D-if00-port0");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+
+        QCOMPARE(StableDeviceName(adapter, byId), byId + "/usb-B-if00-port0");
+        QCOMPARE(StableDeviceName(other, byId), byId + "/usb-A-if00-port0");
+        QCOMPARE(StableDeviceName(dir_.filePath("gone"), byId), QString());
+        QCOMPARE(StableDeviceName(adapter, dir_.filePath("no-such-folder")), QString());
+
+        // The list carries the name, also for a port mapped through [Ports].
+        const QString ini = writeIni("[Ports]\nCOM5=" + adapter.toUtf8() + "\n");
+        const QList<PortInfo> ports =
+            ListSerialPorts(ini, {{adapter, "FT232R", byId + "/usb-B-if00-port0"},
+                                  {"/dev/ttyUSB1", "CH340", byId + "/usb-A-if00-port0"}});
+        QCOMPARE(ports.size(), 2);
+        QCOMPARE(ports[0].name + " " + ports[0].stableName, "COM5 " + byId + "/usb-B-if00-port0");
+        QCOMPARE(ports[1].name + " " + ports[1].stableName, "COM34 " + byId + "/usb-A-if00-port0");
     }
 };
 

@@ -4,10 +4,12 @@
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,9 +29,10 @@ class OwnedPrompts final : public Prompts {
     ScriptedPrompts script;
     QList<QWidget*> owners;
 
-    void warning(QWidget* owner, const QString& text, const QString& title) override {
+    void warning(QWidget* owner, const QString& text, const QString& title,
+                 const QString& informative = {}) override {
         owners.append(owner);
-        script.warning(owner, text, title);
+        script.warning(owner, text, title, informative);
     }
     void information(QWidget* owner, const QString& text, const QString& title) override {
         owners.append(owner);
@@ -371,6 +374,73 @@ class TestPortDialog : public QObject {
         QCOMPARE(listedDevice, device);
         QCOMPARE(text, QStringLiteral("COM40"));
         QVERIFY2(tip.startsWith(device), qPrintable(tip));
+    }
+
+    // Each port shows its device and description; the field keeps "COM<n>".
+    void showsDevices() {
+        ScriptedPrompts prompts;
+        QVERIFY(writeIni("[Uart]\r\nPort=17\r\n[Ports]\r\nCOM40=" +
+                         QFile::encodeName(dir_->filePath("sim")) + "\r\n"));
+        QFile sim(dir_->filePath("sim"));
+        QVERIFY(sim.open(QIODevice::WriteOnly));
+        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM17"}); });
+        dialog.show();
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM17"));
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com17 (Adapter COM17)"));
+        QVERIFY(dialog.ui.DeviceLabel->isVisible());
+        dialog.ui.ComboBox1->setCurrentIndex(0);
+        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com3 (Adapter COM3)"));
+        // The open list shows the device after the name: its items are far wider than the name.
+        QAbstractItemView* view = dialog.ui.ComboBox1->view();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        const QModelIndex first = view->model()->index(0, 0);
+        const int shown = view->itemDelegate()->sizeHint(option, first).width();
+        const int bare = QStyledItemDelegate().sizeHint(option, first).width();
+        QVERIFY2(shown > 3 * bare, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(bare)));
+        // Typed numbers: what they would open.
+        dialog.ui.ComboBox1->setEditText("COM40");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), dir_->filePath("sim"));
+        dialog.ui.ComboBox1->setEditText("COM97");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("no device has this number"));
+        dialog.ui.ComboBox1->setEditText("COM60");
+        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/ttyUSB27 (not present)"));
+    }
+
+    // Choosing an adapter with a stable name keeps that name for its number under [Ports].
+    void savesStableName_data() {
+        QTest::addColumn<QString>("stable");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("USB adapter")
+            << "/dev/serial/by-id/usb-FTDI-if00-port0"
+            << "COM33"
+            << QByteArray("[Uart]\r\nPort=33\r\n[Ports]\r\n"
+                          "COM33=/dev/serial/by-id/usb-FTDI-if00-port0\r\n");
+        QTest::newRow("no stable name") << ""
+                                        << "COM33" << QByteArray("[Uart]\r\nPort=33\r\n");
+        QTest::newRow("listed by that name already")
+            << "/dev/fake/com33"
+            << "COM33" << QByteArray("[Uart]\r\nPort=33\r\n");
+        QTest::newRow("another number typed") << "/dev/serial/by-id/usb-FTDI-if00-port0"
+                                              << "COM34" << QByteArray("[Uart]\r\nPort=34\r\n");
+    }
+    void savesStableName() {
+        QFETCH(QString, stable);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, ini);
+        ScriptedPrompts prompts;
+        TF_UartSet dialog(prompts, dir_->path(), [stable] {
+            QList<platform::PortInfo> ports = FakePorts({"COM33"});
+            ports[0].stableName = stable;
+            return ports;
+        });
+        dialog.show();
+        dialog.ui.ComboBox1->setEditText(typed);
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        QVERIFY(prompts.calls.isEmpty());
+        QCOMPARE(readIni(), ini);
     }
 };
 

@@ -245,7 +245,7 @@ class TestSupervision : public QObject {
     void ticksGoOnWhileNoticeIsOpen() {
         struct ModalNotice : Prompts {
             std::function<void()> whileOpen;
-            void warning(QWidget*, const QString&, const QString&) override {}
+            void warning(QWidget*, const QString&, const QString&, const QString&) override {}
             void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
             bool confirm(QWidget*, const QString&, const QString&) override { return false; }
             QString saveFileName(QWidget*, const QString&) override { return {}; }

@@ -1,0 +1,213 @@
+// Drives an installed ebikeset as a user would, from inside its process: a Qt generic plugin
+// that the installed-copy check loads with
+//   QT_PLUGIN_PATH=DIR QT_QPA_GENERIC_PLUGINS=ebikesetdriver:SCENARIO
+// and that finds the window's controls by their names. Every message box is logged on standard
+// error as "box: ICON | TITLE | TEXT | INFORMATIVE" and answered (Yes to a question, OK
+// otherwise). DRIVER_OUT names a folder for pictures of the port dialog and the boxes,
+// DRIVER_PORT the text to choose in the port dialog.
+//   session   switch the language, choose the port, Open Port, Read All, Write All, close
+//   openfail  Open Port, expecting the warning, then close
+//   hold      open the port dialog and leave it open (for ending the program from outside)
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+void Log(const QString& line) {
+    std::fprintf(stderr, "driver: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+QMainWindow* Window() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("TForm1") && w->isVisible()) {
+            return qobject_cast<QMainWindow*>(w);
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* Control(const char* name) {
+    QMainWindow* window = Window();
+    return window != nullptr ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+void Click(QAbstractButton* button) {
+    // From the event loop, so a modal box it opens does not stop the driver's own steps.
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+void Save(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("DRIVER_OUT");
+    if (!dir.isEmpty()) {
+        widget->grab().save(dir + QLatin1Char('/') + name);
+    }
+}
+
+class Driver : public QObject {
+  public:
+    explicit Driver(const QString& scenario) : m_scenario(scenario) {
+        m_timer.setInterval(100);
+        connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
+        buildSteps(scenario);
+        m_clock.start();
+        m_timer.start();
+    }
+
+  private:
+    // A step returns true once done; it runs again on the next tick otherwise.
+    using Step = std::function<bool()>;
+
+    void buildSteps(const QString& scenario) {
+        m_steps.push_back([] { return Window() != nullptr; });
+        if (scenario == QLatin1String("session")) {
+            m_steps.push_back([] {
+                Control<QAction>("EnglishChinese1")->trigger();
+                Log("language switched: Open Port reads " +
+                    Control<QToolButton>("Btn_Open")->text());
+                return true;
+            });
+            m_steps.push_back([] {
+                QMetaObject::invokeMethod(Control<QAction>("UartSet1"), &QAction::trigger,
+                                          Qt::QueuedConnection);
+                return true;
+            });
+            m_steps.push_back([] { return choosePort(); });
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Read"); });
+            m_steps.push_back([this] { return m_boxes > 0; }); // the notice of the copy
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Save"); });
+            m_steps.push_back([this] { return m_boxes > 1; }); // the question
+        } else if (scenario == QLatin1String("hold")) {
+            m_steps.push_back([] {
+                QMetaObject::invokeMethod(Control<QAction>("UartSet1"), &QAction::trigger,
+                                          Qt::QueuedConnection);
+                return true;
+            });
+            m_steps.push_back([] {
+                const bool shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (shown) {
+                    Log("holding the port dialog open");
+                }
+                return shown;
+            });
+            m_closeWhenDone = false;
+        } else {
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
+            m_steps.push_back([this] { return m_boxes > 0; });
+        }
+    }
+
+    static bool choosePort() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->inherits("portconfig::TF_UartSet") || !w->isVisible()) {
+                continue;
+            }
+            auto* combo = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i) {
+                items << combo->itemText(i);
+            }
+            combo->setEditText(qEnvironmentVariable("DRIVER_PORT"));
+            Log("port dialog lists " + items.join(", ") + "; " + combo->currentText() + " shows " +
+                w->findChild<QLabel*>(QStringLiteral("DeviceLabel"))->text());
+            combo->showPopup();
+            Save(w, QStringLiteral("port-dialog.png"));
+            if (QWidget* popup = combo->view()->window(); popup != w) {
+                Save(popup, QStringLiteral("port-list.png"));
+            }
+            combo->hidePopup();
+            combo->setEditText(qEnvironmentVariable("DRIVER_PORT"));
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("Button1")));
+            return true;
+        }
+        return false;
+    }
+
+    bool clickWhenEnabled(const char* name) {
+        QToolButton* button = Control<QToolButton>(name);
+        if (button == nullptr || !button->isEnabled() || QApplication::activeModalWidget()) {
+            return false;
+        }
+        Log(QStringLiteral("click %1").arg(button->text()));
+        Click(button);
+        return true;
+    }
+
+    void answerBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->property("answered").toBool()) {
+            return;
+        }
+        box->setProperty("answered", true);
+        ++m_boxes;
+        static const char* const icons[] = {"NoIcon", "Information", "Warning", "Critical",
+                                            "Question"};
+        Log(QStringLiteral("box: %1 | %2 | %3 | %4")
+                .arg(QLatin1String(icons[box->icon()]), box->windowTitle(), box->text(),
+                     box->informativeText())
+                .replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+                .replace(QLatin1Char('\n'), QLatin1String("\\n")));
+        Save(box, QStringLiteral("%1-box-%2.png").arg(m_scenario).arg(m_boxes));
+        QAbstractButton* answer = box->button(QMessageBox::Yes);
+        Click(answer != nullptr ? answer : box->button(QMessageBox::Ok));
+    }
+
+    void tick() {
+        answerBox();
+        if (m_next < m_steps.size()) {
+            if (m_steps[m_next]()) {
+                ++m_next;
+                m_clock.restart();
+            } else if (m_clock.elapsed() > 20000) {
+                Log(QStringLiteral("step %1 did not finish").arg(m_next));
+                QCoreApplication::exit(3);
+            }
+            return;
+        }
+        // Done: let the write settle, then close the window as the user would.
+        if (m_closeWhenDone && m_clock.elapsed() > 1500 && !QApplication::activeModalWidget() &&
+            Window()) {
+            Log("closing the window");
+            Window()->close();
+        }
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    int m_boxes = 0;
+    bool m_closeWhenDone = true;
+    QString m_scenario;
+};
+
+} // namespace
+
+class WindowDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_driver.json")
+
+  public:
+    QObject* create(const QString& key, const QString& specification) override {
+        return key == QLatin1String("ebikesetdriver") ? new Driver(specification) : nullptr;
+    }
+};
+
+#include "window_driver.moc"
