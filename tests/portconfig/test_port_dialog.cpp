@@ -1,6 +1,7 @@
 #include "platform/file_attributes.h"
 #include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
+#include "tests/support/scripted_prompts.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
 

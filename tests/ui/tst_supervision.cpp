@@ -2,6 +2,7 @@
 #include "link/frame.h"
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
+#include "tests/support/scripted_prompts.h"
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"

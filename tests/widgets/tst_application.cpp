@@ -1,5 +1,6 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/prompts.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QTest>
 

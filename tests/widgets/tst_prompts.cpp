@@ -1,4 +1,5 @@
 #include "platform/widgets/prompts.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,29 @@
+#include "tests/support/scripted_prompts.h"
+
+void ScriptedPrompts::warning(QWidget*, const QString& text, const QString& title,
+                              const QString& informative) {
+    calls.append({Kind::Warning, text, title, informative});
+}
+
+void ScriptedPrompts::information(QWidget*, const QString& text, const QString& title) {
+    calls.append({Kind::Information, text, title});
+}
+
+bool ScriptedPrompts::confirm(QWidget*, const QString& question, const QString& details) {
+    calls.append({Kind::Confirm, question, QStringLiteral("Confirm"), {}, details});
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter) {
+    calls.append({Kind::SaveFile, filter, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QString ScriptedPrompts::openFileName(QWidget*, const QString& filter) {
+    calls.append({Kind::OpenFile, filter, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+void ScriptedPrompts::errorBox(QWidget*, const QString& message) {
+    calls.append({Kind::Error, ErrorBoxText(message), ErrorBoxTitle()});
+}

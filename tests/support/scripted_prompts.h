@@ -1,0 +1,31 @@
+#pragma once
+// The prompts of the program answered from a script, for tests.
+#include "platform/widgets/prompts.h"
+
+#include <QList>
+#include <QString>
+
+// Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
+class ScriptedPrompts final : public Prompts {
+  public:
+    enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Error };
+    struct Call {
+        Kind kind;
+        QString text; // message, question, or the dialog's filter
+        QString title;
+        QString informative = {}; // of a warning
+        QString details = {};     // of a confirmation
+    };
+
+    void warning(QWidget* owner, const QString& text, const QString& title,
+                 const QString& informative = {}) override;
+    void information(QWidget* owner, const QString& text, const QString& title) override;
+    bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
+    QString saveFileName(QWidget* owner, const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& filter) override;
+    void errorBox(QWidget* owner, const QString& message) override;
+
+    QList<Call> calls;
+    QList<bool> confirmAnswers;
+    QList<QString> fileNames; // shared by the save and the open dialog, in call order
+};
