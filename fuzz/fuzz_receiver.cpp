@@ -33,7 +33,7 @@ void Require(bool ok, const char* what) {
 // Keeps a copy of every frame handed on, then lets the real dispatch do its work.
 class RecordingSink : public proto::FrameSink {
   public:
-    explicit RecordingSink(proto::Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    explicit RecordingSink(proto::Dispatcher& dispatcher) : m_dispatcher(dispatcher) {}
 
     void DispatchFrame(const proto::FrameReceiver& rx) override {
         Require(rx.inFrame == 1, "frame handed on while not collecting");
@@ -43,13 +43,13 @@ class RecordingSink : public proto::FrameSink {
         Require(rx.rxCount == rx.expectedLength, "frame handed on before it is complete");
         const auto* begin = rx.rxBuffer.data();
         frames.emplace_back(begin, begin + rx.expectedLength);
-        dispatcher_.DispatchFrame(rx);
+        m_dispatcher.DispatchFrame(rx);
     }
 
     std::vector<Frame> frames;
 
   private:
-    proto::Dispatcher& dispatcher_;
+    proto::Dispatcher& m_dispatcher;
 };
 
 struct Run {

@@ -10,11 +10,11 @@ constexpr int kWatchdogMs = 500;
 } // namespace
 
 TComm::TComm(QObject* parent)
-    : QObject(parent), port_(new QSerialPort(this)), watchdog_(new QTimer(this)) {
-    watchdog_->setInterval(kWatchdogMs);
-    connect(port_, &QSerialPort::readyRead, this, &TComm::deliver);
-    connect(port_, &QSerialPort::errorOccurred, this, &TComm::onError);
-    connect(watchdog_, &QTimer::timeout, this, &TComm::checkDevice);
+    : QObject(parent), m_port(new QSerialPort(this)), m_watchdog(new QTimer(this)) {
+    m_watchdog->setInterval(kWatchdogMs);
+    connect(m_port, &QSerialPort::readyRead, this, &TComm::deliver);
+    connect(m_port, &QSerialPort::errorOccurred, this, &TComm::onError);
+    connect(m_watchdog, &QTimer::timeout, this, &TComm::checkDevice);
 }
 
 TComm::~TComm() {
@@ -24,71 +24,71 @@ TComm::~TComm() {
 }
 
 void TComm::open() {
-    if (open_)
+    if (m_open)
         throw CommOpenError("port already open");
     if (CommName.isEmpty())
         throw CommOpenError("no device name");
 
-    port_->setPortName(CommName);
-    port_->clearError();
-    if (!port_->open(QIODevice::ReadWrite))
-        throw CommOpenError(port_->errorString().toStdString(), port_->error());
+    m_port->setPortName(CommName);
+    m_port->clearError();
+    if (!m_port->open(QIODevice::ReadWrite))
+        throw CommOpenError(m_port->errorString().toStdString(), m_port->error());
 
-    const bool setUp = port_->setBaudRate(static_cast<qint32>(BaudRate)) &&
-                       port_->setDataBits(QSerialPort::Data8) &&
-                       port_->setParity(QSerialPort::NoParity) &&
-                       port_->setStopBits(QSerialPort::OneStop) &&
-                       port_->setFlowControl(QSerialPort::NoFlowControl);
+    const bool setUp = m_port->setBaudRate(static_cast<qint32>(BaudRate)) &&
+                       m_port->setDataBits(QSerialPort::Data8) &&
+                       m_port->setParity(QSerialPort::NoParity) &&
+                       m_port->setStopBits(QSerialPort::OneStop) &&
+                       m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!setUp) {
-        const std::string reason = port_->errorString().toStdString();
-        const QSerialPort::SerialPortError error = port_->error();
-        port_->close();
+        const std::string reason = m_port->errorString().toStdString();
+        const QSerialPort::SerialPortError error = m_port->error();
+        m_port->close();
         throw CommOpenError(reason, error);
     }
     // Not every device has modem lines (a pseudo-terminal has none): best effort.
-    port_->setDataTerminalReady(false);
-    port_->setRequestToSend(false);
-    port_->clear(QSerialPort::AllDirections);
-    port_->clearError();
+    m_port->setDataTerminalReady(false);
+    m_port->setRequestToSend(false);
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->clearError();
 
-    openedName_ = CommName;
-    open_ = true;
-    lost_ = false;
-    ++session_;
-    watchdog_->start();
+    m_openedName = CommName;
+    m_open = true;
+    m_lost = false;
+    ++m_session;
+    m_watchdog->start();
 }
 
 void TComm::close() {
-    if (!open_)
+    if (!m_open)
         return;
-    open_ = false;
-    lost_ = false;
-    ++session_;
-    watchdog_->stop();
-    if (port_->isOpen())
-        port_->close();
+    m_open = false;
+    m_lost = false;
+    ++m_session;
+    m_watchdog->stop();
+    if (m_port->isOpen())
+        m_port->close();
 }
 
 bool TComm::writeBlock(const std::uint8_t* data, std::uint16_t count) {
-    if (!open_ || lost_ || count == 0)
+    if (!m_open || m_lost || count == 0)
         return false;
-    return port_->write(reinterpret_cast<const char*>(data), count) == count;
+    return m_port->write(reinterpret_cast<const char*>(data), count) == count;
 }
 
 void TComm::deliver() {
     // A receiver that lets events run must not see a second block before it returns: the outer
     // call picks up whatever arrived meanwhile.
-    if (delivering_)
+    if (m_delivering)
         return;
-    delivering_ = true;
-    const quint64 session = session_;
-    while (session == session_ && port_->isOpen() && port_->bytesAvailable() > 0)
-        emit receiveData(port_->read(kBlockSize));
-    delivering_ = false;
+    m_delivering = true;
+    const quint64 session = m_session;
+    while (session == m_session && m_port->isOpen() && m_port->bytesAvailable() > 0)
+        emit receiveData(m_port->read(kBlockSize));
+    m_delivering = false;
 }
 
 void TComm::onError(QSerialPort::SerialPortError error) {
-    if (!open_)
+    if (!m_open)
         return;
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
         error == QSerialPort::WriteError)
@@ -96,23 +96,23 @@ void TComm::onError(QSerialPort::SerialPortError error) {
 }
 
 void TComm::checkDevice() {
-    if (open_ && !lost_ && DeviceLost(openedName_, port_->handle()))
+    if (m_open && !m_lost && DeviceLost(m_openedName, m_port->handle()))
         hangUp();
 }
 
 void TComm::hangUp() {
-    if (lost_)
+    if (m_lost)
         return;
-    lost_ = true;
-    watchdog_->stop();
+    m_lost = true;
+    m_watchdog->stop();
     // Closing the device at once stops the read notifier: Qt 6.4 would otherwise report the
     // same read error again on every pass of the event loop.
-    port_->close();
-    const quint64 session = session_;
+    m_port->close();
+    const quint64 session = m_session;
     QMetaObject::invokeMethod(
         this,
         [this, session]() {
-            if (open_ && lost_ && session == session_)
+            if (m_open && m_lost && session == m_session)
                 emit requestHangup();
         },
         Qt::QueuedConnection);

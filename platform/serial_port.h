@@ -17,11 +17,11 @@ class CommOpenError : public std::runtime_error {
   public:
     explicit CommOpenError(const std::string& what,
                            QSerialPort::SerialPortError error = QSerialPort::UnknownError)
-        : std::runtime_error(what), error_(error) {}
-    QSerialPort::SerialPortError error() const { return error_; }
+        : std::runtime_error(what), m_error(error) {}
+    QSerialPort::SerialPortError error() const { return m_error; }
 
   private:
-    QSerialPort::SerialPortError error_;
+    QSerialPort::SerialPortError m_error;
 };
 
 // The serial port component: one port at 8N1 without flow control, driven on the thread that
@@ -42,7 +42,7 @@ class TComm : public QObject, public proto::BlockWriter {
     void open();
     // Does nothing when closed. Raises no hang-up request.
     void close();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return m_open; }
 
     // Queues a copy of the bytes; blocks go out in call order. False when the port is closed,
     // the device is lost, or count is 0.
@@ -61,13 +61,13 @@ class TComm : public QObject, public proto::BlockWriter {
     void checkDevice();
     void hangUp();
 
-    QSerialPort* port_;
-    QTimer* watchdog_;
-    QString openedName_;
-    bool open_ = false;
-    bool lost_ = false;
-    bool delivering_ = false;
-    quint64 session_ = 0; // tells a queued hang-up request which opening it belongs to
+    QSerialPort* m_port;
+    QTimer* m_watchdog;
+    QString m_openedName;
+    bool m_open = false;
+    bool m_lost = false;
+    bool m_delivering = false;
+    quint64 m_session = 0; // tells a queued hang-up request which opening it belongs to
 };
 
 // The operating system's handle of an open port (QSerialPort keeps its own alias private).

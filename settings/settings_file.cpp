@@ -47,24 +47,24 @@ int CauseOfErrno(int err, const std::string& path) {
 
 class Fd {
   public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd) : m_fd(fd) {}
     ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
+    int get() const { return m_fd; }
     // Closing can report a late write error (NFS, quota).
     int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
+        const int result = ::close(m_fd);
+        m_fd = -1;
         return result;
     }
 
   private:
-    int fd_;
+    int m_fd;
 };
 
 // Opened without waiting for the other end of a FIFO; later reads and writes block as usual.
@@ -188,10 +188,10 @@ void ReplaceAtomically(const std::string& target, const SettingsImage& image,
 } // namespace
 
 SettingsFileError::SettingsFileError(int cause)
-    : std::runtime_error(MessageFor(cause)), cause_(cause) {}
+    : std::runtime_error(MessageFor(cause)), m_cause(cause) {}
 
 SettingsFileError::SettingsFileError(int cause, const std::string& path)
-    : std::runtime_error(MessageFor(cause) + ": " + path), cause_(cause) {}
+    : std::runtime_error(MessageFor(cause) + ": " + path), m_cause(cause) {}
 
 std::string SettingsFileError::MessageFor(int cause) {
     switch (cause) {

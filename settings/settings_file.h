@@ -12,7 +12,7 @@ class SettingsFileError : public std::runtime_error {
     explicit SettingsFileError(int cause);
     // The message followed by the path it concerns.
     SettingsFileError(int cause, const std::string& path);
-    int cause() const { return cause_; }
+    int cause() const { return m_cause; }
 
     static constexpr int FileNotFound = 2;
     static constexpr int InvalidFilename = 3;
@@ -26,7 +26,7 @@ class SettingsFileError : public std::runtime_error {
     static std::string MessageFor(int cause);
 
   private:
-    int cause_;
+    int m_cause;
 };
 
 // Replaces the whole image with the first 465 bytes of the file, which must be a regular file

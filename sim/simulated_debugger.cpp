@@ -130,151 +130,151 @@ struct SimulatedDebugger::Output {
 
 SimulatedDebugger::SimulatedDebugger(Options options) : SimulatedDebugger(-1, std::move(options)) {
     const Pty pty = OpenPty();
-    fd_ = pty.master;
-    devicePath_ = pty.slavePath;
+    m_fd = pty.master;
+    m_devicePath = pty.slavePath;
 }
 
 SimulatedDebugger::SimulatedDebugger(int masterFd, Options options)
-    : options_(std::move(options)), fd_(masterFd), debuggerLinked_(options_.debuggerLinked),
-      controllerOnline_(options_.controllerOnline), working_(DefaultControllerImage()),
-      committed_(working_) {
+    : m_options(std::move(options)), m_fd(masterFd), m_debuggerLinked(m_options.debuggerLinked),
+      m_controllerOnline(m_options.controllerOnline), m_working(DefaultControllerImage()),
+      m_committed(m_working) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        if (fd_ >= 0) {
-            close(fd_);
+        if (m_fd >= 0) {
+            close(m_fd);
         }
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
     }
-    wakeRead_ = pipeFds[0];
-    wakeWrite_ = pipeFds[1];
+    m_wakeRead = pipeFds[0];
+    m_wakeWrite = pipeFds[1];
 }
 
 SimulatedDebugger::~SimulatedDebugger() {
     stop();
-    if (fd_ >= 0) {
-        close(fd_);
+    if (m_fd >= 0) {
+        close(m_fd);
     }
-    close(wakeRead_);
-    close(wakeWrite_);
+    close(m_wakeRead);
+    close(m_wakeWrite);
 }
 
 void SimulatedDebugger::start() {
-    std::lock_guard lock(mutex_);
-    if (running_ || hungUp_ || fd_ < 0) {
+    std::lock_guard lock(m_mutex);
+    if (m_running || m_hungUp || m_fd < 0) {
         return;
     }
-    running_ = true;
-    stopRequested_ = false;
-    thread_ = std::thread(&SimulatedDebugger::Run, this);
+    m_running = true;
+    m_stopRequested = false;
+    m_thread = std::thread(&SimulatedDebugger::Run, this);
 }
 
 void SimulatedDebugger::stop() {
     {
-        std::lock_guard lock(mutex_);
-        stopRequested_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = true;
     }
     Wake();
-    if (thread_.joinable()) {
-        thread_.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
-    std::lock_guard lock(mutex_);
-    running_ = false;
+    std::lock_guard lock(m_mutex);
+    m_running = false;
 }
 
 SettingsImage SimulatedDebugger::image() const {
-    std::lock_guard lock(mutex_);
-    return working_;
+    std::lock_guard lock(m_mutex);
+    return m_working;
 }
 
 SettingsImage SimulatedDebugger::committedImage() const {
-    std::lock_guard lock(mutex_);
-    return committed_;
+    std::lock_guard lock(m_mutex);
+    return m_committed;
 }
 
 void SimulatedDebugger::setImage(const SettingsImage& image) {
-    std::lock_guard lock(mutex_);
-    working_ = image;
-    committed_ = image;
+    std::lock_guard lock(m_mutex);
+    m_working = image;
+    m_committed = image;
 }
 
 std::vector<std::vector<std::uint8_t>> SimulatedDebugger::receivedFrames() const {
-    std::lock_guard lock(mutex_);
-    return received_;
+    std::lock_guard lock(m_mutex);
+    return m_received;
 }
 
 bool SimulatedDebugger::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_received.size() >= count; });
 }
 
 std::size_t SimulatedDebugger::bytesSent() const {
-    std::lock_guard lock(mutex_);
-    return bytesSent_;
+    std::lock_guard lock(m_mutex);
+    return m_bytesSent;
 }
 
 void SimulatedDebugger::setDebuggerLinked(bool linked) {
     {
-        std::lock_guard lock(mutex_);
-        debuggerLinked_ = linked;
-        statusDue_ = true;
+        std::lock_guard lock(m_mutex);
+        m_debuggerLinked = linked;
+        m_statusDue = true;
     }
     Wake();
 }
 
 void SimulatedDebugger::setControllerOnline(bool online) {
     {
-        std::lock_guard lock(mutex_);
-        controllerOnline_ = online;
-        statusDue_ = true;
+        std::lock_guard lock(m_mutex);
+        m_controllerOnline = online;
+        m_statusDue = true;
     }
     Wake();
 }
 
 void SimulatedDebugger::hangUp() {
-    std::unique_lock lock(mutex_);
-    if (!running_) {
+    std::unique_lock lock(m_mutex);
+    if (!m_running) {
         CloseLine();
         return;
     }
-    hangUpRequested_ = true;
+    m_hangUpRequested = true;
     lock.unlock();
     Wake();
     lock.lock();
-    changed_.wait(lock, [&] { return hungUp_ || !running_; });
+    m_changed.wait(lock, [&] { return m_hungUp || !m_running; });
 }
 
 bool SimulatedDebugger::hungUp() const {
-    std::lock_guard lock(mutex_);
-    return hungUp_;
+    std::lock_guard lock(m_mutex);
+    return m_hungUp;
 }
 
 void SimulatedDebugger::Wake() {
     const std::uint8_t byte = 1;
-    [[maybe_unused]] const auto written = write(wakeWrite_, &byte, 1);
+    [[maybe_unused]] const auto written = write(m_wakeWrite, &byte, 1);
 }
 
 // Called with the mutex held.
 void SimulatedDebugger::CloseLine() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
-    hungUp_ = true;
-    changed_.notify_all();
+    m_hungUp = true;
+    m_changed.notify_all();
 }
 
 std::uint8_t SimulatedDebugger::StatusBits() const {
-    return static_cast<std::uint8_t>((controllerOnline_ ? proto::statusControllerOnlineBit : 0) |
-                                     (debuggerLinked_ ? proto::statusDebuggerLinkedBit : 0) |
-                                     (busy0_ ? proto::statusBusy0Bit : 0) |
-                                     (busy1_ ? proto::statusBusy1Bit : 0));
+    return static_cast<std::uint8_t>((m_controllerOnline ? proto::statusControllerOnlineBit : 0) |
+                                     (m_debuggerLinked ? proto::statusDebuggerLinkedBit : 0) |
+                                     (m_busy0 ? proto::statusBusy0Bit : 0) |
+                                     (m_busy1 ? proto::statusBusy1Bit : 0));
 }
 
 void SimulatedDebugger::QueueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
                                    const std::uint8_t* payload, std::size_t n, bool corrupt) {
     std::vector<std::uint8_t> frame(n + proto::minFrameLength);
     proto::BuildFrame(control, objectId, payload, n, frame.data());
-    if (options_.garbage) {
+    if (m_options.garbage) {
         std::uniform_int_distribution<int> length(1, 12);
         std::uniform_int_distribution<int> byte(0, 255);
         std::vector<std::uint8_t> garbage;
@@ -305,11 +305,11 @@ void SimulatedDebugger::QueueStatus(Output& out) {
 // Called with the mutex held.
 void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
     const auto answered = [&](std::uint16_t id) {
-        return id != options_.missingObject && id != options_.corruptObject;
+        return id != m_options.missingObject && id != m_options.corruptObject;
     };
     const auto& blocks = settings::ParameterBlocks;
     auto repeated = std::find_if(blocks.begin(), blocks.end(), [&](const settings::Block& b) {
-        return b.objectId == options_.repeatedObject;
+        return b.objectId == m_options.repeatedObject;
     });
     if (repeated == blocks.end()) {
         repeated = blocks.begin();
@@ -318,31 +318,31 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
         repeated = std::next(repeated) == blocks.end() ? blocks.begin() : std::next(repeated);
     }
 
-    busy0_ = true;
+    m_busy0 = true;
     QueueStatus(out);
     for (auto block = blocks.begin(); block != blocks.end(); ++block) {
-        if (block->objectId == options_.missingObject) {
+        if (block->objectId == m_options.missingObject) {
             continue;
         }
         const std::size_t n =
             settings::IsTextBlock(*block)
-                ? std::min<std::size_t>(working_.bytes[block->lengthAt()], block->capacity)
+                ? std::min<std::size_t>(m_working.bytes[block->lengthAt()], block->capacity)
                 : block->capacity;
-        const bool corrupt = block->objectId == options_.corruptObject;
+        const bool corrupt = block->objectId == m_options.corruptObject;
         for (int copy = 0; copy < (block == repeated ? 2 : 1); ++copy) {
-            QueueFrame(out, 0x00, block->objectId, working_.bytes.data() + block->offset, n,
+            QueueFrame(out, 0x00, block->objectId, m_working.bytes.data() + block->offset, n,
                        corrupt);
         }
     }
     out.answerEnd = out.queued;
-    out.busy0Until = Clock::now() + options_.busyHold;
+    out.busy0Until = Clock::now() + m_options.busyHold;
 }
 
 // Called with the mutex held.
 void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t length, Output& out) {
-    received_.emplace_back(frame, frame + length);
-    changed_.notify_all();
-    if (!debuggerLinked_ || !controllerOnline_) {
+    m_received.emplace_back(frame, frame + length);
+    m_changed.notify_all();
+    if (!m_debuggerLinked || !m_controllerOnline) {
         return;
     }
     const std::uint8_t control = frame[proto::controlByteAt];
@@ -355,24 +355,24 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
         if (control != proto::cmdCommit) {
             return;
         }
-        committed_ = working_;
+        m_committed = m_working;
     } else {
         const settings::Block* block = settings::BlockForObject(objectId);
         if (control != proto::cmdWrite || block == nullptr) {
             return;
         }
-        if (options_.hangUpAfterWrites && ++writesReceived_ >= *options_.hangUpAfterWrites) {
-            hangUpRequested_ = true;
+        if (m_options.hangUpAfterWrites && ++m_writesReceived >= *m_options.hangUpAfterWrites) {
+            m_hangUpRequested = true;
             return;
         }
-        if (objectId != options_.ignoreWriteObject) {
+        if (objectId != m_options.ignoreWriteObject) {
             const std::size_t n = std::min(length - proto::minFrameLength, block->capacity);
-            std::copy_n(frame + proto::headerSize, n, working_.bytes.begin() + block->offset);
-            working_.bytes[block->lengthAt()] = static_cast<std::uint8_t>(n);
+            std::copy_n(frame + proto::headerSize, n, m_working.bytes.begin() + block->offset);
+            m_working.bytes[block->lengthAt()] = static_cast<std::uint8_t>(n);
         }
     }
-    busy1_ = true;
-    out.busy1Until = Clock::now() + options_.busyHold;
+    m_busy1 = true;
+    out.busy1Until = Clock::now() + m_options.busyHold;
     QueueStatus(out);
 }
 
@@ -388,7 +388,7 @@ void SimulatedDebugger::Run() {
         }
     };
     Output out;
-    out.rng.seed(options_.seed);
+    out.rng.seed(m_options.seed);
     Sink sink;
     sink.self = this;
     sink.out = &out;
@@ -398,31 +398,31 @@ void SimulatedDebugger::Run() {
     Clock::time_point nextStatus = Clock::now();
     std::array<std::uint8_t, 4096> buffer{};
 
-    std::unique_lock lock(mutex_);
-    while (!stopRequested_) {
-        if (hangUpRequested_) {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopRequested) {
+        if (m_hangUpRequested) {
             CloseLine();
             break;
         }
         // Nobody holds the other side open: a real line would lose what is sent now.
-        pollfd probe{fd_, 0, 0};
+        pollfd probe{m_fd, 0, 0};
         const bool peerAbsent = poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0;
 
         Clock::time_point now = Clock::now();
-        if (statusDue_) {
-            statusDue_ = false;
+        if (m_statusDue) {
+            m_statusDue = false;
             QueueStatus(out);
         }
-        if (options_.statusPeriod > 0ms && now >= nextStatus) {
+        if (m_options.statusPeriod > 0ms && now >= nextStatus) {
             QueueStatus(out);
-            nextStatus = std::max(nextStatus + options_.statusPeriod, now);
+            nextStatus = std::max(nextStatus + m_options.statusPeriod, now);
         }
-        if (busy0_ && out.consumed >= out.answerEnd && now >= out.busy0Until) {
-            busy0_ = false;
+        if (m_busy0 && out.consumed >= out.answerEnd && now >= out.busy0Until) {
+            m_busy0 = false;
             QueueStatus(out);
         }
-        if (busy1_ && now >= out.busy1Until) {
-            busy1_ = false;
+        if (m_busy1 && now >= out.busy1Until) {
+            m_busy1 = false;
             QueueStatus(out);
         }
         if (peerAbsent) {
@@ -432,47 +432,47 @@ void SimulatedDebugger::Run() {
 
         if (!out.pending.empty() && now >= out.nextWrite) {
             std::size_t n = std::min(out.pending.size(), buffer.size());
-            if (options_.chunks) {
+            if (m_options.chunks) {
                 n = std::min(n, pieceSize(out.rng));
-            } else if (options_.paced) {
+            } else if (m_options.paced) {
                 n = std::min<std::size_t>(n, 16);
             }
-            if (options_.hangUpAfterBytes) {
-                n = std::min(n, *options_.hangUpAfterBytes - bytesSent_);
+            if (m_options.hangUpAfterBytes) {
+                n = std::min(n, *m_options.hangUpAfterBytes - m_bytesSent);
             }
             std::copy_n(out.pending.begin(), n, buffer.begin());
             lock.unlock();
-            const ssize_t written = write(fd_, buffer.data(), n);
+            const ssize_t written = write(m_fd, buffer.data(), n);
             lock.lock();
             if (written > 0) {
                 const auto sent = static_cast<std::size_t>(written);
                 out.pending.erase(out.pending.begin(), out.pending.begin() + written);
                 out.consumed += sent;
-                bytesSent_ += sent;
-                changed_.notify_all();
+                m_bytesSent += sent;
+                m_changed.notify_all();
                 now = Clock::now();
                 out.nextWrite = now;
-                if (options_.paced) {
+                if (m_options.paced) {
                     out.nextWrite += sent * kByteTime;
                 }
-                if (options_.chunks) {
+                if (m_options.chunks) {
                     out.nextWrite += std::chrono::microseconds(gapMicroseconds(out.rng));
                 }
             }
-            if (options_.hangUpAfterBytes && bytesSent_ >= *options_.hangUpAfterBytes) {
+            if (m_options.hangUpAfterBytes && m_bytesSent >= *m_options.hangUpAfterBytes) {
                 CloseLine();
                 break;
             }
         }
 
         Clock::time_point deadline = now + 1s;
-        if (options_.statusPeriod > 0ms) {
+        if (m_options.statusPeriod > 0ms) {
             deadline = std::min(deadline, nextStatus);
         }
-        if (busy0_) {
+        if (m_busy0) {
             deadline = std::min(deadline, std::max(out.busy0Until, now + 1ms));
         }
-        if (busy1_) {
+        if (m_busy1) {
             deadline = std::min(deadline, out.busy1Until);
         }
         const bool writeReady = !out.pending.empty() && now >= out.nextWrite;
@@ -487,24 +487,24 @@ void SimulatedDebugger::Run() {
         const timespec timeout{static_cast<time_t>(seconds.count()),
                                static_cast<long>((wait - seconds) / 1ns)};
         std::array<pollfd, 2> fds{
-            pollfd{wakeRead_, POLLIN, 0},
-            pollfd{fd_, static_cast<short>(POLLIN | (writeReady ? POLLOUT : 0)), 0}};
+            pollfd{m_wakeRead, POLLIN, 0},
+            pollfd{m_fd, static_cast<short>(POLLIN | (writeReady ? POLLOUT : 0)), 0}};
         lock.unlock();
         ppoll(fds.data(), peerAbsent ? 1 : 2, &timeout, nullptr);
         std::uint8_t drain[64];
-        while (read(wakeRead_, drain, sizeof drain) > 0) {
+        while (read(m_wakeRead, drain, sizeof drain) > 0) {
         }
         ssize_t got = 0;
         while (!peerAbsent && (fds[1].revents & POLLIN) != 0 &&
-               (got = read(fd_, buffer.data(), buffer.size())) > 0) {
+               (got = read(m_fd, buffer.data(), buffer.size())) > 0) {
             lock.lock();
             proto::AVS1ReceiveData(rx, buffer.data(), static_cast<std::size_t>(got), sink);
             lock.unlock();
         }
         lock.lock();
     }
-    running_ = false;
-    changed_.notify_all();
+    m_running = false;
+    m_changed.notify_all();
 }
 
 } // namespace sim

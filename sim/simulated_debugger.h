@@ -68,7 +68,7 @@ class SimulatedDebugger {
     SimulatedDebugger& operator=(const SimulatedDebugger&) = delete;
 
     // Path of the pty's other side; empty when constructed from a descriptor.
-    const std::string& devicePath() const { return devicePath_; }
+    const std::string& devicePath() const { return m_devicePath; }
 
     void start();
     // Stops serving and joins the thread; the descriptor stays open until destruction.
@@ -104,29 +104,29 @@ class SimulatedDebugger {
     std::uint8_t StatusBits() const;
     void CloseLine();
 
-    Options options_;
-    std::string devicePath_;
-    int fd_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-    std::thread thread_;
+    Options m_options;
+    std::string m_devicePath;
+    int m_fd = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::thread m_thread;
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool running_ = false;
-    bool stopRequested_ = false;
-    bool hangUpRequested_ = false;
-    bool hungUp_ = false;
-    bool statusDue_ = false;
-    bool debuggerLinked_;
-    bool controllerOnline_;
-    bool busy0_ = false;
-    bool busy1_ = false;
-    SettingsImage working_;
-    SettingsImage committed_;
-    std::vector<std::vector<std::uint8_t>> received_;
-    std::size_t writesReceived_ = 0;
-    std::size_t bytesSent_ = 0;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_hangUpRequested = false;
+    bool m_hungUp = false;
+    bool m_statusDue = false;
+    bool m_debuggerLinked;
+    bool m_controllerOnline;
+    bool m_busy0 = false;
+    bool m_busy1 = false;
+    SettingsImage m_working;
+    SettingsImage m_committed;
+    std::vector<std::vector<std::uint8_t>> m_received;
+    std::size_t m_writesReceived = 0;
+    std::size_t m_bytesSent = 0;
 };
 
 } // namespace sim

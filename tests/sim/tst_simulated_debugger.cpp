@@ -26,13 +26,13 @@ constexpr auto kTimeout = 10s;
 class Line : public proto::FrameSink, public proto::BlockWriter {
   public:
     explicit Line(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+        : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
     ~Line() override {
-        if (fd_ >= 0) {
-            close(fd_);
+        if (m_fd >= 0) {
+            close(m_fd);
         }
     }
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return m_fd >= 0; }
 
     void DispatchFrame(const proto::FrameReceiver& rx) override {
         const Bytes frame(rx.rxBuffer.begin(), rx.rxBuffer.begin() + rx.expectedLength);
@@ -44,17 +44,17 @@ class Line : public proto::FrameSink, public proto::BlockWriter {
 
     bool writeBlock(const std::uint8_t* data, std::uint16_t count) override {
         sent.emplace_back(data, data + count);
-        return write(fd_, data, count) == count;
+        return write(m_fd, data, count) == count;
     }
 
     // Reads and dispatches until done() holds, the line is gone or the time-out passes.
     bool pumpUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kTimeout;
         while (!done() && !gone && std::chrono::steady_clock::now() < deadline) {
-            pollfd pfd{fd_, POLLIN, 0};
+            pollfd pfd{m_fd, POLLIN, 0};
             poll(&pfd, 1, 20);
             std::uint8_t buffer[4096];
-            const ssize_t got = read(fd_, buffer, sizeof buffer);
+            const ssize_t got = read(m_fd, buffer, sizeof buffer);
             if (got > 0) {
                 proto::AVS1ReceiveData(rx, buffer, static_cast<std::size_t>(got), *this);
             } else if (got == 0 || errno == EIO) {
@@ -82,7 +82,7 @@ class Line : public proto::FrameSink, public proto::BlockWriter {
     bool gone = false;
 
   private:
-    int fd_;
+    int m_fd;
     proto::FrameReceiver rx;
 };
 

@@ -275,4 +275,4 @@ class TestSerialPort : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestSerialPort)
-#include "test_serial_port.moc"
+#include "tst_serial_port.moc"

@@ -14,7 +14,7 @@ using platform::ExplainPortOpenFailure;
 class TestPortOpenFailure : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 
     // What the serial component reports when opening device fails.
     static platform::PortOpenFailure OpenAndExplain(const QString& device,
@@ -32,10 +32,10 @@ class TestPortOpenFailure : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        QFile file(dir_.filePath("regular"));
+        QVERIFY(m_dir.isValid());
+        QFile file(m_dir.filePath("regular"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath("fifo")).constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath("fifo")).constData(), 0600) == 0);
     }
 
     void explained_data() {
@@ -57,11 +57,11 @@ class TestPortOpenFailure : public QObject {
         const QString notSerial =
             "Choose a serial port (ls -l /dev/serial/by-id/ names the adapters).";
         QTest::newRow("regular file")
-            << dir_.filePath("regular") << two
-            << dir_.filePath("regular") + " is not a serial device." << notSerial;
-        QTest::newRow("fifo") << dir_.filePath("fifo") << two
-                              << dir_.filePath("fifo") + " is not a serial device." << notSerial;
-        QTest::newRow("folder") << dir_.path() << two << dir_.path() + " is not a serial device."
+            << m_dir.filePath("regular") << two
+            << m_dir.filePath("regular") + " is not a serial device." << notSerial;
+        QTest::newRow("fifo") << m_dir.filePath("fifo") << two
+                              << m_dir.filePath("fifo") + " is not a serial device." << notSerial;
+        QTest::newRow("folder") << m_dir.path() << two << m_dir.path() + " is not a serial device."
                                 << notSerial;
     }
     void explained() {
@@ -95,4 +95,4 @@ class TestPortOpenFailure : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestPortOpenFailure)
-#include "test_port_open_failure.moc"
+#include "tst_port_open_failure.moc"

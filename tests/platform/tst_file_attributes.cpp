@@ -29,10 +29,10 @@ bool setDosAttrib(const QString& path, const QByteArray& value) {
 class TestFileAttributes : public QObject {
     Q_OBJECT
 
-    QTemporaryDir* dir_ = nullptr;
+    QTemporaryDir* m_dir = nullptr;
 
     QString makeFile(const char* name, QFile::Permissions perms) {
-        const QString path = dir_->filePath(QLatin1String(name));
+        const QString path = m_dir->filePath(QLatin1String(name));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write("[Uart]\r\nPort=3\r\n") < 0)
             return {};
@@ -43,15 +43,15 @@ class TestFileAttributes : public QObject {
   private slots:
     void initTestCase() {
         // Placed beside the test binary: a tmpfs /tmp may not take user attributes.
-        dir_ = new QTemporaryDir(QCoreApplication::applicationDirPath() + "/attr-XXXXXX");
-        QVERIFY(dir_->isValid());
+        m_dir = new QTemporaryDir(QCoreApplication::applicationDirPath() + "/attr-XXXXXX");
+        QVERIFY(m_dir->isValid());
         const QString probe = makeFile("probe", QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!probe.isEmpty());
         if (!setDosAttrib(probe, "0x0"))
             QSKIP(qPrintable(QStringLiteral("file system refuses user extended attributes: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
     }
-    void cleanupTestCase() { delete dir_; }
+    void cleanupTestCase() { delete m_dir; }
 
     void isReadOnly_data() {
         QTest::addColumn<int>("mode");
@@ -72,7 +72,7 @@ class TestFileAttributes : public QObject {
     }
 
     void missingFile() {
-        const QString path = dir_->filePath("missing.ini");
+        const QString path = m_dir->filePath("missing.ini");
         MarkHidden(path);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!IsHidden(path));
@@ -120,4 +120,4 @@ class TestFileAttributes : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestFileAttributes)
-#include "test_file_attributes.moc"
+#include "tst_file_attributes.moc"

@@ -10,10 +10,10 @@ using namespace platform;
 class TestPortMap : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 
     QString writeIni(const QByteArray& content) {
-        const QString path = dir_.filePath("eBikeSet.ini");
+        const QString path = m_dir.filePath("eBikeSet.ini");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
@@ -21,7 +21,7 @@ class TestPortMap : public QObject {
         return path;
     }
     QString makeDevice(const char* name) {
-        const QString path = dir_.filePath(QLatin1String(name));
+        const QString path = m_dir.filePath(QLatin1String(name));
         QFile f(path);
         return f.open(QIODevice::WriteOnly) ? path : QString();
     }
@@ -43,7 +43,7 @@ class TestPortMap : public QObject {
     void table() {
         QFETCH(int, n);
         QFETCH(QString, device);
-        QCOMPARE(PortDevicePath(n, dir_.filePath("missing.ini")), device);
+        QCOMPARE(PortDevicePath(n, m_dir.filePath("missing.ini")), device);
         QCOMPARE(TablePortNumber(device), device.isEmpty() ? 0 : n);
     }
 
@@ -96,7 +96,7 @@ class TestPortMap : public QObject {
 
     void listWithoutIni() {
         const QList<PortInfo> ports =
-            ListSerialPorts(dir_.filePath("missing.ini"), {{"/dev/ttyUSB0", "CH340"}});
+            ListSerialPorts(m_dir.filePath("missing.ini"), {{"/dev/ttyUSB0", "CH340"}});
         QCOMPARE(ports.size(), 1);
         QCOMPARE(ports[0].name, QStringLiteral("COM33"));
         QCOMPARE(ports[0].device, QStringLiteral("/dev/ttyUSB0"));
@@ -108,7 +108,7 @@ class TestPortMap : public QObject {
     void stableName() {
         const QString adapter = makeDevice("ttyUSB0");
         const QString other = makeDevice("ttyUSB1");
-        const QString byId = dir_.filePath("by-id");
+        const QString byId = m_dir.filePath("by-id");
         QVERIFY(QDir().mkpath(byId));
         QVERIFY(QFile::link("../ttyUSB1", byId + "/usb-A-if00-port0"));
         QVERIFY(QFile::link("../ttyUSB0", byId + "/usb-B-if00-port0"));
@@ -118,8 +118,8 @@ class TestPortMap : public QObject {
 
         QCOMPARE(StableDeviceName(adapter, byId), byId + "/usb-B-if00-port0");
         QCOMPARE(StableDeviceName(other, byId), byId + "/usb-A-if00-port0");
-        QCOMPARE(StableDeviceName(dir_.filePath("gone"), byId), QString());
-        QCOMPARE(StableDeviceName(adapter, dir_.filePath("no-such-folder")), QString());
+        QCOMPARE(StableDeviceName(m_dir.filePath("gone"), byId), QString());
+        QCOMPARE(StableDeviceName(adapter, m_dir.filePath("no-such-folder")), QString());
 
         // The list carries the name, also for a port mapped through [Ports].
         const QString ini = writeIni("[Ports]\nCOM5=" + adapter.toUtf8() + "\n");
@@ -133,4 +133,4 @@ class TestPortMap : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestPortMap)
-#include "test_port_map.moc"
+#include "tst_port_map.moc"

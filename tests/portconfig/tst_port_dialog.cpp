@@ -1,9 +1,9 @@
 #include "platform/file_attributes.h"
 #include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
-#include "tests/support/scripted_prompts.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,10 +69,10 @@ QList<platform::PortInfo> FakePorts(const QStringList& names) {
 class TestPortDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    bool xattrs_ = false;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_xattrs = false;
 
-    QString iniPath() const { return PortSettingsPath(dir_->path()); }
+    QString iniPath() const { return PortSettingsPath(m_dir->path()); }
 
     bool writeIni(const QByteArray& content) {
         QFile f(iniPath());
@@ -99,22 +99,22 @@ class TestPortDialog : public QObject {
         QFile f(QString::fromLocal8Bit(path));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        xattrs_ = ::setxattr(path.constData(), "user.DOSATTRIB", "0x0", 3, 0) == 0;
+        m_xattrs = ::setxattr(path.constData(), "user.DOSATTRIB", "0x0", 3, 0) == 0;
     }
 
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
-                                               "/portdlg-XXXXXX");
-        QVERIFY(dir_->isValid());
+        m_dir = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                "/portdlg-XXXXXX");
+        QVERIFY(m_dir->isValid());
     }
     void cleanup() {
         QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
-        dir_.reset();
+        m_dir.reset();
     }
 
     void designedLook() {
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return QList<platform::PortInfo>(); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return QList<platform::PortInfo>(); });
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Uart port set"));
         QCOMPARE(dialog.ui.GroupBox2->title(), QStringLiteral("UART Port"));
         QCOMPARE(dialog.ui.Button1->text(), QStringLiteral("Save"));
@@ -158,7 +158,7 @@ class TestPortDialog : public QObject {
         if (!ini.isEmpty())
             QVERIFY(writeIni(ini));
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [&] { return FakePorts(names); });
+        TF_UartSet dialog(prompts, m_dir->path(), [&] { return FakePorts(names); });
         dialog.show();
 
         QComboBox& combo = *dialog.ui.ComboBox1;
@@ -195,7 +195,7 @@ class TestPortDialog : public QObject {
         QVERIFY(writeIni(before));
         OwnedPrompts prompts;
         // Listed ports that a completion could put in place of what is typed.
-        TF_UartSet dialog(prompts, dir_->path(), [] {
+        TF_UartSet dialog(prompts, m_dir->path(), [] {
             return QList<platform::PortInfo>{{"COM33", "/dev/ttyUSB0", ""},
                                              {"COM7", "/dev/ttyS6", ""}};
         });
@@ -222,14 +222,14 @@ class TestPortDialog : public QObject {
             QVERIFY(prompts.script.calls.isEmpty());
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QCOMPARE(ReadPortNumber(dir_->path()), stored);
+            QCOMPARE(ReadPortNumber(m_dir->path()), stored);
             QVERIFY(readIni().startsWith("[Ports]\r\nCOM3=/dev/pts/9\r\n[Uart]\r\n"));
         }
     }
 
     void selectedItemIsSaved() {
         OwnedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "com17"}); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "com17"}); });
         dialog.show();
         dialog.ui.ComboBox1->setCurrentIndex(1);
         QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
@@ -246,7 +246,7 @@ class TestPortDialog : public QObject {
         QFETCH(QString, how);
         QVERIFY(writeIni("[Uart]\r\nPort=3\r\n"));
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM8"}); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM8"}); });
         dialog.show();
         dialog.ui.ComboBox1->setCurrentIndex(1);
         if (how == "exit")
@@ -261,7 +261,7 @@ class TestPortDialog : public QObject {
 
     void keysDoNothing() {
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3"}); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3"}); });
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         dialog.ui.ComboBox1->setFocus();
@@ -278,7 +278,7 @@ class TestPortDialog : public QObject {
         QVERIFY(QFile::setPermissions(iniPath(),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         OwnedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM9"}); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM9"}); });
         dialog.show();
         dialog.ui.ComboBox1->setCurrentIndex(1);
         QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
@@ -309,7 +309,7 @@ class TestPortDialog : public QObject {
         QFETCH(QByteArray, before);
         QFETCH(bool, save);
         QFETCH(QByteArray, after);
-        if (!xattrs_)
+        if (!m_xattrs)
             QSKIP("file system refuses user extended attributes");
         if (!before.isEmpty())
             QVERIFY(writeIni(before));
@@ -330,7 +330,7 @@ class TestPortDialog : public QObject {
             }
         });
         ScriptedPrompts prompts;
-        RunPortSettingsDialog(prompts, dir_->path(), nullptr, [] {
+        RunPortSettingsDialog(prompts, m_dir->path(), nullptr, [] {
             return FakePorts({"COM3", "COM7"});
         });
 
@@ -363,7 +363,7 @@ class TestPortDialog : public QObject {
 
         // The dialog's own list is the system's one.
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path());
+        TF_UartSet dialog(prompts, m_dir->path());
         dialog.show();
         const QString text = dialog.ui.ComboBox1->currentText();
         const int index = dialog.ui.ComboBox1->currentIndex();
@@ -381,10 +381,10 @@ class TestPortDialog : public QObject {
     void showsDevices() {
         ScriptedPrompts prompts;
         QVERIFY(writeIni("[Uart]\r\nPort=17\r\n[Ports]\r\nCOM40=" +
-                         QFile::encodeName(dir_->filePath("sim")) + "\r\n"));
-        QFile sim(dir_->filePath("sim"));
+                         QFile::encodeName(m_dir->filePath("sim")) + "\r\n"));
+        QFile sim(m_dir->filePath("sim"));
         QVERIFY(sim.open(QIODevice::WriteOnly));
-        TF_UartSet dialog(prompts, dir_->path(), [] { return FakePorts({"COM3", "COM17"}); });
+        TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM17"}); });
         dialog.show();
         QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM17"));
         QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com17 (Adapter COM17)"));
@@ -402,7 +402,7 @@ class TestPortDialog : public QObject {
         QVERIFY2(shown > 3 * bare, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(bare)));
         // Typed numbers: what they would open.
         dialog.ui.ComboBox1->setEditText("COM40");
-        QCOMPARE(dialog.ui.DeviceLabel->text(), dir_->filePath("sim"));
+        QCOMPARE(dialog.ui.DeviceLabel->text(), m_dir->filePath("sim"));
         dialog.ui.ComboBox1->setEditText("COM97");
         QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("no device has this number"));
         dialog.ui.ComboBox1->setEditText("COM60");
@@ -432,7 +432,7 @@ class TestPortDialog : public QObject {
         QFETCH(QString, typed);
         QFETCH(QByteArray, ini);
         ScriptedPrompts prompts;
-        TF_UartSet dialog(prompts, dir_->path(), [stable] {
+        TF_UartSet dialog(prompts, m_dir->path(), [stable] {
             QList<platform::PortInfo> ports = FakePorts({"COM33"});
             ports[0].stableName = stable;
             return ports;
@@ -452,4 +452,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_port_dialog.moc"
+#include "tst_port_dialog.moc"

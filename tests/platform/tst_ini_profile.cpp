@@ -12,24 +12,24 @@ using namespace platform;
 class TestIniProfile : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
+    QTemporaryDir m_dir;
+    QString m_path;
 
     void writeFile(const QByteArray& content) {
-        QFile f(path_);
+        QFile f(m_path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
     QByteArray readFile() {
-        QFile f(path_);
+        QFile f(m_path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
   private slots:
     void init() {
-        QVERIFY(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("test.ini"));
-        QFile::remove(path_);
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("test.ini"));
+        QFile::remove(m_path);
     }
 
     void readInt_data() {
@@ -59,19 +59,19 @@ class TestIniProfile : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(int, expected);
         writeFile(content);
-        QCOMPARE(ReadProfileInt(path_, "Uart", "Port", 99), expected);
+        QCOMPARE(ReadProfileInt(m_path, "Uart", "Port", 99), expected);
     }
 
     void readMissingFile() {
-        QCOMPARE(ReadProfileString(path_, "Uart", "Port"), QString());
-        QCOMPARE(ReadProfileInt(path_, "Uart", "Port", 1), 1);
-        QVERIFY(ReadProfileSection(path_, "Uart").isEmpty());
+        QCOMPARE(ReadProfileString(m_path, "Uart", "Port"), QString());
+        QCOMPARE(ReadProfileInt(m_path, "Uart", "Port", 1), 1);
+        QVERIFY(ReadProfileSection(m_path, "Uart").isEmpty());
     }
 
     void readStringAndSection() {
         writeFile("; comment\n[Ports]\nCOM1 = /dev/pts/7 \n\ncom2=/dev/x\n[Uart]\nPort=1\n");
-        QCOMPARE(ReadProfileString(path_, "ports", "com1"), QStringLiteral("/dev/pts/7"));
-        const auto entries = ReadProfileSection(path_, "PORTS");
+        QCOMPARE(ReadProfileString(m_path, "ports", "com1"), QStringLiteral("/dev/pts/7"));
+        const auto entries = ReadProfileSection(m_path, "PORTS");
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0], std::make_pair(QStringLiteral("COM1"), QStringLiteral("/dev/pts/7")));
         QCOMPARE(entries[1], std::make_pair(QStringLiteral("com2"), QStringLiteral("/dev/x")));
@@ -98,13 +98,13 @@ class TestIniProfile : public QObject {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         writeFile(before);
-        WriteProfileString(path_, "Uart", "Port", "7");
+        WriteProfileString(m_path, "Uart", "Port", "7");
         QCOMPARE(readFile(), after);
-        QCOMPARE(ReadProfileInt(path_, "Uart", "Port", 0), 7);
+        QCOMPARE(ReadProfileInt(m_path, "Uart", "Port", 0), 7);
     }
 
     void writeCreatesFile() {
-        WriteProfileString(path_, "Uart", "Port", "7");
+        WriteProfileString(m_path, "Uart", "Port", "7");
         QCOMPARE(readFile(), QByteArray("[Uart]\r\nPort=7\r\n"));
     }
 
@@ -115,10 +115,10 @@ class TestIniProfile : public QObject {
     }
     void writeRefused() {
         QFETCH(bool, readOnlyFile);
-        QString path = dir_.filePath(QStringLiteral("no-such-folder/test.ini"));
+        QString path = m_dir.filePath(QStringLiteral("no-such-folder/test.ini"));
         QByteArray before;
         if (readOnlyFile) {
-            path = path_;
+            path = m_path;
             before = "[Uart]\r\nPort=3\r\n";
             writeFile(before);
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
@@ -150,23 +150,23 @@ class TestIniProfile : public QObject {
     void noRegularFile() {
         QFETCH(QString, kind);
         if (kind == "device") {
-            QVERIFY(QFile::link("/dev/zero", path_));
+            QVERIFY(QFile::link("/dev/zero", m_path));
         } else if (kind == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
         } else if (kind == "huge") {
             writeFile("[Uart]\r\nPort=5\r\n" + QByteArray(1 << 20, ';'));
         } else {
-            QVERIFY(QDir().mkdir(path_));
+            QVERIFY(QDir().mkdir(m_path));
         }
-        QCOMPARE(ReadProfileInt(path_, "Uart", "Port", 1), 1);
-        QVERIFY(ReadProfileSection(path_, "Uart").isEmpty());
-        QVERIFY_THROWS_EXCEPTION(IniWriteError, WriteProfileString(path_, "Uart", "Port", "7"));
-        QFileInfo(path_).isDir() ? QDir().rmdir(path_) : QFile::remove(path_);
+        QCOMPARE(ReadProfileInt(m_path, "Uart", "Port", 1), 1);
+        QVERIFY(ReadProfileSection(m_path, "Uart").isEmpty());
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, WriteProfileString(m_path, "Uart", "Port", "7"));
+        QFileInfo(m_path).isDir() ? QDir().rmdir(m_path) : QFile::remove(m_path);
     }
 
     void writeRelativePathReportsFullPath() {
         const QString old = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir_.path()));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
         try {
             WriteProfileString("missing/x.ini", "Uart", "Port", "1");
             QDir::setCurrent(old);
@@ -176,10 +176,10 @@ class TestIniProfile : public QObject {
             QCOMPARE(
                 QString::fromStdString(e.what()),
                 "Unable to write to " +
-                    QDir::toNativeSeparators(QDir(dir_.path()).absoluteFilePath("missing/x.ini")));
+                    QDir::toNativeSeparators(QDir(m_dir.path()).absoluteFilePath("missing/x.ini")));
         }
     }
 };
 
 QTEST_GUILESS_MAIN(TestIniProfile)
-#include "test_ini_profile.moc"
+#include "tst_ini_profile.moc"

@@ -83,4 +83,4 @@ class TestPortSettings : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestPortSettings)
-#include "test_port_settings.moc"
+#include "tst_port_settings.moc"

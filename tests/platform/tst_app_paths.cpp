@@ -73,4 +73,4 @@ class TestAppPaths : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestAppPaths)
-#include "test_app_paths.moc"
+#include "tst_app_paths.moc"
