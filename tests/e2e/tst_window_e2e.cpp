@@ -1,11 +1,11 @@
 // The window against the simulated debugger: real serial component, real pseudo-terminal.
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
-#include "tests/support/scripted_prompts.h"
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
 #include "sim/simulated_debugger.h"
+#include "tests/support/scripted_prompts.h"
 #include "ui/main_window.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Image blocks into the window's fields and back.
 #include "platform/widgets/prompts.h"
-#include "tests/support/scripted_prompts.h"
 #include "settings/fields.h"
+#include "tests/support/scripted_prompts.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
 
