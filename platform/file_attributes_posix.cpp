@@ -19,15 +19,18 @@ constexpr unsigned kHidden = 0x2;
 std::optional<unsigned> readAttributes(const QByteArray& path) {
     char buf[64];
     const ssize_t n = ::getxattr(path.constData(), kAttrName, buf, sizeof buf - 1);
-    if (n <= 0)
+    if (n <= 0) {
         return std::nullopt;
+    }
     QByteArray text(buf, n);
-    while (text.endsWith('\0'))
+    while (text.endsWith('\0')) {
         text.chop(1);
+    }
     bool ok = false;
     const unsigned value = text.trimmed().toUInt(&ok, 16); // accepts the 0x prefix
-    if (!ok)
+    if (!ok) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -46,14 +49,17 @@ bool IsHidden(const QString& path) {
 void MarkHidden(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
+    if (::stat(name.constData(), &st) != 0) {
         return;
+    }
     const unsigned attrs = readAttributes(name).value_or(0);
-    if (attrs & kHidden)
+    if (attrs & kHidden) {
         return;
+    }
     const unsigned value = (attrs | kHidden) & 0xFFFFu;
-    if (writeAttributes(name, value) || errno != EACCES || st.st_uid != ::geteuid())
+    if (writeAttributes(name, value) || errno != EACCES || st.st_uid != ::geteuid()) {
         return;
+    }
     // User attributes need write permission; an owner may lend it to a read-only file for the
     // moment, as setting the attribute on Windows does not depend on it.
     if (::chmod(name.constData(), (st.st_mode & 07777) | S_IWUSR) == 0) {

@@ -39,11 +39,13 @@ QList<Line> splitLines(const QByteArray& content) {
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<QString> sectionName(const QByteArray& text) {
     const QByteArray t = text.trimmed();
-    if (!t.startsWith('['))
+    if (!t.startsWith('[')) {
         return std::nullopt;
+    }
     const qsizetype close = t.indexOf(']');
-    if (close < 0)
+    if (close < 0) {
         return std::nullopt;
+    }
     return QString::fromUtf8(t.mid(1, close - 1)).trimmed();
 }
 
@@ -69,16 +71,19 @@ Section findSection(const QList<Line>& lines, const QString& section) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto name = sectionName(lines[i].text);
         if (found.header >= 0) {
-            if (name)
+            if (name) {
                 break;
+            }
             const QByteArray& text = lines[i].text;
-            if (text.trimmed().isEmpty())
+            if (text.trimmed().isEmpty()) {
                 continue;
+            }
             found.lastUsed = i;
             const qsizetype eq = text.indexOf('=');
-            if (eq >= 0)
+            if (eq >= 0) {
                 found.entries.append({QString::fromUtf8(text.left(eq)).trimmed(),
                                       QString::fromUtf8(text.mid(eq + 1)).trimmed(), i});
+            }
         } else if (name && sameName(*name, section)) {
             found.header = i;
             found.lastUsed = i;
@@ -93,31 +98,37 @@ constexpr qint64 kMaxFileSize = 1 << 20;
 // Only a regular file is read: a FIFO would wait for a writer, a device may never end.
 std::optional<QByteArray> readFile(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileSize)
+    if (!info.isFile() || info.size() > kMaxFileSize) {
         return std::nullopt;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
+    }
     QByteArray content = file.read(kMaxFileSize + 1);
-    if (content.size() > kMaxFileSize)
+    if (content.size() > kMaxFileSize) {
         return std::nullopt;
+    }
     return content;
 }
 
 std::optional<qint64> parseDigits(QStringView digits, int base) {
-    if (digits.isEmpty())
+    if (digits.isEmpty()) {
         return std::nullopt;
+    }
     qint64 value = 0;
     for (QChar c : digits) {
         const int d = c.isDigit() ? c.digitValue()
                       : (base == 16 && c.toLower() >= u'a' && c.toLower() <= u'f')
                           ? c.toLower().unicode() - u'a' + 10
                           : -1;
-        if (d < 0 || d >= base)
+        if (d < 0 || d >= base) {
             return std::nullopt;
+        }
         value = value * base + d;
-        if (value > 0xFFFFFFFFLL)
+        if (value > 0xFFFFFFFFLL) {
             return std::nullopt;
+        }
     }
     return value;
 }
@@ -126,8 +137,9 @@ std::optional<qint32> parseProfileInt(const QString& text) {
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
         // Hex texts cover the full 32 bits, so 0xFFFFFFFF reads as -1.
         const auto v = parseDigits(QStringView(text).mid(2), 16);
-        if (!v)
+        if (!v) {
             return std::nullopt;
+        }
         return static_cast<qint32>(static_cast<quint32>(*v));
     }
     QStringView digits(text);
@@ -137,20 +149,24 @@ std::optional<qint32> parseProfileInt(const QString& text) {
         digits = digits.mid(1);
     }
     const auto v = parseDigits(digits, 10);
-    if (!v)
+    if (!v) {
         return std::nullopt;
+    }
     const qint64 signedValue = negative ? -*v : *v;
-    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) {
         return std::nullopt;
+    }
     return static_cast<qint32>(signedValue);
 }
 
 } // namespace
 
 QString ReadProfileString(const QString& path, const QString& section, const QString& key) {
-    for (const auto& [k, v] : ReadProfileSection(path, section))
-        if (sameName(k, key))
+    for (const auto& [k, v] : ReadProfileSection(path, section)) {
+        if (sameName(k, key)) {
             return v;
+        }
+    }
     return {};
 }
 
@@ -161,10 +177,12 @@ qint32 ReadProfileInt(const QString& path, const QString& section, const QString
 QList<std::pair<QString, QString>> ReadProfileSection(const QString& path, const QString& section) {
     QList<std::pair<QString, QString>> result;
     const auto content = readFile(path);
-    if (!content)
+    if (!content) {
         return result;
-    for (const Entry& e : findSection(splitLines(*content), section).entries)
+    }
+    for (const Entry& e : findSection(splitLines(*content), section).entries) {
         result.append({e.key, e.value});
+    }
     return result;
 }
 
@@ -179,19 +197,22 @@ void WriteProfileString(const QString& path, const QString& section, const QStri
     QByteArray content;
     if (info.exists()) {
         // Mode bits do not stop the superuser, so a read-only file is refused here.
-        if (IsReadOnly(path))
+        if (IsReadOnly(path)) {
             fail();
+        }
         const auto existing = readFile(path);
-        if (!existing)
+        if (!existing) {
             fail();
+        }
         content = *existing;
     }
 
     QList<Line> lines = splitLines(content);
     const QByteArray eol = content.contains("\r\n") || !content.contains('\n') ? "\r\n" : "\n";
     const auto endLastLine = [&](qsizetype i) {
-        if (i >= 0 && lines[i].eol.isEmpty())
+        if (i >= 0 && lines[i].eol.isEmpty()) {
             lines[i].eol = eol;
+        }
     };
 
     const Section found = findSection(lines, section);
@@ -218,17 +239,21 @@ void WriteProfileString(const QString& path, const QString& section, const QStri
     }
 
     QByteArray out;
-    for (const Line& line : lines)
+    for (const Line& line : lines) {
         out += line.text + line.eol;
+    }
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail();
-    if (file.write(out) != out.size() || !file.flush())
+    }
+    if (file.write(out) != out.size() || !file.flush()) {
         fail();
+    }
     file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
         fail();
+    }
 }
 
 } // namespace platform

@@ -28,21 +28,25 @@ QString sameDeviceKey(const QString& device) {
 } // namespace
 
 QString TableDevicePath(qint32 n) {
-    for (const Range& r : kTable)
-        if (n >= r.first && n < r.first + kPortsPerRange)
+    for (const Range& r : kTable) {
+        if (n >= r.first && n < r.first + kPortsPerRange) {
             return QLatin1String(r.prefix) + QString::number(n - r.first);
+        }
+    }
     return {};
 }
 
 qint32 TablePortNumber(const QString& device) {
     for (const Range& r : kTable) {
         const QString prefix = QLatin1String(r.prefix);
-        if (!device.startsWith(prefix))
+        if (!device.startsWith(prefix)) {
             continue;
+        }
         const QString rest = device.mid(prefix.size());
         static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]?)$"));
-        if (!number.match(rest).hasMatch())
+        if (!number.match(rest).hasMatch()) {
             return 0;
+        }
         const qint32 index = rest.toInt();
         return index < kPortsPerRange ? r.first + index : 0;
     }
@@ -68,17 +72,20 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
     const auto add = [&](qint32 n, const QString& device, const SerialDevice& known) {
         const QString name = QStringLiteral("COM%1").arg(n);
         const QString key = sameDeviceKey(device);
-        if (names.contains(name) || devices.contains(key))
+        if (names.contains(name) || devices.contains(key)) {
             return;
+        }
         names.append(name);
         devices.append(key);
         result.append({name, device, known.description, known.stableName});
     };
     const auto presentAs = [&](const QString& device) {
         const QString key = sameDeviceKey(device);
-        for (const SerialDevice& d : present)
-            if (sameDeviceKey(d.device) == key)
+        for (const SerialDevice& d : present) {
+            if (sameDeviceKey(d.device) == key) {
                 return d;
+            }
+        }
         return SerialDevice{};
     };
 
@@ -88,19 +95,23 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
         const auto m = comKey.match(key);
         bool ok = false;
         const qint32 n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
-        if (ok && !device.isEmpty() && QFileInfo::exists(device))
+        if (ok && !device.isEmpty() && QFileInfo::exists(device)) {
             add(n, device, presentAs(device));
+        }
     }
 
     QList<SerialDevice> numbered;
-    for (const SerialDevice& d : present)
-        if (TablePortNumber(d.device) > 0)
+    for (const SerialDevice& d : present) {
+        if (TablePortNumber(d.device) > 0) {
             numbered.append(d);
+        }
+    }
     std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
         return TablePortNumber(a.device) < TablePortNumber(b.device);
     });
-    for (const SerialDevice& d : numbered)
+    for (const SerialDevice& d : numbered) {
         add(TablePortNumber(d.device), d.device, d);
+    }
     return result;
 }
 

@@ -14,9 +14,10 @@ QString PortDevicePath(qint32 n, const QString& iniPath) {
 
 QList<PortInfo> ListSerialPorts(const QString& iniPath) {
     QList<SerialDevice> present;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         present.append(
             {info.systemLocation(), info.description(), StableDeviceName(info.systemLocation())});
+    }
     return ListSerialPorts(iniPath, present);
 }
 

@@ -24,15 +24,18 @@ TComm::~TComm() {
 }
 
 void TComm::open() {
-    if (m_open)
+    if (m_open) {
         throw CommOpenError("port already open");
-    if (CommName.isEmpty())
+    }
+    if (CommName.isEmpty()) {
         throw CommOpenError("no device name");
+    }
 
     m_port->setPortName(CommName);
     m_port->clearError();
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(QIODevice::ReadWrite)) {
         throw CommOpenError(m_port->errorString().toStdString(), m_port->error());
+    }
 
     const bool setUp = m_port->setBaudRate(static_cast<qint32>(BaudRate)) &&
                        m_port->setDataBits(QSerialPort::Data8) &&
@@ -59,50 +62,59 @@ void TComm::open() {
 }
 
 void TComm::close() {
-    if (!m_open)
+    if (!m_open) {
         return;
+    }
     m_open = false;
     m_lost = false;
     ++m_session;
     m_watchdog->stop();
-    if (m_port->isOpen())
+    if (m_port->isOpen()) {
         m_port->close();
+    }
 }
 
 bool TComm::writeBlock(const std::uint8_t* data, std::uint16_t count) {
-    if (!m_open || m_lost || count == 0)
+    if (!m_open || m_lost || count == 0) {
         return false;
+    }
     return m_port->write(reinterpret_cast<const char*>(data), count) == count;
 }
 
 void TComm::deliver() {
     // A receiver that lets events run must not see a second block before it returns: the outer
     // call picks up whatever arrived meanwhile.
-    if (m_delivering)
+    if (m_delivering) {
         return;
+    }
     m_delivering = true;
     const quint64 session = m_session;
-    while (session == m_session && m_port->isOpen() && m_port->bytesAvailable() > 0)
+    while (session == m_session && m_port->isOpen() && m_port->bytesAvailable() > 0) {
         emit receiveData(m_port->read(kBlockSize));
+    }
     m_delivering = false;
 }
 
 void TComm::onError(QSerialPort::SerialPortError error) {
-    if (!m_open)
+    if (!m_open) {
         return;
+    }
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
-        error == QSerialPort::WriteError)
+        error == QSerialPort::WriteError) {
         hangUp();
+    }
 }
 
 void TComm::checkDevice() {
-    if (m_open && !m_lost && DeviceLost(m_openedName, m_port->handle()))
+    if (m_open && !m_lost && DeviceLost(m_openedName, m_port->handle())) {
         hangUp();
+    }
 }
 
 void TComm::hangUp() {
-    if (m_lost)
+    if (m_lost) {
         return;
+    }
     m_lost = true;
     m_watchdog->stop();
     // Closing the device at once stops the read notifier: Qt 6.4 would otherwise report the
@@ -112,8 +124,9 @@ void TComm::hangUp() {
     QMetaObject::invokeMethod(
         this,
         [this, session]() {
-            if (m_open && m_lost && session == m_session)
+            if (m_open && m_lost && session == m_session) {
                 emit requestHangup();
+            }
         },
         Qt::QueuedConnection);
 }

@@ -722,8 +722,9 @@ void TForm1::About1Click() {
         QStringLiteral("eBikeSet %1\n"
                        "Reads, changes and writes the settings of an electric bicycle's motor "
                        "controller through a serial debugger.\n\n"
-                       "Built with Qt %2, running on Qt %3; Qt is used under the GNU LGPL "
-                       "version 3.\n\n"
+                       "Built with Qt %2, running on Qt %3.\n"
+                       "Licence: Qt is used under the GNU LGPL version 3; eBikeSet itself has "
+                       "no licence chosen yet.\n\n"
                        "Port and language settings: %4\n"
                        "Automatic copies of every read: %5")
             .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),

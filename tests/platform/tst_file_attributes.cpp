@@ -34,8 +34,9 @@ class TestFileAttributes : public QObject {
     QString makeFile(const char* name, QFile::Permissions perms) {
         const QString path = m_dir->filePath(QLatin1String(name));
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write("[Uart]\r\nPort=3\r\n") < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write("[Uart]\r\nPort=3\r\n") < 0) {
             return {};
+        }
         f.close();
         return QFile::setPermissions(path, perms) ? path : QString();
     }
@@ -47,9 +48,10 @@ class TestFileAttributes : public QObject {
         QVERIFY(m_dir->isValid());
         const QString probe = makeFile("probe", QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!probe.isEmpty());
-        if (!setDosAttrib(probe, "0x0"))
+        if (!setDosAttrib(probe, "0x0")) {
             QSKIP(qPrintable(QStringLiteral("file system refuses user extended attributes: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        }
     }
     void cleanupTestCase() { delete m_dir; }
 
@@ -101,8 +103,9 @@ class TestFileAttributes : public QObject {
                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         const QString path = makeFile("eBikeSet.ini", QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!path.isEmpty());
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             QVERIFY(setDosAttrib(path, before));
+        }
         QVERIFY(QFile::setPermissions(path, perms));
         QCOMPARE(IsHidden(path), !before.isEmpty() && after == before);
 

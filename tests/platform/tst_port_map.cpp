@@ -15,8 +15,9 @@ class TestPortMap : public QObject {
     QString writeIni(const QByteArray& content) {
         const QString path = m_dir.filePath("eBikeSet.ini");
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             return {};
+        }
         f.write(content);
         return path;
     }
@@ -87,8 +88,9 @@ class TestPortMap : public QObject {
         const QList<PortInfo> ports = ListSerialPorts(ini, present);
 
         QStringList got;
-        for (const PortInfo& p : ports)
+        for (const PortInfo& p : ports) {
             got << p.name + " " + p.device + " " + p.description;
+        }
         const QStringList expected{"COM7 " + sim + " ", "COM34 " + adapter + " Simulated adapter",
                                    "COM2 /dev/ttyS1 16550A", "COM65 /dev/ttyACM0 CDC ACM"};
         QCOMPARE(got, expected);

@@ -24,8 +24,9 @@ struct Pty {
     Pty() {
         int slave = -1;
         char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
             return;
+        }
         ::close(slave);
         ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
         slaveName = QString::fromLocal8Bit(name);
@@ -33,8 +34,9 @@ struct Pty {
     ~Pty() { closeMaster(); }
     bool valid() const { return master >= 0; }
     void closeMaster() {
-        if (master >= 0)
+        if (master >= 0) {
             ::close(master);
+        }
         master = -1;
     }
     // Whatever the master can read right now.
@@ -42,20 +44,23 @@ struct Pty {
         QByteArray got;
         char buf[4096];
         ssize_t n;
-        while ((n = ::read(master, buf, sizeof buf)) > 0)
+        while ((n = ::read(master, buf, sizeof buf)) > 0) {
             got.append(buf, n);
+        }
         return got;
     }
     bool writeAll(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(master, bytes.constData() + done, bytes.size() - done);
-            if (n < 0 && errno != EAGAIN)
+            if (n < 0 && errno != EAGAIN) {
                 return false;
-            if (n > 0)
+            }
+            if (n > 0) {
                 done += n;
-            else
+            } else {
                 QTest::qWait(5); // pty buffer full: let the component read
+            }
         }
         return true;
     }
@@ -63,8 +68,9 @@ struct Pty {
 
 QByteArray pattern(int size) {
     QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
         bytes[i] = char((i * 7 + i / 256) & 0xFF);
+    }
     return bytes;
 }
 
@@ -119,8 +125,9 @@ class TestSerialPort : public QObject {
         const auto collect = [&]() {
             for (; blocks < spy.count(); ++blocks) {
                 const QByteArray block = spy.at(blocks).at(0).toByteArray();
-                if (block.isEmpty() || block.size() > 4096)
+                if (block.isEmpty() || block.size() > 4096) {
                     return false;
+                }
                 got += block;
             }
             return true;

@@ -59,8 +59,9 @@ class OwnedPrompts final : public Prompts {
 
 QList<platform::PortInfo> FakePorts(const QStringList& names) {
     QList<platform::PortInfo> ports;
-    for (const QString& name : names)
+    for (const QString& name : names) {
         ports.append({name, "/dev/fake/" + name.toLower(), "Adapter " + name});
+    }
     return ports;
 }
 
@@ -155,8 +156,9 @@ class TestPortDialog : public QObject {
         QFETCH(QByteArray, ini);
         QFETCH(QString, text);
         QFETCH(int, index);
-        if (!ini.isEmpty())
+        if (!ini.isEmpty()) {
             QVERIFY(writeIni(ini));
+        }
         ScriptedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path(), [&] { return FakePorts(names); });
         dialog.show();
@@ -249,10 +251,11 @@ class TestPortDialog : public QObject {
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM8"}); });
         dialog.show();
         dialog.ui.ComboBox1->setCurrentIndex(1);
-        if (how == "exit")
+        if (how == "exit") {
             QTest::mouseClick(dialog.ui.Button2, Qt::LeftButton);
-        else
+        } else {
             dialog.close();
+        }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(readIni(), QByteArray("[Uart]\r\nPort=3\r\n"));
@@ -309,10 +312,12 @@ class TestPortDialog : public QObject {
         QFETCH(QByteArray, before);
         QFETCH(bool, save);
         QFETCH(QByteArray, after);
-        if (!m_xattrs)
+        if (!m_xattrs) {
             QSKIP("file system refuses user extended attributes");
-        if (!before.isEmpty())
+        }
+        if (!before.isEmpty()) {
             QVERIFY(writeIni(before));
+        }
 
         // Acts on the modal dialog from inside its own event loop, as the user would.
         bool found = false;
@@ -320,8 +325,9 @@ class TestPortDialog : public QObject {
         QTimer::singleShot(0, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<TF_UartSet*>(w);
-                if (!dialog || !dialog->isVisible())
+                if (!dialog || !dialog->isVisible()) {
                     continue;
+                }
                 found = dialog->isModal();
                 dialog->ui.ComboBox1->setCurrentIndex(1);
                 QTest::mouseClick(save ? dialog->ui.Button1 : dialog->ui.Button2, Qt::LeftButton);
@@ -337,12 +343,14 @@ class TestPortDialog : public QObject {
         QVERIFY(found);
         QVERIFY(closedByButton);
         QCOMPARE(readIni(), after);
-        if (after == "<missing>")
+        if (after == "<missing>") {
             QVERIFY(!QFile::exists(iniPath()));
-        else
+        } else {
             QVERIFY(platform::IsHidden(iniPath()));
-        for (QWidget* w : QApplication::topLevelWidgets())
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
             QVERIFY(!qobject_cast<TF_UartSet*>(w)); // destroyed after use
+        }
         QVERIFY(prompts.calls.isEmpty());
     }
 
