@@ -772,7 +772,7 @@ class TestCli : public QObject {
                R"(with a bad checksum, 0 with a bad header, 0 bytes skipped\n$)";
         QTest::newRow("garbage only")
             << QStringList{} << noise + badHeader + badChecksum
-            << R"(no status frame from the debugger on \S+ within 1 s: 120 bytes received, 1 frame )"
+            << R"(no status frame from the debugger on \S+ within 1 s: 118 bytes received, 1 frame )"
                R"(with a bad checksum, 1 with a bad header, 108 bytes skipped\n$)";
         QTest::newRow("corrupted response")
             << QStringList{"--corrupt", "0x6002"} << QByteArray()
