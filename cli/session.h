@@ -65,6 +65,9 @@ class Session : public QObject {
     // What the last status frame reported.
     const proto::LinkStatus& status() const { return link_.status(); }
 
+    // What arrived and what the receiver dropped, for a time-out: "N bytes received, ...".
+    QString receivedText() const;
+
     // Bytes received since the session was opened.
     std::uint64_t bytesReceived() const { return link_.counters().bytesReceived; }
 
@@ -79,8 +82,6 @@ class Session : public QObject {
     void pause(Timeout duration);
     void throwIfBroken() const;
     QString missingObjects() const;
-    // What arrived and what was dropped, for a time-out: "N bytes received, ...".
-    QString receivedText() const;
 
     Progress progress_;
     platform::TComm comm_;
