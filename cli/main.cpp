@@ -718,8 +718,8 @@ int Status(const Arguments& a) {
     for (;;) {
         if (!session.waitForStatus(a.timeout)) {
             throw Failure(ExitLink,
-                          QStringLiteral("no status frame from the debugger on %1 within %2")
-                              .arg(device, SecondsText(a.timeout)));
+                          QStringLiteral("no status frame from the debugger on %1 within %2: %3")
+                              .arg(device, SecondsText(a.timeout), session.receivedText()));
         }
         const proto::LinkStatus& status = session.status();
         const std::array<bool, 3> now{status.debuggerLinked != 0, status.controllerOnline != 0,

@@ -13,7 +13,6 @@ namespace cli {
 namespace {
 
 constexpr Timeout kWritePause{50};
-constexpr int kResponsesOfARead = 9;
 
 QString BlockName(const settings::Block& block) {
     return QStringLiteral("%1 (0x%2)")
@@ -29,9 +28,9 @@ QString SecondsText(Timeout timeout) {
 
 Session::Session(Progress progress, QObject* parent)
     : QObject(parent), progress_(std::move(progress)),
-      dispatcher_(status_, readCounter_, image_,
-                  [this](const settings::Block& block) { onBlockStored(block); }),
-      transmit_(tx_, comm_, [] { QCoreApplication::processEvents(); }) {
+      link_(comm_, {.pumpEvents = [] { QCoreApplication::processEvents(); },
+                    .blockStored = [this](const settings::Block& block) { onBlockStored(block); },
+                    .statusChanged = [this] { onStatusFrame(); }}) {
     connect(&comm_, &platform::TComm::receiveData, this, &Session::onData);
     connect(&comm_, &platform::TComm::requestHangup, this, &Session::onHangup);
 }
@@ -56,27 +55,18 @@ void Session::open(const QString& device) {
 }
 
 void Session::onData(const QByteArray& bytes) {
-    bytesReceived_ += std::uint64_t(bytes.size());
-    proto::AVS1ReceiveData(receiver_, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                           std::size_t(bytes.size()), *this);
-}
-
-void Session::DispatchFrame(const proto::FrameReceiver& rx) {
-    dispatcher_.DispatchFrame(rx);
-    const auto id =
-        std::uint16_t(rx.rxBuffer[proto::objectHighAt] << 8 | rx.rxBuffer[proto::objectLowAt]);
-    if (id == proto::statusObjectId) {
-        onStatusFrame();
-    }
+    link_.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  std::size_t(bytes.size()));
 }
 
 void Session::onStatusFrame() {
     ++statusFrames_;
-    notBusy_ = status_.busyFlag0 == 0 && status_.busyFlag1 == 0;
+    const proto::LinkStatus& status = link_.status();
+    notBusy_ = status.busyFlag0 == 0 && status.busyFlag1 == 0;
     if (watchLink_ && linkLost_.isEmpty()) {
-        if (!status_.debuggerLinked) {
+        if (!status.debuggerLinked) {
             linkLost_ = QStringLiteral("the debugger lost its link to the controller");
-        } else if (!status_.controllerOnline) {
+        } else if (!status.controllerOnline) {
             linkLost_ = QStringLiteral("the controller went off line");
         }
     }
@@ -87,8 +77,8 @@ void Session::onBlockStored(const settings::Block& block) {
     // The dispatch counts the response after reporting it.
     if (reading_ && progress_) {
         progress_(QStringLiteral("Reading: %1 of %2 responses")
-                      .arg(readCounter_ + 1)
-                      .arg(kResponsesOfARead));
+                      .arg(link_.readCounter() + 1)
+                      .arg(proto::responsesPerRead));
     }
 }
 
@@ -140,13 +130,14 @@ bool Session::waitForStatus(Timeout timeout) {
 
 void Session::waitForLink(Timeout timeout) {
     if (!waitForStatus(timeout)) {
-        throw Failure(ExitLink, QStringLiteral("no status frame from the debugger on %1 within %2")
-                                    .arg(device_, SecondsText(timeout)));
+        throw Failure(ExitLink,
+                      QStringLiteral("no status frame from the debugger on %1 within %2: %3")
+                          .arg(device_, SecondsText(timeout), receivedText()));
     }
-    if (!status_.debuggerLinked) {
+    if (!link_.status().debuggerLinked) {
         throw Failure(ExitLink, QStringLiteral("the debugger is not linked to the controller"));
     }
-    if (!status_.controllerOnline) {
+    if (!link_.status().controllerOnline) {
         throw Failure(ExitLink, QStringLiteral("the controller is off line"));
     }
     watchLink_ = true;
@@ -162,31 +153,41 @@ QString Session::missingObjects() const {
     return names.join(QStringLiteral(", "));
 }
 
+QString Session::receivedText() const {
+    const proto::ReceiveCounters& c = link_.counters();
+    const auto count = [](std::uint64_t n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    return QStringLiteral("%1 received, %2 with a bad checksum, %3 with a bad header, %4 skipped")
+        .arg(count(c.bytesReceived, "byte", "bytes"), count(c.badChecksums, "frame", "frames"),
+             QString::number(c.badHeaders), count(c.bytesSkipped, "byte", "bytes"));
+}
+
 settings::SettingsImage Session::readAll(Timeout timeout) {
-    image_ = {};
+    link_.image() = {};
     arrived_.reset();
-    readCounter_ = 0;
     reading_ = true;
     if (progress_) {
-        progress_(QStringLiteral("Reading: 0 of %1 responses").arg(kResponsesOfARead));
+        progress_(QStringLiteral("Reading: 0 of %1 responses").arg(proto::responsesPerRead));
     }
-    transmit_.SendReadAllRequest();
-    const bool complete =
-        waitUntil([&] { return arrived_.all() && readCounter_ >= kResponsesOfARead; }, timeout);
+    link_.sendReadAll();
+    const bool complete = waitUntil(
+        [&] { return arrived_.all() && link_.readCounter() >= proto::responsesPerRead; }, timeout);
     reading_ = false;
     if (!complete) {
         if (!arrived_.all()) {
             throw Failure(ExitLink,
-                          QStringLiteral("the read did not complete within %1: missing %2")
-                              .arg(SecondsText(timeout), missingObjects()));
+                          QStringLiteral("the read did not complete within %1: missing %2; %3")
+                              .arg(SecondsText(timeout), missingObjects(), receivedText()));
         }
         throw Failure(ExitLink,
-                      QStringLiteral("the read did not complete within %1: %2 of %3 responses")
+                      QStringLiteral("the read did not complete within %1: %2 of %3 responses; %4")
                           .arg(SecondsText(timeout))
-                          .arg(readCounter_)
-                          .arg(kResponsesOfARead));
+                          .arg(link_.readCounter())
+                          .arg(proto::responsesPerRead)
+                          .arg(receivedText()));
     }
-    return image_;
+    return link_.image();
 }
 
 void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
@@ -203,9 +204,7 @@ void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
                               .arg(blocks.size()));
             }
             throwIfBroken();
-            transmit_.SendWriteFrame(block.objectHigh(), block.objectLow(),
-                                     std::uint16_t(block.capacity),
-                                     image.bytes.data() + block.offset);
+            link_.sendWrite(block, image);
             sent.append(BlockName(block));
             pause(kWritePause);
         }
@@ -213,7 +212,7 @@ void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
             progress_(QStringLiteral("Writing: commit"));
         }
         throwIfBroken();
-        transmit_.SendCommitRequest();
+        link_.sendCommit();
         committed = true;
         // The debugger raises a busy bit while it applies the writes; a status frame without
         // one, a pause after the commit, tells that it is done.

@@ -1,7 +1,5 @@
 #pragma once
-#include "link/dispatch.h"
-#include "link/receiver.h"
-#include "link/transmit.h"
+#include "link/session.h"
 #include "platform/serial_port.h"
 #include "settings/settings_image.h"
 
@@ -37,10 +35,10 @@ class Failure : public std::runtime_error {
 
 using Timeout = std::chrono::milliseconds;
 
-// One connection to the debugger: the serial component feeding the receiver and the dispatch,
-// and the transmit path. Every wait runs the event loop until its condition holds, the time-out
+// One connection to the debugger: the serial component feeding a protocol session and carrying
+// its requests. Every wait runs the event loop until its condition holds, the time-out
 // passes, the device is lost or the link drops; nothing busy-waits.
-class Session : public QObject, private proto::FrameSink {
+class Session : public QObject {
     Q_OBJECT
 
   public:
@@ -65,13 +63,15 @@ class Session : public QObject, private proto::FrameSink {
     // link does not end this wait, a lost device does.
     bool waitForStatus(Timeout timeout);
     // What the last status frame reported.
-    const proto::LinkStatus& status() const { return status_; }
+    const proto::LinkStatus& status() const { return link_.status(); }
+
+    // What arrived and what the receiver dropped, for a time-out: "N bytes received, ...".
+    QString receivedText() const;
 
     // Bytes received since the session was opened.
-    std::uint64_t bytesReceived() const { return bytesReceived_; }
+    std::uint64_t bytesReceived() const { return link_.counters().bytesReceived; }
 
   private:
-    void DispatchFrame(const proto::FrameReceiver& rx) override;
     void onData(const QByteArray& bytes);
     void onHangup();
     void onStatusFrame();
@@ -85,16 +85,9 @@ class Session : public QObject, private proto::FrameSink {
 
     Progress progress_;
     platform::TComm comm_;
-    proto::FrameReceiver receiver_;
-    proto::LinkStatus status_;
-    std::int32_t readCounter_ = 0;
-    settings::SettingsImage image_;
-    proto::TxBuffer tx_;
-    proto::Dispatcher dispatcher_;
-    proto::TransmitPath transmit_;
+    proto::Session link_;
 
     QString device_;
-    std::uint64_t bytesReceived_ = 0;
     std::uint64_t statusFrames_ = 0;
     bool notBusy_ = false;   // the last status frame reported no transfer in progress
     bool watchLink_ = false; // a lost link or controller ends the session

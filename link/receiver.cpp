@@ -23,6 +23,8 @@ void DropToNextStart(FrameReceiver& rx) {
     const auto* begin = rx.rxBuffer.data() + 1;
     const auto* end = rx.rxBuffer.data() + rx.rxCount;
     const auto* next = std::find(begin, end, startByte);
+    ++rx.counters.badHeaders;
+    rx.counters.bytesSkipped += static_cast<std::uint64_t>(next - rx.rxBuffer.data());
     rx.rxCount = static_cast<std::int32_t>(end - next);
     std::memmove(rx.rxBuffer.data(), next, static_cast<std::size_t>(rx.rxCount));
 }
@@ -32,6 +34,8 @@ void EndFrame(FrameReceiver& rx, FrameSink& sink) {
     const std::uint16_t sum = FrameSum(rx.rxBuffer.data(), length - 2);
     if (sum == (rx.rxBuffer[length - 2] << 8 | rx.rxBuffer[length - 1])) {
         sink.DispatchFrame(rx);
+    } else {
+        ++rx.counters.badChecksums;
     }
     rx.inFrame = 0;
     rx.expectedLength = 0;
@@ -42,6 +46,7 @@ void EndFrame(FrameReceiver& rx, FrameSink& sink) {
 
 void AVS1ReceiveData(FrameReceiver& rx, const std::uint8_t* data, std::size_t length,
                      FrameSink& sink) {
+    rx.counters.bytesReceived += length;
     std::size_t i = 0;
     while (i < length) {
         if (rx.inFrame) {
@@ -59,8 +64,10 @@ void AVS1ReceiveData(FrameReceiver& rx, const std::uint8_t* data, std::size_t le
             const auto* start =
                 static_cast<const std::uint8_t*>(std::memchr(data + i, startByte, length - i));
             if (start == nullptr) {
+                rx.counters.bytesSkipped += length - i;
                 return;
             }
+            rx.counters.bytesSkipped += static_cast<std::uint64_t>(start - (data + i));
             i = static_cast<std::size_t>(start - data);
         }
         const std::size_t take =

@@ -95,19 +95,19 @@ QRect PlaceWindow(QSize wanted, const QRect& available) {
 }
 
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_prompts(prompts),
-      m_files(platform::UserFileLocations(exeDir)), m_exeDir(m_files.settingsDir),
-      m_portResolver([dir = m_exeDir](qint32 port) {
+    : QMainWindow(parent),
+      session(AVS1, {.pumpEvents = [] { QCoreApplication::processEvents(); },
+                     .blockStored =
+                         [this](const settings::Block& block) {
+                             m_state.blockFilled[static_cast<std::size_t>(
+                                 settings::BlockIndexForObject(block.objectId))] = true;
+                             ShowBlock(ui, session.image(), block);
+                             MarkChanges();
+                         }}),
+      m_state(state), m_prompts(prompts), m_files(platform::UserFileLocations(exeDir)),
+      m_exeDir(m_files.settingsDir), m_portResolver([dir = m_exeDir](qint32 port) {
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
-      }),
-      m_transmit(state.tx, AVS1, [] { QCoreApplication::processEvents(); }),
-      m_dispatcher(state.linkStatus, state.readCounter, state.image,
-                   [this](const settings::Block& block) {
-                       m_state.blockFilled[static_cast<std::size_t>(
-                           settings::BlockIndexForObject(block.objectId))] = true;
-                       ShowBlock(ui, m_state.image, block);
-                       MarkChanges();
-                   }) {
+      }) {
     ui.setupUi(this);
     SetUpLook();
     SetUpAccessibility();
@@ -337,7 +337,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-    m_state.linkStatus.statusFlag2 = 0;
+    session.status().statusFlag2 = 0;
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
     ApplyLanguage(ui, m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
@@ -379,9 +379,8 @@ void TForm1::FormClose() {
 }
 
 void TForm1::AVS1ReceiveData(const QByteArray& bytes) {
-    proto::AVS1ReceiveData(m_state.receiver,
-                           reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                           static_cast<std::size_t>(bytes.size()), m_dispatcher);
+    session.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size()));
 }
 
 void TForm1::Btn_OpenClick() {
@@ -412,8 +411,8 @@ void TForm1::AVS1RequestHangup() {
     ui.Btn_Read->setEnabled(false);
     ui.Btn_Save->setEnabled(false);
     ui.Btn_Open->setEnabled(true);
-    m_state.linkStatus.controllerOnline = 0;
-    m_state.linkStatus.debuggerLinked = 0;
+    session.status().controllerOnline = 0;
+    session.status().debuggerLinked = 0;
     m_state.settingsRead = false;
     AVS1.close();
     m_reading = false;
@@ -423,15 +422,15 @@ void TForm1::AVS1RequestHangup() {
 }
 
 void TForm1::Timer1Timer() {
-    proto::LinkStatus& link = m_state.linkStatus;
+    proto::LinkStatus& link = session.status();
     if (m_verify != Verify::Idle) {
         StepVerification();
     }
     if (m_reading) {
-        readProgress->setValue(std::clamp(m_state.readCounter, 0, proto::responsesPerRead));
+        readProgress->setValue(std::clamp(session.readCounter(), 0, proto::responsesPerRead));
     }
-    if (m_state.readCounter == proto::responsesPerRead) {
-        m_state.readCounter = 0;
+    if (session.readCounter() == proto::responsesPerRead) {
+        session.setReadCounter(0);
         m_reading = false;
         readProgress->hide();
         if (m_verify == Verify::Reading) {
@@ -471,7 +470,7 @@ void TForm1::SaveAutomaticCopy() {
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss"));
     const QString path = QFile::decodeName(QByteArray::fromStdString(
         settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(),
-                                      QFile::encodeName(stem).toStdString(), m_state.image)));
+                                      QFile::encodeName(stem).toStdString(), session.image())));
     messageStatus->setText(
         QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
     m_prompts.information(this,
@@ -483,13 +482,12 @@ void TForm1::SaveAutomaticCopy() {
 }
 
 void TForm1::Btn_ReadClick() {
-    if (!m_state.linkStatus.debuggerLinked || !m_state.linkStatus.controllerOnline) {
+    if (!session.status().debuggerLinked || !session.status().controllerOnline) {
         m_prompts.warning(this, QStringLiteral("Debugger disconnect or controller is off-line"),
                           QStringLiteral("Warring"));
         return;
     }
-    m_state.readCounter = 0;
-    m_transmit.SendReadAllRequest();
+    session.sendReadAll();
     m_reading = true;
     readProgress->setValue(0);
     readProgress->show();
@@ -514,21 +512,19 @@ void TForm1::Btn_Save1Click() {
     constexpr std::array<Collect, 4> collects{CollectSpeedWheel, CollectStartupAngle,
                                               CollectAssistBlock, CollectSystemBlock};
     for (std::size_t i = 0; i < collects.size(); ++i) {
-        collects[i](ui, m_state.image);
+        collects[i](ui, session.image());
         const settings::Block& block = settings::WritableBlocks[i];
-        m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
-                                  static_cast<std::uint16_t>(block.capacity),
-                                  m_state.image.bytes.data() + block.offset);
+        session.sendWrite(block);
         QThread::msleep(50);
         QCoreApplication::processEvents();
     }
-    m_transmit.SendCommitRequest();
+    session.sendCommit();
     messageStatus->setText(QStringLiteral("%1 blocks written and committed at %2")
                                .arg(settings::WritableBlocks.size())
                                .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
     MarkChanges();
     if (ui.VerifyAfterWrite1->isChecked()) {
-        m_written = m_state.image;
+        m_written = session.image();
         m_verify = Verify::WaitQuiet;
         m_verifyTicks = 0;
     }
@@ -536,9 +532,10 @@ void TForm1::Btn_Save1Click() {
 
 QString TForm1::WriteAllDetails() {
     bool wheelUnreadable = false;
-    const settings::SettingsImage preview = PreviewWrite(ui, m_state.image, true, &wheelUnreadable);
+    const settings::SettingsImage preview =
+        PreviewWrite(ui, session.image(), true, &wheelUnreadable);
     QStringList lines;
-    for (const settings::Difference& d : settings::CompareImages(m_state.image, preview).values) {
+    for (const settings::Difference& d : settings::CompareImages(session.image(), preview).values) {
         lines << QStringLiteral("%1: %2 \u2192 %3")
                      .arg(QString::fromStdString(d.name), QString::fromStdString(d.oldText),
                           QString::fromStdString(d.newText));
@@ -557,7 +554,7 @@ void TForm1::VerifyAfterWrite1Click() {
 }
 
 void TForm1::StepVerification() {
-    const proto::LinkStatus& link = m_state.linkStatus;
+    const proto::LinkStatus& link = session.status();
     ++m_verifyTicks;
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_verify = Verify::Idle;
@@ -569,8 +566,7 @@ void TForm1::StepVerification() {
     if (m_verify == Verify::WaitQuiet && m_verifyTicks >= 2 && !busy) {
         m_verify = Verify::Reading;
         m_verifyTicks = 0;
-        m_state.readCounter = 0;
-        m_transmit.SendReadAllRequest();
+        session.sendReadAll();
         m_reading = true;
         readProgress->setValue(0);
         readProgress->show();
@@ -595,12 +591,12 @@ void TForm1::FinishVerification() {
             written.push_back(v);
         }
     }
-    const auto differing = settings::DifferingValues(m_written, m_state.image, written);
+    const auto differing = settings::DifferingValues(m_written, session.image(), written);
     bool otherBytes = false;
     for (const settings::Block& block : settings::WritableBlocks) {
         otherBytes |= !std::equal(m_written.bytes.begin() + block.offset,
                                   m_written.bytes.begin() + block.lengthAt(),
-                                  m_state.image.bytes.begin() + block.offset);
+                                  session.image().bytes.begin() + block.offset);
     }
     if (differing.empty() && !otherBytes) {
         messageStatus->setText(QStringLiteral("Verified"));
@@ -611,7 +607,7 @@ void TForm1::FinishVerification() {
         lines << QStringLiteral("%1: written %2, read back %3")
                      .arg(QString::fromStdString(settings::FieldValueName(v)))
                      .arg(settings::Get(m_written, *v.field, v.index))
-                     .arg(settings::Get(m_state.image, *v.field, v.index));
+                     .arg(settings::Get(session.image(), *v.field, v.index));
     }
     if (lines.isEmpty()) {
         lines << QStringLiteral("bytes no field shows");
@@ -626,7 +622,7 @@ void TForm1::FinishVerification() {
 void TForm1::MarkChanges() {
     bool wheelUnreadable = false;
     const settings::SettingsImage preview =
-        PreviewWrite(ui, m_state.image, false, &wheelUnreadable);
+        PreviewWrite(ui, session.image(), false, &wheelUnreadable);
     int changed = 0;
     for (const settings::FieldValue& value : EditableValues()) {
         QWidget* field = FieldWidget(ui, value);
@@ -634,7 +630,7 @@ void TForm1::MarkChanges() {
         const bool differs = m_state.blockFilled[static_cast<std::size_t>(block)] &&
                              ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
                               settings::Get(preview, *value.field, value.index) !=
-                                  settings::Get(m_state.image, *value.field, value.index));
+                                  settings::Get(session.image(), *value.field, value.index));
         changed += differs;
         const bool marked = m_designedLook.contains(field);
         if (differs && !marked) {
@@ -748,9 +744,9 @@ void TForm1::ReadFille1Click() {
 }
 
 void TForm1::OpenSettingsFile(const QString& path) {
-    settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), m_state.image);
+    settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), session.image());
     m_state.blockFilled.fill(true);
-    ShowAllBlocks(ui, m_state.image);
+    ShowAllBlocks(ui, session.image());
     MarkChanges();
 }
 
@@ -762,9 +758,9 @@ void TForm1::CompareWithFile1Click() {
     settings::SettingsImage file;
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), file);
     // The window's values: what a Write All would take from the fields, before the level passes.
-    auto* dialog =
-        new DifferencesDialog(settings::CompareImages(PreviewWrite(ui, m_state.image, false), file),
-                              QStringLiteral("window"), QFileInfo(name).fileName(), this);
+    auto* dialog = new DifferencesDialog(
+        settings::CompareImages(PreviewWrite(ui, session.image(), false), file),
+        QStringLiteral("window"), QFileInfo(name).fileName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -786,7 +782,7 @@ void TForm1::Savetofile1Click() {
     if (!name.endsWith(QStringLiteral(".can"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".can");
     }
-    settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_state.image);
+    settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), session.image());
     // Writing blocks that never held the controller's bytes would wipe its configuration with
     // zeros (voltages, currents, motor data).
     const bool writable = std::all_of(

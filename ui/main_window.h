@@ -1,6 +1,5 @@
 #pragma once
-#include "link/dispatch.h"
-#include "link/transmit.h"
+#include "link/session.h"
 #include "platform/app_paths.h"
 #include "platform/serial_port.h"
 #include "ui/app_state.h"
@@ -40,6 +39,8 @@ class TForm1 : public QMainWindow {
 
     Ui::TForm1 ui;
     platform::TComm AVS1{this};
+    // The protocol over AVS1: link status, read counter and the settings image.
+    proto::Session session;
     QTimer Timer1{this}; // supervision tick, 250 ms, runs from creation
     QTimer Timer2{this}; // wheel-size close-up delay, 50 ms, stopped until the list closes
 
@@ -112,8 +113,6 @@ class TForm1 : public QMainWindow {
     const platform::UserFiles m_files;
     const QString m_exeDir; // the folder of eBikeSet.ini and language.ini
     PortResolver m_portResolver;
-    proto::TransmitPath m_transmit;
-    proto::Dispatcher m_dispatcher;
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
     // Verification after Write All: wait for the debugger to be quiet, read back, compare.

@@ -15,10 +15,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using settings::SettingsImage;
@@ -97,6 +101,39 @@ class SimProcess {
   private:
     QProcess process_;
     QString device_;
+};
+
+// A peer on a pty that, once the tool has opened the line, sends these bytes once and then
+// nothing more.
+class RawPeer {
+  public:
+    explicit RawPeer(QByteArray bytes) : pty_(sim::OpenPty()), bytes_(std::move(bytes)) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawPeer() {
+        stop_ = true;
+        thread_.join();
+        ::close(pty_.master);
+    }
+    QString device() const { return QString::fromStdString(pty_.slavePath); }
+
+  private:
+    void serve() {
+        pollfd probe{pty_.master, 0, 0};
+        while (!stop_ && ::poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The tool empties the line right after opening it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!stop_ && !bytes_.isEmpty()) {
+            (void)::write(pty_.master, bytes_.constData(), std::size_t(bytes_.size()));
+        }
+    }
+
+    sim::Pty pty_;
+    QByteArray bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 void Save(const QString& path, const SettingsImage& image) {
@@ -713,6 +750,55 @@ class TestCli : public QObject {
         QCOMPARE(result.err.count('\n'), 1);
         QVERIFY(result.out.isEmpty());
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A read that times out says what arrived: bytes, frames dropped and why, bytes skipped.
+    void timeOutSaysWhatArrived_data() {
+        QTest::addColumn<QStringList>("simArgs"); // empty: a raw peer sends peerBytes
+        QTest::addColumn<QByteArray>("peerBytes");
+        QTest::addColumn<QString>("pattern");
+        QByteArray noise(100, '\0');
+        for (int i = 0; i < noise.size(); ++i) {
+            noise[i] = char(i); // no start byte among them
+        }
+        const QByteArray status = QByteArray::fromHex("7E1F0501A55A0A2E01DA");
+        QByteArray badHeader = status.left(8);
+        badHeader[7] = char(badHeader[7] + 1);
+        QByteArray badChecksum = status;
+        badChecksum[9] = char(badChecksum[9] ^ 0x01);
+        QTest::newRow("silent peer")
+            << QStringList{} << QByteArray()
+            << R"(no status frame from the debugger on \S+ within 1 s: 0 bytes received, 0 frames )"
+               R"(with a bad checksum, 0 with a bad header, 0 bytes skipped\n$)";
+        QTest::newRow("garbage only")
+            << QStringList{} << noise + badHeader + badChecksum
+            << R"(no status frame from the debugger on \S+ within 1 s: 118 bytes received, 1 frame )"
+               R"(with a bad checksum, 1 with a bad header, 108 bytes skipped\n$)";
+        QTest::newRow("corrupted response")
+            << QStringList{"--corrupt", "0x6002"} << QByteArray()
+            << R"(did not complete within 1 s: missing modelName \(0x6002\); [1-9][0-9]* bytes )"
+               R"(received, 1 frame with a bad checksum, [0-9]+ with a bad header, [0-9]+ bytes )"
+               R"(skipped\n$)";
+    }
+    void timeOutSaysWhatArrived() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QByteArray, peerBytes);
+        QFETCH(QString, pattern);
+        std::unique_ptr<SimProcess> sim;
+        std::unique_ptr<RawPeer> peer;
+        QString device;
+        if (simArgs.isEmpty()) {
+            peer = std::make_unique<RawPeer>(peerBytes);
+            device = peer->device();
+        } else {
+            sim = std::make_unique<SimProcess>(simArgs);
+            device = sim->device();
+        }
+        QVERIFY(!device.isEmpty());
+        const Result result = RunCli({"read", "--device", device, "--timeout", "1"});
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.contains(QRegularExpression(pattern)), qPrintable(result.err));
+        QCOMPARE(result.err.count('\n'), 1);
     }
 
     void writeIsVerified() {

@@ -145,14 +145,14 @@ void TestWindowEndToEnd::readAllShowsAndBacksUp() {
     // The request went out byte for byte.
     QCOMPARE(Frame(simulator->receivedFrames().at(0)), QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
     const settings::SettingsImage controller = simulator->image();
-    QCOMPARE(Bytes(state->image).mid(0, 400), Bytes(controller).mid(0, 400));
+    QCOMPARE(Bytes(form->session.image()).mid(0, 400), Bytes(controller).mid(0, 400));
 
     const QStringList files = backups();
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^Temp\\d{8} \\d{6}\\.can$").match(files[0]).hasMatch());
     QFile backup(dir->filePath("Temp/" + files[0]));
     QVERIFY(backup.open(QIODevice::ReadOnly));
-    QCOMPARE(backup.readAll(), Bytes(state->image));
+    QCOMPARE(backup.readAll(), Bytes(form->session.image()));
     const auto notice = prompts->calls.last();
     QCOMPARE(notice.title, QStringLiteral("Notice"));
     QVERIFY(notice.text.startsWith("Read finished and all settings was saved into temp file\r\n"));
@@ -209,7 +209,7 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     const settings::SettingsImage committed = simulator->committedImage();
     for (const settings::Block& block : settings::WritableBlocks) {
         QCOMPARE(Bytes(committed).mid(int(block.offset), int(block.capacity)),
-                 Bytes(state->image).mid(int(block.offset), int(block.capacity)));
+                 Bytes(form->session.image()).mid(int(block.offset), int(block.capacity)));
     }
     QCOMPARE(int(settings::Get(committed, settings::speedLimit)), 3200);
     QCOMPARE(int(settings::Get(committed, settings::startupAngle)), 120);
@@ -261,7 +261,7 @@ void TestWindowEndToEnd::offlineControllerRefusesReadAll() {
     options.controllerOnline = false;
     startSimulator(options);
     form->ui.Btn_Open->click();
-    QTRY_VERIFY_WITH_TIMEOUT(state->linkStatus.debuggerLinked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->session.status().debuggerLinked, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(0, 255, 0), 2000);
     QCOMPARE(form->ui.Shape2->brushColor(), QColor(192, 192, 192));
     QVERIFY(!form->ui.Btn_Read->isEnabled());
@@ -284,9 +284,9 @@ void TestWindowEndToEnd::missingResponseMakesNoBackup() {
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     form->ui.Btn_Read->click();
-    QTRY_COMPARE_WITH_TIMEOUT(state->readCounter, 8, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->session.readCounter(), 8, 5000);
     QTest::qWait(600); // a few supervision ticks
-    QCOMPARE(state->readCounter, 8);
+    QCOMPARE(form->session.readCounter(), 8);
     QVERIFY(backups().isEmpty());
     QCOMPARE(Count(*prompts, Kind::Information), 0);
     QVERIFY(!state->settingsRead);
@@ -354,7 +354,7 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage read = state->image;
+    const settings::SettingsImage read = form->session.image();
     prompts->fileNames = {dir->filePath("bike")};
     form->ui.Savetofile1->trigger();
     QVERIFY(QFile::exists(dir->filePath("bike.can")));
@@ -362,7 +362,7 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     makeWindow();
     prompts->fileNames = {dir->filePath("bike.can")};
     form->ui.ReadFille1->trigger();
-    QVERIFY(state->image == read);
+    QVERIFY(form->session.image() == read);
     QVERIFY(!state->settingsRead); // loading does not allow a write by itself
     QCOMPARE(form->ui.info_model->text(), QStringLiteral("VT-500M"));
     QCOMPARE(form->ui.rimzise_inch->currentText(), QStringLiteral("27.5"));
@@ -401,15 +401,15 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
     QVERIFY(QFile::setPermissions(ro.fileName(),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    state->image.bytes.fill(0x21);
-    const settings::SettingsImage image = state->image;
+    form->session.image().bytes.fill(0x21);
+    const settings::SettingsImage image = form->session.image();
     form->ui.speedlimit->setValue(42);
     prompts->fileNames = {dir->filePath(name)};
     (save ? form->ui.Savetofile1 : form->ui.ReadFille1)->trigger();
 
     QCOMPARE(prompts->calls.last().kind, Kind::Error);
     QCOMPARE(prompts->calls.last().text, message);
-    QVERIFY(state->image == image);
+    QVERIFY(form->session.image() == image);
     QCOMPARE(form->ui.speedlimit->Value(), 42);
     QVERIFY(!state->settingsRead);
     QFile check(ro.fileName());

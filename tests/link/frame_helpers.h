@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the protocol tests.
+#include "link/block_writer.h"
 #include "link/frame.h"
 #include "link/receiver.h"
 
@@ -32,3 +33,16 @@ inline void Feed(proto::FrameReceiver& rx, const QByteArray& bytes, proto::Frame
     proto::AVS1ReceiveData(rx, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                            static_cast<std::size_t>(bytes.size()), sink);
 }
+
+// A port that keeps every block written while it is open.
+struct FakePort : proto::BlockWriter {
+    bool open = true;
+    QList<QByteArray> written;
+    bool writeBlock(const std::uint8_t* data, std::uint16_t count) override {
+        if (!open || count == 0) {
+            return false;
+        }
+        written.append(QByteArray(reinterpret_cast<const char*>(data), count));
+        return true;
+    }
+};

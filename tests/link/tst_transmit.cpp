@@ -6,18 +6,6 @@
 
 namespace {
 
-struct FakePort : proto::BlockWriter {
-    bool open = true;
-    QList<QByteArray> written;
-    bool writeBlock(const std::uint8_t* data, std::uint16_t count) override {
-        if (!open || count == 0) {
-            return false;
-        }
-        written.append(QByteArray(reinterpret_cast<const char*>(data), count));
-        return true;
-    }
-};
-
 struct Rig {
     proto::TxBuffer tx;
     FakePort port;

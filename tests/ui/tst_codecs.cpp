@@ -94,11 +94,11 @@ void TestCodecs::showSpeedWheel() {
     QFETCH(bool, noLimit);
     QFETCH(QString, size);
     QFETCH(int, circumference);
-    Set(state->image, speedLimit, std::uint16_t(speed));
-    Set(state->image, wheelSizeCode, std::uint16_t(code));
-    Set(state->image, settings::circumference, std::uint16_t(stored));
+    Set(form->session.image(), speedLimit, std::uint16_t(speed));
+    Set(form->session.image(), wheelSizeCode, std::uint16_t(code));
+    Set(form->session.image(), settings::circumference, std::uint16_t(stored));
     form->ui.nospeedlimt->setChecked(!noLimit);
-    ShowSpeedWheel(form->ui, state->image);
+    ShowSpeedWheel(form->ui, form->session.image());
     QCOMPARE(form->ui.speedlimit->Value(), shownSpeed);
     QCOMPARE(form->ui.nospeedlimt->isChecked(), noLimit);
     QCOMPARE(form->ui.rimzise_inch->currentText(), size);
@@ -136,11 +136,11 @@ void TestCodecs::collectSpeedWheel() {
     form->ui.speedlimit->findChild<QLineEdit*>()->setText(speedText);
     form->ui.rimzise_inch->setEditText(size);
     form->ui.rimzise_mm->setValue(2000);
-    CollectSpeedWheel(form->ui, state->image);
-    const auto* b = state->image.bytes.data() + speedWheelBlock.offset;
+    CollectSpeedWheel(form->ui, form->session.image());
+    const auto* b = form->session.image().bytes.data() + speedWheelBlock.offset;
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
-    QCOMPARE(int(Get(state->image, circumference)), 2000);
-    QCOMPARE(int(state->image.bytes[speedWheelBlock.lengthAt()]), 6);
+    QCOMPARE(int(Get(form->session.image(), circumference)), 2000);
+    QCOMPARE(int(form->session.image().bytes[speedWheelBlock.lengthAt()]), 6);
 }
 
 void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
@@ -164,59 +164,59 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
     QFETCH(QString, edit);
     QFETCH(int, written);
     QFETCH(int, circumference);
-    Set(state->image, wheelSizeCode, std::uint16_t(code));
-    Set(state->image, settings::circumference, std::uint16_t(stored));
-    ShowSpeedWheel(form->ui, state->image);
+    Set(form->session.image(), wheelSizeCode, std::uint16_t(code));
+    Set(form->session.image(), settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(form->ui, form->session.image());
     if (!edit.isEmpty()) {
         form->ui.rimzise_inch->setEditText(edit);
     }
-    CollectSpeedWheel(form->ui, state->image);
-    QCOMPARE(int(Get(state->image, wheelSizeCode)), written);
-    QCOMPARE(int(Get(state->image, settings::circumference)), circumference);
+    CollectSpeedWheel(form->ui, form->session.image());
+    QCOMPARE(int(Get(form->session.image(), wheelSizeCode)), written);
+    QCOMPARE(int(Get(form->session.image(), settings::circumference)), circumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
-    state->image.bytes.fill(0x5A);
+    form->session.image().bytes.fill(0x5A);
     form->ui.speedlimit->setValue(30);
     form->ui.rimzise_inch->setEditText("27,5");
     try {
-        CollectSpeedWheel(form->ui, state->image);
+        CollectSpeedWheel(form->ui, form->session.image());
         QFAIL("accepted");
     } catch (const WheelSizeError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'27,5' is not a valid floating point value"));
     }
-    QCOMPARE(int(Get(state->image, speedLimit)), 3000);
+    QCOMPARE(int(Get(form->session.image(), speedLimit)), 3000);
     for (std::size_t at = 265; at <= 269; ++at) {
-        QCOMPARE(int(state->image.bytes[at]), 0x5A);
+        QCOMPARE(int(form->session.image().bytes[at]), 0x5A);
     }
 }
 
 void TestCodecs::startupAngle() {
-    ShowStartupAngle(form->ui, state->image); // 0 in the image
+    ShowStartupAngle(form->ui, form->session.image()); // 0 in the image
     QCOMPARE(form->ui.startupangle->Value(), 60);
     form->ui.startupangle->findChild<QLineEdit*>()->setText("200");
-    CollectStartupAngle(form->ui, state->image);
-    QCOMPARE(int(Get(state->image, settings::startupAngle)), 180);
+    CollectStartupAngle(form->ui, form->session.image());
+    QCOMPARE(int(Get(form->session.image(), settings::startupAngle)), 180);
     QCOMPARE(form->ui.startupangle->text(), QStringLiteral("180"));
-    QCOMPARE(int(state->image.bytes[startupAngleBlock.lengthAt()]), 2);
+    QCOMPARE(int(form->session.image().bytes[startupAngleBlock.lengthAt()]), 2);
 }
 
 void TestCodecs::assistFieldsHeldInRange() {
-    Set(state->image, levelAcceleration, 0, 2);
-    Set(state->image, levelAcceleration, 9, 3);
-    Set(state->image, rampCurve1, 600);
-    Set(state->image, rampCurve3, 0);
-    ShowAssistBlock(form->ui, state->image);
+    Set(form->session.image(), levelAcceleration, 0, 2);
+    Set(form->session.image(), levelAcceleration, 9, 3);
+    Set(form->session.image(), rampCurve1, 600);
+    Set(form->session.image(), rampCurve3, 0);
+    ShowAssistBlock(form->ui, form->session.image());
     QCOMPARE(form->ui.SpinEdit_6010_3->Value(), 1);
     QCOMPARE(form->ui.SpinEdit_6010_4->Value(), 8);
     QCOMPARE(form->ui.SpinEdit_6010_14_15->Value(), 500);
-    CollectAssistBlock(form->ui, state->image);
-    QCOMPARE(int(Get(state->image, levelAcceleration, 2)), 1);
-    QCOMPARE(int(Get(state->image, levelAcceleration, 3)), 8);
-    QCOMPARE(int(Get(state->image, rampCurve1)), 500);
-    QCOMPARE(int(Get(state->image, rampCurve3)), 1);
-    QCOMPARE(int(state->image.bytes[assistBlock.lengthAt()]), 64);
+    CollectAssistBlock(form->ui, form->session.image());
+    QCOMPARE(int(Get(form->session.image(), levelAcceleration, 2)), 1);
+    QCOMPARE(int(Get(form->session.image(), levelAcceleration, 3)), 8);
+    QCOMPARE(int(Get(form->session.image(), rampCurve1)), 500);
+    QCOMPARE(int(Get(form->session.image(), rampCurve3)), 1);
+    QCOMPARE(int(form->session.image().bytes[assistBlock.lengthAt()]), 64);
 }
 
 void TestCodecs::systemTexts_data() {
@@ -239,10 +239,10 @@ void TestCodecs::systemTexts() {
     QFETCH(int, lowCut);
     QFETCH(QString, motorText);
     QFETCH(QString, ratioText);
-    Set(state->image, motorType, std::uint16_t(motor));
-    Set(state->image, reductionRatio, std::uint16_t(ratio));
-    Set(state->image, lowCutVoltage, std::uint16_t(lowCut));
-    ShowSystemBlock(form->ui, state->image);
+    Set(form->session.image(), motorType, std::uint16_t(motor));
+    Set(form->session.image(), reductionRatio, std::uint16_t(ratio));
+    Set(form->session.image(), lowCutVoltage, std::uint16_t(lowCut));
+    ShowSystemBlock(form->ui, form->session.image());
     QCOMPARE(form->ui.motor_type_d18->text(), motorText);
     QCOMPARE(form->ui.motor_rr_d22_d23->text(), ratioText.replace('.', QLocale().decimalPoint()));
     QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
@@ -250,11 +250,11 @@ void TestCodecs::systemTexts() {
 
 // An unnamed code never leaves the previous controller's name on screen.
 void TestCodecs::unnamedSensorShowsUnknow() {
-    Set(state->image, tempSensor, 1);
-    ShowSystemBlock(form->ui, state->image);
+    Set(form->session.image(), tempSensor, 1);
+    ShowSystemBlock(form->ui, form->session.image());
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
-    Set(state->image, tempSensor, 3);
-    ShowSystemBlock(form->ui, state->image);
+    Set(form->session.image(), tempSensor, 3);
+    ShowSystemBlock(form->ui, form->session.image());
     QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("Unknow"));
 }
 
@@ -274,7 +274,7 @@ void TestCodecs::textBlocks() {
     QFETCH(int, length);
     QFETCH(QString, shown);
     form->ui.info_software->setText("before");
-    SettingsImage& image = state->image;
+    SettingsImage& image = form->session.image();
     image.bytes.fill('y'); // what follows the block must never show
     SetText(image, softwareVersion, data, length);
     ShowSoftwareVersion(form->ui, image);
@@ -284,19 +284,19 @@ void TestCodecs::textBlocks() {
 // Show and collect every block of an arbitrary image: nothing outside the collected fields moves.
 void TestCodecs::collectsTouchOnlyTheirFields() {
     const SettingsImage original = Patterned(11);
-    state->image = original;
-    ShowAllBlocks(form->ui, state->image);
-    CollectSpeedWheel(form->ui, state->image);
-    CollectStartupAngle(form->ui, state->image);
-    CollectAssistBlock(form->ui, state->image);
-    CollectSystemBlock(form->ui, state->image);
+    form->session.image() = original;
+    ShowAllBlocks(form->ui, form->session.image());
+    CollectSpeedWheel(form->ui, form->session.image());
+    CollectStartupAngle(form->ui, form->session.image());
+    CollectAssistBlock(form->ui, form->session.image());
+    CollectSystemBlock(form->ui, form->session.image());
     const auto collected = [](std::size_t at) {
         return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
                at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
                (at >= 375 && at <= 392) || at == 399;
     };
     for (std::size_t at = 0; at < kImageSize; ++at) {
-        if (!collected(at) && state->image.bytes[at] != original.bytes[at]) {
+        if (!collected(at) && form->session.image().bytes[at] != original.bytes[at]) {
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
         }
     }
@@ -330,8 +330,8 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         if (seed % 4 == 0) {
             Set(original, speedLimit, 0xFFFF);
         }
-        state->image = original;
-        ShowAllBlocks(form->ui, state->image);
+        form->session.image() = original;
+        ShowAllBlocks(form->ui, form->session.image());
         const QString angle = form->ui.startupangle->text();
         QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
         bool ok = false;
@@ -340,14 +340,14 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
         // What the confirmation lists is what Write All then does.
-        const SettingsImage preview = PreviewWrite(form->ui, state->image, true);
+        const SettingsImage preview = PreviewWrite(form->ui, form->session.image(), true);
         state->settingsRead = true;
         prompts.confirmAnswers = {true};
         form->Btn_Save1Click(); // the port is closed: nothing leaves
-        if (!(state->image == PrepareWrite(original))) {
+        if (!(form->session.image() == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
         }
-        if (!DifferingValues(preview, state->image).empty()) {
+        if (!DifferingValues(preview, form->session.image()).empty()) {
             QFAIL(qPrintable(QStringLiteral("preview and Write All differ, seed %1").arg(seed)));
         }
     }

@@ -49,10 +49,10 @@ class TestSupervision : public QObject {
         form->Timer1.stop(); // ticks come from the test
     }
     void link(int linked, int online, int busy0 = 0, int busy1 = 0) {
-        state->linkStatus.debuggerLinked = std::uint8_t(linked);
-        state->linkStatus.controllerOnline = std::uint8_t(online);
-        state->linkStatus.busyFlag0 = std::uint8_t(busy0);
-        state->linkStatus.busyFlag1 = std::uint8_t(busy1);
+        form->session.status().debuggerLinked = std::uint8_t(linked);
+        form->session.status().controllerOnline = std::uint8_t(online);
+        form->session.status().busyFlag0 = std::uint8_t(busy0);
+        form->session.status().busyFlag1 = std::uint8_t(busy1);
     }
     QStringList backups() const {
         return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
@@ -83,11 +83,11 @@ class TestSupervision : public QObject {
         QFETCH(int, counterAfter);
         QFETCH(bool, saved);
         link(1, 1);
-        state->readCounter = counter;
+        form->session.setReadCounter(counter);
         state->settingsRead = alreadyRead;
-        state->image.bytes.fill(0x4C);
+        form->session.image().bytes.fill(0x4C);
         form->Timer1Timer();
-        QCOMPARE(state->readCounter, counterAfter);
+        QCOMPARE(form->session.readCounter(), counterAfter);
         QCOMPARE(backups().size(), saved ? 1 : 0);
         QCOMPARE(prompts->calls.size(), saved ? 1 : 0);
         QCOMPARE(state->settingsRead, saved || alreadyRead);
@@ -149,7 +149,7 @@ class TestSupervision : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         link(1, 1);
-        state->readCounter = 9;
+        form->session.setReadCounter(9);
         form->Timer1.start(10);
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
         form->Timer1.stop();
@@ -159,7 +159,7 @@ class TestSupervision : public QObject {
         QVERIFY2(text.startsWith("Invalid filename: " + dir->filePath("Temp/Temp")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(".can."), qPrintable(text));
-        QCOMPARE(state->readCounter, 0);
+        QCOMPARE(form->session.readCounter(), 0);
         QVERIFY(!state->settingsRead);
         QCOMPARE(prompts->calls.size(), 1); // not retried for that read
     }
@@ -179,8 +179,8 @@ class TestSupervision : public QObject {
             QVERIFY(QFile::link(victim, dir->filePath(name)));
         }
         link(1, 1);
-        state->readCounter = 9;
-        state->image.bytes.fill(0x4C);
+        form->session.setReadCounter(9);
+        form->session.image().bytes.fill(0x4C);
         form->Timer1Timer();
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().kind, Kind::Information);
@@ -267,7 +267,7 @@ class TestSupervision : public QObject {
         link(1, 1);
         form->Timer1Timer();
         QCOMPARE(form->ui.Shape1->brushColor(), kLime);
-        state->readCounter = 9;
+        form->session.setReadCounter(9);
         form->Timer1.start(20);
         QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
         QCOMPARE(duringNotice, kSilver);
@@ -281,17 +281,17 @@ class TestSupervision : public QObject {
         link(1, 1);
         form->Btn_ReadClick();
         QVERIFY(!form->readProgress->isHidden());
-        state->readCounter = 4;
+        form->session.setReadCounter(4);
         form->Timer1Timer();
         QCOMPARE(form->readProgress->text(), QStringLiteral("4 of 9"));
-        state->readCounter = 9;
+        form->session.setReadCounter(9);
         form->Timer1Timer();
         QVERIFY(form->readProgress->isHidden());
         QCOMPARE(form->messageStatus->text(),
                  "Automatic copy: " + dir->filePath("Temp/" + backups().first()));
 
         form->Btn_ReadClick(); // read again: no copy, and the bar says so
-        state->readCounter = 9;
+        form->session.setReadCounter(9);
         form->Timer1Timer();
         QVERIFY(form->messageStatus->text().contains("no automatic copy"));
 
@@ -386,13 +386,12 @@ class TestSupervision : public QObject {
             rows << shown->table->item(r, 0)->text() + "=" + shown->table->item(r, 1)->text() +
                         "|" + shown->table->item(r, 2)->text();
         }
-        QCOMPARE(
-            rows,
-            (QStringList{"modelName=|EB-9",
-                         "circumference=" +
-                             QString::number(settings::Get(state->image, settings::circumference)) +
-                             " mm|2000 mm",
-                         "startupAngle=90 degrees|60 degrees"}));
+        QCOMPARE(rows, (QStringList{"modelName=|EB-9",
+                                    "circumference=" +
+                                        QString::number(settings::Get(form->session.image(),
+                                                                      settings::circumference)) +
+                                        " mm|2000 mm",
+                                    "startupAngle=90 degrees|60 degrees"}));
     }
 
     // Backups: the copies newest first, filtered by serial number; the one opened is shown as a
@@ -450,9 +449,9 @@ class TestSupervision : public QObject {
         QCOMPARE(prompts->calls.first().title, QStringLiteral("Warring"));
         QVERIFY(form->ui.Btn_Open->isEnabled());
         QVERIFY(!form->ui.Btn_Read->isEnabled());
-        QCOMPARE(state->linkStatus.debuggerLinked, 0);
-        QCOMPARE(state->linkStatus.controllerOnline, 0);
-        QCOMPARE(state->linkStatus.busyFlag0, 1);
+        QCOMPARE(form->session.status().debuggerLinked, 0);
+        QCOMPARE(form->session.status().controllerOnline, 0);
+        QCOMPARE(form->session.status().busyFlag0, 1);
         QVERIFY(!state->settingsRead);
     }
 

@@ -1,0 +1,67 @@
+#pragma once
+#include "link/block_writer.h"
+#include "link/dispatch.h"
+#include "link/receiver.h"
+#include "link/transmit.h"
+#include "settings/settings_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace proto {
+
+// What a session reports to its owner, and how it lets the owner's events run.
+struct SessionHooks {
+    // Runs after each frame handed to the port (the window lets its events run).
+    std::function<void()> pumpEvents = {};
+    // A parameter object was stored in the image; the read counter does not count it yet.
+    Dispatcher::BlockStored blockStored = {};
+    // A status frame has written the link status.
+    std::function<void()> statusChanged = {};
+};
+
+// One connection's protocol state: what arrives goes through the receiver and the dispatch into
+// the link status, the read counter and the image; requests go out through the transmit path.
+// The window and the command-line tool each hold one.
+class Session : private FrameSink {
+  public:
+    explicit Session(BlockWriter& port, SessionHooks hooks = {});
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One data event of the port, every byte of it.
+    void receive(const std::uint8_t* bytes, std::size_t n);
+
+    // Clears the read counter and sends the read-all request.
+    void sendReadAll();
+    // Sends the block's bytes as they stand in the image (or in another image).
+    void sendWrite(const settings::Block& block);
+    void sendWrite(const settings::Block& block, const settings::SettingsImage& from);
+    void sendCommit();
+
+    LinkStatus& status() { return status_; }
+    const LinkStatus& status() const { return status_; }
+    // Responses counted since the last read-all request; a read is complete at
+    // responsesPerRead.
+    std::int32_t readCounter() const { return readCounter_; }
+    void setReadCounter(std::int32_t count) { readCounter_ = count; }
+    settings::SettingsImage& image() { return image_; }
+    const settings::SettingsImage& image() const { return image_; }
+    const ReceiveCounters& counters() const { return receiver_.counters; }
+
+  private:
+    void DispatchFrame(const FrameReceiver& rx) override;
+
+    FrameReceiver receiver_;
+    TxBuffer tx_;
+    LinkStatus status_;
+    std::int32_t readCounter_ = 0;
+    settings::SettingsImage image_;
+    Dispatcher dispatcher_;
+    TransmitPath transmit_;
+    std::function<void()> statusChanged_;
+};
+
+} // namespace proto
