@@ -86,29 +86,29 @@ void WriteImage(const settings::SettingsImage& image) {
 // A status line on the terminal, rewritten in place; nothing when stderr is not a terminal.
 class ProgressLine {
   public:
-    ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+    ProgressLine() : m_enabled(isatty(STDERR_FILENO) == 1) {}
     ~ProgressLine() { clear(); }
     Session::Progress callback() {
-        if (!enabled_) {
+        if (!m_enabled) {
             return {};
         }
         return [this](const QString& text) {
             std::fprintf(stderr, "\r%s\033[K", text.toLocal8Bit().constData());
             std::fflush(stderr);
-            shown_ = true;
+            m_shown = true;
         };
     }
     void clear() {
-        if (shown_) {
+        if (m_shown) {
             std::fputs("\r\033[K", stderr);
             std::fflush(stderr);
-            shown_ = false;
+            m_shown = false;
         }
     }
 
   private:
-    bool enabled_;
-    bool shown_ = false;
+    bool m_enabled;
+    bool m_shown = false;
 };
 
 const QString kStdin = QStringLiteral("-");

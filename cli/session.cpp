@@ -27,24 +27,24 @@ QString SecondsText(Timeout timeout) {
 }
 
 Session::Session(Progress progress, QObject* parent)
-    : QObject(parent), progress_(std::move(progress)),
-      link_(comm_, {.pumpEvents = [] { QCoreApplication::processEvents(); },
-                    .blockStored = [this](const settings::Block& block) { onBlockStored(block); },
-                    .statusChanged = [this] { onStatusFrame(); }}) {
-    connect(&comm_, &platform::TComm::receiveData, this, &Session::onData);
-    connect(&comm_, &platform::TComm::requestHangup, this, &Session::onHangup);
+    : QObject(parent), m_progress(std::move(progress)),
+      m_link(m_comm, {.pumpEvents = [] { QCoreApplication::processEvents(); },
+                      .blockStored = [this](const settings::Block& block) { onBlockStored(block); },
+                      .statusChanged = [this] { onStatusFrame(); }}) {
+    connect(&m_comm, &platform::TComm::receiveData, this, &Session::onData);
+    connect(&m_comm, &platform::TComm::requestHangup, this, &Session::onHangup);
 }
 
 Session::~Session() {
-    comm_.close();
+    m_comm.close();
 }
 
 void Session::open(const QString& device) {
-    device_ = device;
-    comm_.CommName = device;
-    comm_.BaudRate = 115200;
+    m_device = device;
+    m_comm.CommName = device;
+    m_comm.BaudRate = 115200;
     try {
-        comm_.open();
+        m_comm.open();
     } catch (const platform::CommOpenError& error) {
         throw Failure(ExitLink, QStringLiteral("cannot open %1: %2")
                                     .arg(device, platform::ExplainPortOpenFailure(
@@ -55,45 +55,45 @@ void Session::open(const QString& device) {
 }
 
 void Session::onData(const QByteArray& bytes) {
-    link_.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                  std::size_t(bytes.size()));
+    m_link.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                   std::size_t(bytes.size()));
 }
 
 void Session::onStatusFrame() {
-    ++statusFrames_;
-    const proto::LinkStatus& status = link_.status();
-    notBusy_ = status.busyFlag0 == 0 && status.busyFlag1 == 0;
-    if (watchLink_ && linkLost_.isEmpty()) {
+    ++m_statusFrames;
+    const proto::LinkStatus& status = m_link.status();
+    m_notBusy = status.busyFlag0 == 0 && status.busyFlag1 == 0;
+    if (m_watchLink && m_linkLost.isEmpty()) {
         if (!status.debuggerLinked) {
-            linkLost_ = QStringLiteral("the debugger lost its link to the controller");
+            m_linkLost = QStringLiteral("the debugger lost its link to the controller");
         } else if (!status.controllerOnline) {
-            linkLost_ = QStringLiteral("the controller went off line");
+            m_linkLost = QStringLiteral("the controller went off line");
         }
     }
 }
 
 void Session::onBlockStored(const settings::Block& block) {
-    arrived_.set(static_cast<std::size_t>(settings::BlockIndexForObject(block.objectId)));
+    m_arrived.set(static_cast<std::size_t>(settings::BlockIndexForObject(block.objectId)));
     // The dispatch counts the response after reporting it.
-    if (reading_ && progress_) {
-        progress_(QStringLiteral("Reading: %1 of %2 responses")
-                      .arg(link_.readCounter() + 1)
-                      .arg(proto::responsesPerRead));
+    if (m_reading && m_progress) {
+        m_progress(QStringLiteral("Reading: %1 of %2 responses")
+                       .arg(m_link.readCounter() + 1)
+                       .arg(proto::responsesPerRead));
     }
 }
 
 void Session::onHangup() {
-    hungUp_ = true;
-    comm_.close();
+    m_hungUp = true;
+    m_comm.close();
 }
 
 void Session::throwIfBroken() const {
-    if (hungUp_) {
+    if (m_hungUp) {
         throw Failure(ExitLink,
-                      QStringLiteral("the debugger was removed (%1 is gone)").arg(device_));
+                      QStringLiteral("the debugger was removed (%1 is gone)").arg(m_device));
     }
-    if (!linkLost_.isEmpty()) {
-        throw Failure(ExitLink, linkLost_);
+    if (!m_linkLost.isEmpty()) {
+        throw Failure(ExitLink, m_linkLost);
     }
 }
 
@@ -107,12 +107,12 @@ bool Session::waitUntil(const std::function<bool()>& done, Timeout timeout) {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // Connected after the session's own handlers, so the check sees the frames just received.
-    connect(&comm_, &platform::TComm::receiveData, &loop, [&] {
-        if (done() || hungUp_ || !linkLost_.isEmpty()) {
+    connect(&m_comm, &platform::TComm::receiveData, &loop, [&] {
+        if (done() || m_hungUp || !m_linkLost.isEmpty()) {
             loop.quit();
         }
     });
-    connect(&comm_, &platform::TComm::requestHangup, &loop, &QEventLoop::quit);
+    connect(&m_comm, &platform::TComm::requestHangup, &loop, &QEventLoop::quit);
     timer.start(timeout);
     loop.exec();
     throwIfBroken();
@@ -124,29 +124,29 @@ void Session::pause(Timeout duration) {
 }
 
 bool Session::waitForStatus(Timeout timeout) {
-    const std::uint64_t before = statusFrames_;
-    return waitUntil([&] { return statusFrames_ > before; }, timeout);
+    const std::uint64_t before = m_statusFrames;
+    return waitUntil([&] { return m_statusFrames > before; }, timeout);
 }
 
 void Session::waitForLink(Timeout timeout) {
     if (!waitForStatus(timeout)) {
         throw Failure(ExitLink,
                       QStringLiteral("no status frame from the debugger on %1 within %2: %3")
-                          .arg(device_, SecondsText(timeout), receivedText()));
+                          .arg(m_device, SecondsText(timeout), receivedText()));
     }
-    if (!link_.status().debuggerLinked) {
+    if (!m_link.status().debuggerLinked) {
         throw Failure(ExitLink, QStringLiteral("the debugger is not linked to the controller"));
     }
-    if (!link_.status().controllerOnline) {
+    if (!m_link.status().controllerOnline) {
         throw Failure(ExitLink, QStringLiteral("the controller is off line"));
     }
-    watchLink_ = true;
+    m_watchLink = true;
 }
 
 QString Session::missingObjects() const {
     QStringList names;
     for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
-        if (!arrived_.test(i)) {
+        if (!m_arrived.test(i)) {
             names.append(BlockName(settings::ParameterBlocks[i]));
         }
     }
@@ -154,7 +154,7 @@ QString Session::missingObjects() const {
 }
 
 QString Session::receivedText() const {
-    const proto::ReceiveCounters& c = link_.counters();
+    const proto::ReceiveCounters& c = m_link.counters();
     const auto count = [](std::uint64_t n, const char* one, const char* many) {
         return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
     };
@@ -164,18 +164,19 @@ QString Session::receivedText() const {
 }
 
 settings::SettingsImage Session::readAll(Timeout timeout) {
-    link_.image() = {};
-    arrived_.reset();
-    reading_ = true;
-    if (progress_) {
-        progress_(QStringLiteral("Reading: 0 of %1 responses").arg(proto::responsesPerRead));
+    m_link.image() = {};
+    m_arrived.reset();
+    m_reading = true;
+    if (m_progress) {
+        m_progress(QStringLiteral("Reading: 0 of %1 responses").arg(proto::responsesPerRead));
     }
-    link_.sendReadAll();
+    m_link.sendReadAll();
     const bool complete = waitUntil(
-        [&] { return arrived_.all() && link_.readCounter() >= proto::responsesPerRead; }, timeout);
-    reading_ = false;
+        [&] { return m_arrived.all() && m_link.readCounter() >= proto::responsesPerRead; },
+        timeout);
+    m_reading = false;
     if (!complete) {
-        if (!arrived_.all()) {
+        if (!m_arrived.all()) {
             throw Failure(ExitLink,
                           QStringLiteral("the read did not complete within %1: missing %2; %3")
                               .arg(SecondsText(timeout), missingObjects(), receivedText()));
@@ -183,11 +184,11 @@ settings::SettingsImage Session::readAll(Timeout timeout) {
         throw Failure(ExitLink,
                       QStringLiteral("the read did not complete within %1: %2 of %3 responses; %4")
                           .arg(SecondsText(timeout))
-                          .arg(link_.readCounter())
+                          .arg(m_link.readCounter())
                           .arg(proto::responsesPerRead)
                           .arg(receivedText()));
     }
-    return link_.image();
+    return m_link.image();
 }
 
 void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
@@ -197,28 +198,28 @@ void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
         const auto& blocks = settings::WritableBlocks;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const settings::Block& block = blocks[i];
-            if (progress_) {
-                progress_(QStringLiteral("Writing: %1 (%2 of %3)")
-                              .arg(BlockName(block))
-                              .arg(i + 1)
-                              .arg(blocks.size()));
+            if (m_progress) {
+                m_progress(QStringLiteral("Writing: %1 (%2 of %3)")
+                               .arg(BlockName(block))
+                               .arg(i + 1)
+                               .arg(blocks.size()));
             }
             throwIfBroken();
-            link_.sendWrite(block, image);
+            m_link.sendWrite(block, image);
             sent.append(BlockName(block));
             pause(kWritePause);
         }
-        if (progress_) {
-            progress_(QStringLiteral("Writing: commit"));
+        if (m_progress) {
+            m_progress(QStringLiteral("Writing: commit"));
         }
         throwIfBroken();
-        link_.sendCommit();
+        m_link.sendCommit();
         committed = true;
         // The debugger raises a busy bit while it applies the writes; a status frame without
         // one, a pause after the commit, tells that it is done.
         pause(kWritePause);
-        const std::uint64_t before = statusFrames_;
-        if (!waitUntil([&] { return statusFrames_ > before && notBusy_; }, timeout)) {
+        const std::uint64_t before = m_statusFrames;
+        if (!waitUntil([&] { return m_statusFrames > before && m_notBusy; }, timeout)) {
             throw Failure(ExitLink,
                           QStringLiteral("the debugger did not report the end of the write "
                                          "within %1")

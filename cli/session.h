@@ -26,11 +26,11 @@ enum ExitCode : int {
 class Failure : public std::runtime_error {
   public:
     Failure(int exitCode, const QString& message)
-        : std::runtime_error(message.toStdString()), exitCode_(exitCode) {}
-    int exitCode() const { return exitCode_; }
+        : std::runtime_error(message.toStdString()), m_exitCode(exitCode) {}
+    int exitCode() const { return m_exitCode; }
 
   private:
-    int exitCode_;
+    int m_exitCode;
 };
 
 using Timeout = std::chrono::milliseconds;
@@ -63,13 +63,13 @@ class Session : public QObject {
     // link does not end this wait, a lost device does.
     bool waitForStatus(Timeout timeout);
     // What the last status frame reported.
-    const proto::LinkStatus& status() const { return link_.status(); }
+    const proto::LinkStatus& status() const { return m_link.status(); }
 
     // What arrived and what the receiver dropped, for a time-out: "N bytes received, ...".
     QString receivedText() const;
 
     // Bytes received since the session was opened.
-    std::uint64_t bytesReceived() const { return link_.counters().bytesReceived; }
+    std::uint64_t bytesReceived() const { return m_link.counters().bytesReceived; }
 
   private:
     void onData(const QByteArray& bytes);
@@ -83,18 +83,18 @@ class Session : public QObject {
     void throwIfBroken() const;
     QString missingObjects() const;
 
-    Progress progress_;
-    platform::TComm comm_;
-    proto::Session link_;
+    Progress m_progress;
+    platform::TComm m_comm;
+    proto::Session m_link;
 
-    QString device_;
-    std::uint64_t statusFrames_ = 0;
-    bool notBusy_ = false;   // the last status frame reported no transfer in progress
-    bool watchLink_ = false; // a lost link or controller ends the session
-    QString linkLost_;       // why the link ended, empty while it holds
-    bool hungUp_ = false;
-    bool reading_ = false;
-    std::bitset<8> arrived_; // parameter objects stored since the read-all request
+    QString m_device;
+    std::uint64_t m_statusFrames = 0;
+    bool m_notBusy = false;   // the last status frame reported no transfer in progress
+    bool m_watchLink = false; // a lost link or controller ends the session
+    QString m_linkLost;       // why the link ended, empty while it holds
+    bool m_hungUp = false;
+    bool m_reading = false;
+    std::bitset<8> m_arrived; // parameter objects stored since the read-all request
 };
 
 // Text of a time-out in seconds for messages: "5 s", "0.5 s".

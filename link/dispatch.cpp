@@ -34,18 +34,18 @@ void StoreObjectPayload(const FrameReceiver& rx, const settings::Block& block,
 void Dispatcher::DispatchFrame(const FrameReceiver& rx) {
     const std::uint16_t objectId = ObjectIdOf(rx.rxBuffer.data());
     if (objectId == statusObjectId) {
-        DecodeStatus(rx, status_);
+        DecodeStatus(rx, m_status);
         return;
     }
     const settings::Block* block = settings::BlockForObject(objectId);
     if (block == nullptr) {
         return;
     }
-    StoreObjectPayload(rx, *block, image_);
-    if (blockStored_) {
-        blockStored_(*block);
+    StoreObjectPayload(rx, *block, m_image);
+    if (m_blockStored) {
+        m_blockStored(*block);
     }
-    ++readCounter_;
+    ++m_readCounter;
 }
 
 } // namespace proto

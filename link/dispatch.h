@@ -31,16 +31,16 @@ class Dispatcher : public FrameSink {
 
     Dispatcher(LinkStatus& status, std::int32_t& readCounter, settings::SettingsImage& image,
                BlockStored blockStored = {})
-        : status_(status), readCounter_(readCounter), image_(image),
-          blockStored_(std::move(blockStored)) {}
+        : m_status(status), m_readCounter(readCounter), m_image(image),
+          m_blockStored(std::move(blockStored)) {}
 
     void DispatchFrame(const FrameReceiver& rx) override;
 
   private:
-    LinkStatus& status_;
-    std::int32_t& readCounter_;
-    settings::SettingsImage& image_;
-    BlockStored blockStored_;
+    LinkStatus& m_status;
+    std::int32_t& m_readCounter;
+    settings::SettingsImage& m_image;
+    BlockStored m_blockStored;
 };
 
 } // namespace proto

@@ -5,38 +5,38 @@
 namespace proto {
 
 Session::Session(BlockWriter& port, SessionHooks hooks)
-    : dispatcher_(status_, readCounter_, image_, std::move(hooks.blockStored)),
-      transmit_(tx_, port, std::move(hooks.pumpEvents)),
-      statusChanged_(std::move(hooks.statusChanged)) {}
+    : m_dispatcher(m_status, m_readCounter, m_image, std::move(hooks.blockStored)),
+      m_transmit(m_tx, port, std::move(hooks.pumpEvents)),
+      m_statusChanged(std::move(hooks.statusChanged)) {}
 
 void Session::receive(const std::uint8_t* bytes, std::size_t n) {
-    AVS1ReceiveData(receiver_, bytes, n, *this);
+    AVS1ReceiveData(m_receiver, bytes, n, *this);
 }
 
 void Session::DispatchFrame(const FrameReceiver& rx) {
-    dispatcher_.DispatchFrame(rx);
-    if (statusChanged_ && ObjectIdOf(rx.rxBuffer.data()) == statusObjectId) {
-        statusChanged_();
+    m_dispatcher.DispatchFrame(rx);
+    if (m_statusChanged && ObjectIdOf(rx.rxBuffer.data()) == statusObjectId) {
+        m_statusChanged();
     }
 }
 
 void Session::sendReadAll() {
-    readCounter_ = 0;
-    transmit_.SendReadAllRequest();
+    m_readCounter = 0;
+    m_transmit.SendReadAllRequest();
 }
 
 void Session::sendWrite(const settings::Block& block) {
-    sendWrite(block, image_);
+    sendWrite(block, m_image);
 }
 
 void Session::sendWrite(const settings::Block& block, const settings::SettingsImage& from) {
-    transmit_.SendWriteFrame(block.objectHigh(), block.objectLow(),
-                             static_cast<std::uint16_t>(block.capacity),
-                             from.bytes.data() + block.offset);
+    m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
+                              static_cast<std::uint16_t>(block.capacity),
+                              from.bytes.data() + block.offset);
 }
 
 void Session::sendCommit() {
-    transmit_.SendCommitRequest();
+    m_transmit.SendCommitRequest();
 }
 
 } // namespace proto

@@ -41,27 +41,27 @@ class Session : private FrameSink {
     void sendWrite(const settings::Block& block, const settings::SettingsImage& from);
     void sendCommit();
 
-    LinkStatus& status() { return status_; }
-    const LinkStatus& status() const { return status_; }
+    LinkStatus& status() { return m_status; }
+    const LinkStatus& status() const { return m_status; }
     // Responses counted since the last read-all request; a read is complete at
     // responsesPerRead.
-    std::int32_t readCounter() const { return readCounter_; }
-    void setReadCounter(std::int32_t count) { readCounter_ = count; }
-    settings::SettingsImage& image() { return image_; }
-    const settings::SettingsImage& image() const { return image_; }
-    const ReceiveCounters& counters() const { return receiver_.counters; }
+    std::int32_t readCounter() const { return m_readCounter; }
+    void setReadCounter(std::int32_t count) { m_readCounter = count; }
+    settings::SettingsImage& image() { return m_image; }
+    const settings::SettingsImage& image() const { return m_image; }
+    const ReceiveCounters& counters() const { return m_receiver.counters; }
 
   private:
     void DispatchFrame(const FrameReceiver& rx) override;
 
-    FrameReceiver receiver_;
-    TxBuffer tx_;
-    LinkStatus status_;
-    std::int32_t readCounter_ = 0;
-    settings::SettingsImage image_;
-    Dispatcher dispatcher_;
-    TransmitPath transmit_;
-    std::function<void()> statusChanged_;
+    FrameReceiver m_receiver;
+    TxBuffer m_tx;
+    LinkStatus m_status;
+    std::int32_t m_readCounter = 0;
+    settings::SettingsImage m_image;
+    Dispatcher m_dispatcher;
+    TransmitPath m_transmit;
+    std::function<void()> m_statusChanged;
 };
 
 } // namespace proto

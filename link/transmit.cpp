@@ -5,8 +5,8 @@
 namespace proto {
 
 void TransmitPath::SendReadAllRequest() {
-    tx_.txLength = static_cast<std::int32_t>(
-        BuildFrame(cmdReadAll, statusObjectId, nullptr, 0, tx_.txBuffer.data()));
+    m_tx.txLength = static_cast<std::int32_t>(
+        BuildFrame(cmdReadAll, statusObjectId, nullptr, 0, m_tx.txBuffer.data()));
     SendTxBuffer();
 }
 
@@ -16,22 +16,22 @@ void TransmitPath::SendWriteFrame(std::uint8_t objectHigh, std::uint8_t objectLo
         return;
     }
     const auto objectId = static_cast<std::uint16_t>(objectHigh << 8 | objectLow);
-    tx_.txLength =
-        static_cast<std::int32_t>(BuildFrame(cmdWrite, objectId, data, n, tx_.txBuffer.data()));
+    m_tx.txLength =
+        static_cast<std::int32_t>(BuildFrame(cmdWrite, objectId, data, n, m_tx.txBuffer.data()));
     SendTxBuffer();
 }
 
 void TransmitPath::SendCommitRequest() {
-    tx_.txLength = static_cast<std::int32_t>(
-        BuildFrame(cmdCommit, statusObjectId, nullptr, 0, tx_.txBuffer.data()));
+    m_tx.txLength = static_cast<std::int32_t>(
+        BuildFrame(cmdCommit, statusObjectId, nullptr, 0, m_tx.txBuffer.data()));
     SendTxBuffer();
 }
 
 void TransmitPath::SendTxBuffer() {
     // The result is not examined: a closed port drops the frame silently.
-    (void)port_.writeBlock(tx_.txBuffer.data(), static_cast<std::uint16_t>(tx_.txLength));
-    if (pumpEvents_) {
-        pumpEvents_();
+    (void)m_port.writeBlock(m_tx.txBuffer.data(), static_cast<std::uint16_t>(m_tx.txLength));
+    if (m_pumpEvents) {
+        m_pumpEvents();
     }
 }
 

@@ -19,7 +19,7 @@ inline constexpr std::uint16_t maxWritePayload = 122;
 class TransmitPath {
   public:
     TransmitPath(TxBuffer& tx, BlockWriter& port, std::function<void()> pumpEvents = {})
-        : tx_(tx), port_(port), pumpEvents_(std::move(pumpEvents)) {}
+        : m_tx(tx), m_port(port), m_pumpEvents(std::move(pumpEvents)) {}
 
     void SendReadAllRequest();
     // n from 1 to 122; anything else is refused without sending.
@@ -29,9 +29,9 @@ class TransmitPath {
     void SendTxBuffer();
 
   private:
-    TxBuffer& tx_;
-    BlockWriter& port_;
-    std::function<void()> pumpEvents_;
+    TxBuffer& m_tx;
+    BlockWriter& m_port;
+    std::function<void()> m_pumpEvents;
 };
 
 } // namespace proto

@@ -79,61 +79,61 @@ Result RunScript(const QString& script, const QString& folder) {
 class SimProcess {
   public:
     explicit SimProcess(const QStringList& args) {
-        process_.start(QStringLiteral(SIM_PATH), args);
-        if (process_.waitForReadyRead(10000)) {
-            while (!process_.canReadLine() && process_.waitForReadyRead(2000)) {
+        m_process.start(QStringLiteral(SIM_PATH), args);
+        if (m_process.waitForReadyRead(10000)) {
+            while (!m_process.canReadLine() && m_process.waitForReadyRead(2000)) {
             }
-            device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
         }
     }
     ~SimProcess() { finish(); }
-    const QString& device() const { return device_; }
+    const QString& device() const { return m_device; }
     void finish() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(10000)) {
-                process_.kill();
-                process_.waitForFinished();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished();
             }
         }
     }
 
   private:
-    QProcess process_;
-    QString device_;
+    QProcess m_process;
+    QString m_device;
 };
 
 // A peer on a pty that, once the tool has opened the line, sends these bytes once and then
 // nothing more.
 class RawPeer {
   public:
-    explicit RawPeer(QByteArray bytes) : pty_(sim::OpenPty()), bytes_(std::move(bytes)) {
-        thread_ = std::thread([this] { serve(); });
+    explicit RawPeer(QByteArray bytes) : m_pty(sim::OpenPty()), m_bytes(std::move(bytes)) {
+        m_thread = std::thread([this] { serve(); });
     }
     ~RawPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(pty_.master);
+        m_stop = true;
+        m_thread.join();
+        ::close(m_pty.master);
     }
-    QString device() const { return QString::fromStdString(pty_.slavePath); }
+    QString device() const { return QString::fromStdString(m_pty.slavePath); }
 
   private:
     void serve() {
-        pollfd probe{pty_.master, 0, 0};
-        while (!stop_ && ::poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0) {
+        pollfd probe{m_pty.master, 0, 0};
+        while (!m_stop && ::poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         // The tool empties the line right after opening it.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!stop_ && !bytes_.isEmpty()) {
-            (void)::write(pty_.master, bytes_.constData(), std::size_t(bytes_.size()));
+        if (!m_stop && !m_bytes.isEmpty()) {
+            (void)::write(m_pty.master, m_bytes.constData(), std::size_t(m_bytes.size()));
         }
     }
 
-    sim::Pty pty_;
-    QByteArray bytes_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    sim::Pty m_pty;
+    QByteArray m_bytes;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 void Save(const QString& path, const SettingsImage& image) {
@@ -248,11 +248,11 @@ class TestCli : public QObject {
     Q_OBJECT
 
   private:
-    QTemporaryDir dir_;
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
   private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void version() {
         const Result version = RunCli({"--version"});
@@ -454,7 +454,7 @@ class TestCli : public QObject {
         QFETCH(QString, message);
         Save(path("good.can"), sim::DefaultControllerImage());
 
-        const Result result = RunCli(WithFolder(args, dir_.path()));
+        const Result result = RunCli(WithFolder(args, m_dir.path()));
         QCOMPARE(result.exitCode, 2);
         QVERIFY(result.out.isEmpty());
         const QStringList lines = result.err.split('\n');
@@ -514,19 +514,19 @@ class TestCli : public QObject {
         longFile.write(QByteArray(466, 'x'));
         longFile.close();
         Save(path("good.can"), sim::DefaultControllerImage());
-        QDir(dir_.path()).mkpath("sub");
+        QDir(m_dir.path()).mkpath("sub");
         if (!QFile::exists(path("fifo.can"))) {
             QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.can")).constData(), 0644), 0);
         }
         QFile::link(path("fifo.can"), path("fifo-link.can"));
         QFile::link(path("none"), path("dangling.can"));
 
-        const Result result = RunCli(WithFolder(args, dir_.path()));
+        const Result result = RunCli(WithFolder(args, m_dir.path()));
         QCOMPARE(result.exitCode, 2);
         QVERIFY(result.out.isEmpty());
         QVERIFY2(result.err.startsWith("ebikeset-cli: ") && result.err.count('\n') == 1,
                  qPrintable(result.err));
-        QVERIFY2(result.err.contains(WithFolder(message, dir_.path())), qPrintable(result.err));
+        QVERIFY2(result.err.contains(WithFolder(message, m_dir.path())), qPrintable(result.err));
     }
 
     // "-" is standard input wherever a file is read; write takes exactly 465 bytes there too.
@@ -557,7 +557,7 @@ class TestCli : public QObject {
         QByteArray input(reinterpret_cast<const char*>(image.bytes.data()), 465);
         input = input.leftJustified(bytes, '\0', true);
 
-        const Result result = RunCli(WithFolder(args, dir_.path()), CLI_PATH, input);
+        const Result result = RunCli(WithFolder(args, m_dir.path()), CLI_PATH, input);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.err));
         if (args[0] == "set") {
@@ -638,7 +638,7 @@ class TestCli : public QObject {
             args << sim->device();
         }
 
-        const Result result = RunCli(WithFolder(args, dir_.path()));
+        const Result result = RunCli(WithFolder(args, m_dir.path()));
         const QByteArray all = result.raw + result.err.toUtf8();
         QVERIFY2(result.exitCode == 0 || result.exitCode == 1 || args[0] == "write",
                  qPrintable(result.err));
