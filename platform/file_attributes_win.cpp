@@ -13,8 +13,9 @@ void MarkHidden(const QString& path) {
     const auto name = reinterpret_cast<LPCWSTR>(path.utf16());
     // A failed query gives all bits set, so a missing file counts as hidden and is not created.
     const DWORD attrs = ::GetFileAttributesW(name);
-    if ((attrs & 0xFFFF) & FILE_ATTRIBUTE_HIDDEN)
+    if ((attrs & 0xFFFF) & FILE_ATTRIBUTE_HIDDEN) {
         return;
+    }
     ::SetFileAttributesW(name, (attrs | FILE_ATTRIBUTE_HIDDEN) & 0xFFFF);
 }
 

@@ -12,8 +12,9 @@ QList<PortInfo> ListSerialPorts(const QString& /*iniPath*/) {
     QList<PortInfo> result;
     HKEY key = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"hardware\\devicemap\\SerialComm", 0, KEY_READ,
-                        &key) != ERROR_SUCCESS)
+                        &key) != ERROR_SUCCESS) {
         return result;
+    }
     // Neither sorted nor freed of duplicates: the registry's order is the list's order.
     for (DWORD index = 0;; ++index) {
         wchar_t valueName[256];
@@ -23,10 +24,12 @@ QList<PortInfo> ListSerialPorts(const QString& /*iniPath*/) {
         DWORD type = 0;
         const LONG rc = ::RegEnumValueW(key, index, valueName, &nameLength, nullptr, &type,
                                         reinterpret_cast<LPBYTE>(data), &dataSize);
-        if (rc == ERROR_NO_MORE_ITEMS)
+        if (rc == ERROR_NO_MORE_ITEMS) {
             break;
-        if (rc != ERROR_SUCCESS || type != REG_SZ)
+        }
+        if (rc != ERROR_SUCCESS || type != REG_SZ) {
             continue;
+        }
         data[dataSize / sizeof(wchar_t)] = L'\0';
         const QString port = QString::fromWCharArray(data);
         result.append({port, QStringLiteral("//./") + port,

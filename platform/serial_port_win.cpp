@@ -8,8 +8,9 @@ bool DeviceLost(const QString& /*name*/, NativeHandle handle) {
     // A removed USB adapter leaves the handle open but every call on it fails with one of these.
     DWORD errors = 0;
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-        ::ClearCommError(handle, &errors, nullptr))
+        ::ClearCommError(handle, &errors, nullptr)) {
         return false;
+    }
     switch (::GetLastError()) {
     case ERROR_ACCESS_DENIED:
     case ERROR_BAD_COMMAND:
