@@ -205,8 +205,8 @@ class WindowDriverPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_driver.json")
 
   public:
-    QObject* create(const QString& key, const QString& specification) override {
-        return key == QLatin1String("ebikesetdriver") ? new Driver(specification) : nullptr;
+    QObject* create(const QString& key, const QString& options) override {
+        return key == QLatin1String("ebikesetdriver") ? new Driver(options) : nullptr;
     }
 };
 
