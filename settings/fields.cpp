@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace settings {
 
@@ -252,9 +253,7 @@ void PrepareStartupAngle(SettingsImage& image) {
 }
 
 void PrepareAssist(SettingsImage& image) {
-    auto accelerations = ReadLevels(image, levelAcceleration, accelerationRange);
-    OrderLevelsUpward(accelerations);
-    WriteLevels(image, levelAcceleration, accelerations);
+    WriteLevels(image, levelAcceleration, ReadLevels(image, levelAcceleration, accelerationRange));
     for (const Field* ramp : {&rampCurve1, &rampCurve2, &rampCurve3}) {
         Set(image, *ramp,
             static_cast<std::uint16_t>(
@@ -265,14 +264,27 @@ void PrepareAssist(SettingsImage& image) {
 
 void PrepareSystem(SettingsImage& image) {
     for (const Field* column : {&levelSpeedLimit, &levelCurrentLimit}) {
-        auto levels = ReadLevels(image, *column, levelPercentRange);
-        OrderLevelsDownward(levels);
-        WriteLevels(image, *column, levels);
+        WriteLevels(image, *column, ReadLevels(image, *column, levelPercentRange));
     }
     image.bytes[systemBlock.lengthAt()] = static_cast<std::uint8_t>(systemBlock.capacity);
 }
 
 } // namespace
+
+void OrderLevelColumns(SettingsImage& image) {
+    using Pass = void (*)(std::array<int, 9>&);
+    constexpr Range asStored{0, 0}; // equal limits: no clamping
+    const std::array<std::pair<const Field*, Pass>, 3> columns{{
+        {&levelSpeedLimit, OrderLevelsDownward},
+        {&levelCurrentLimit, OrderLevelsDownward},
+        {&levelAcceleration, OrderLevelsUpward},
+    }};
+    for (const auto& [column, pass] : columns) {
+        auto levels = ReadLevels(image, *column, asStored);
+        pass(levels);
+        WriteLevels(image, *column, levels);
+    }
+}
 
 SettingsImage PrepareWrite(const SettingsImage& loaded) {
     SettingsImage image = loaded;
@@ -280,6 +292,7 @@ SettingsImage PrepareWrite(const SettingsImage& loaded) {
     PrepareStartupAngle(image);
     PrepareAssist(image);
     PrepareSystem(image);
+    OrderLevelColumns(image);
     return image;
 }
 

@@ -170,6 +170,10 @@ std::vector<FieldValue> DifferingValues(const SettingsImage& a, const SettingsIm
 void OrderLevelsDownward(std::array<int, 9>& levels);
 void OrderLevelsUpward(std::array<int, 9>& levels);
 
+// The level passes Write All runs, on the values the image holds: the speed and current limit
+// columns with OrderLevelsDownward, the acceleration column with OrderLevelsUpward.
+void OrderLevelColumns(SettingsImage& image);
+
 // What the window would send for a loaded image: every editable field brought into its window
 // range, a listed wheel size and its circumference as the wheel list keeps them (any other size
 // and its circumference as stored), the levels put in order,

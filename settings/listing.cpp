@@ -22,18 +22,6 @@ constexpr std::size_t kTextBytes = serialNumber.end();
 static_assert(hardwareVersion.offset == 0 && modelName.end() < kTextBytes &&
               softwareVersion.end() < kTextBytes);
 
-std::string Reason(int err) {
-    switch (err) {
-    case ENOENT:
-        return SettingsFileError::MessageFor(SettingsFileError::FileNotFound);
-    case EACCES:
-    case EPERM:
-        return SettingsFileError::MessageFor(SettingsFileError::AccessDenied);
-    default:
-        return SettingsFileError::MessageFor(err);
-    }
-}
-
 bool EndsWithCan(const std::string& name) {
     if (name.size() < 4) {
         return false;
@@ -78,7 +66,7 @@ void ReadOne(const std::string& path, Listing& listing) {
     const auto fail = [&](const std::string& reason) { listing.errors.push_back({path, reason}); };
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        fail(Reason(errno));
+        fail(SettingsFileError::MessageForErrno(errno, path));
         return;
     }
     struct stat st {};
@@ -86,16 +74,16 @@ void ReadOne(const std::string& path, Listing& listing) {
     ssize_t n = -1;
     std::string reason;
     if (::fstat(fd, &st) != 0) {
-        reason = Reason(errno);
+        reason = SettingsFileError::MessageForErrno(errno, path);
     } else if (S_ISDIR(st.st_mode)) {
-        reason = Reason(EISDIR);
+        reason = SettingsFileError::MessageForErrno(EISDIR, path);
     } else if (!S_ISREG(st.st_mode)) {
         reason = SettingsFileError::MessageFor(SettingsFileError::NotRegularFile);
     } else if (st.st_size < off_t(kImageSize)) {
         reason = SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
     } else if ((n = ::pread(fd, image.bytes.data(), kTextBytes, 0)) != ssize_t(kTextBytes)) {
-        reason =
-            n < 0 ? Reason(errno) : SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
+        reason = n < 0 ? SettingsFileError::MessageForErrno(errno, path)
+                       : SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
     }
     ::close(fd);
     if (!reason.empty()) {
@@ -126,7 +114,7 @@ Listing ListSettingsFiles(const std::vector<std::string>& paths) {
         }
         fs::directory_iterator it(path, ec);
         if (ec) {
-            listing.errors.push_back({path, Reason(ec.value())});
+            listing.errors.push_back({path, SettingsFileError::MessageForErrno(ec.value(), path)});
             continue;
         }
         for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -136,7 +124,7 @@ Listing ListSettingsFiles(const std::vector<std::string>& paths) {
             }
         }
         if (ec) {
-            listing.errors.push_back({path, Reason(ec.value())});
+            listing.errors.push_back({path, SettingsFileError::MessageForErrno(ec.value(), path)});
         }
     }
     std::sort(listing.files.begin(), listing.files.end(),

@@ -193,6 +193,10 @@ SettingsFileError::SettingsFileError(int cause)
 SettingsFileError::SettingsFileError(int cause, const std::string& path)
     : std::runtime_error(MessageFor(cause) + ": " + path), m_cause(cause) {}
 
+std::string SettingsFileError::MessageForErrno(int err, const std::string& path) {
+    return MessageFor(CauseOfErrno(err, path));
+}
+
 std::string SettingsFileError::MessageFor(int cause) {
     switch (cause) {
     case FileNotFound:

@@ -24,6 +24,8 @@ class SettingsFileError : public std::runtime_error {
     static constexpr int NotRegularFile = 1000;
 
     static std::string MessageFor(int cause);
+    // The message of a system error number met on path, mapped as the file operations map it.
+    static std::string MessageForErrno(int err, const std::string& path);
 
   private:
     int m_cause;

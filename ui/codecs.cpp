@@ -184,17 +184,6 @@ void StoreStartupAngle(Ui::TForm1& ui, SettingsImage& image) {
     Set(image, startupAngle, Spin(ui.startupangle));
 }
 
-void OrderColumn(SettingsImage& image, const Field& column, void (*pass)(std::array<int, 9>&)) {
-    std::array<int, 9> levels{};
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        levels[i] = Get(image, column, i);
-    }
-    pass(levels);
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        Set(image, column, static_cast<std::uint16_t>(levels[i]), i);
-    }
-}
-
 } // namespace
 
 void CollectStartupAngle(Ui::TForm1& ui, SettingsImage& image) {
@@ -261,9 +250,7 @@ SettingsImage PreviewWrite(Ui::TForm1& ui, const SettingsImage& image, bool orde
     CollectAssistBlock(ui, preview);
     CollectSystemBlock(ui, preview);
     if (ordered) {
-        OrderColumn(preview, levelSpeedLimit, OrderLevelsDownward);
-        OrderColumn(preview, levelCurrentLimit, OrderLevelsDownward);
-        OrderColumn(preview, levelAcceleration, OrderLevelsUpward);
+        OrderLevelColumns(preview);
     }
     return preview;
 }
