@@ -7,6 +7,7 @@
 #include "cli/session.h"
 #include "platform/app_paths.h"
 #include "platform/port_map.h"
+#include "platform/write_records.h"
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
@@ -39,6 +40,7 @@ constexpr const char* kUsage = R"(Usage:
   ebikeset-cli write FILE (--device PATH | --port N | --demo) [--dry-run] [--force]
                      [--no-verify] [--json] [--timeout SECONDS]
   ebikeset-cli status (--device PATH | --port N | --demo) [--watch] [--json] [--timeout SECONDS]
+  ebikeset-cli history [--serial TEXT] [--json]
   ebikeset-cli COMMAND --help
   ebikeset-cli --help | --version
 
@@ -52,6 +54,7 @@ constexpr const char* kUsage = R"(Usage:
   write      write a .can file to the controller as the window's Write All does, then
              read it back and compare
   status     what the debugger reports: link, controller on line, busy
+  history    every write attempt: when, to which controller, what changed, what happened
 
 A FILE that is read may be - for standard input.
 )"
@@ -64,6 +67,8 @@ Exit codes:
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
   4  write: the read-back differs from what was written
+  5  write: the blocks were sent and committed, but the end of the write or the read-back
+     did not come (link lost, no status, read-back incomplete)
 )";
 
 void Print(const QString& text) {
@@ -200,8 +205,10 @@ const Command kCommands[] = {
      "adjusted as the window would, the four writable blocks are sent and committed, then\n"
      "the settings are read back and compared. The controller's settings are read first; a\n"
      "file whose model name or hardware version differs from the controller's is refused\n"
-     "(exit 2). A failure after frames went out says which blocks were sent and whether the\n"
-     "commit was.\n\n"
+     "(exit 2). The controller's settings are kept as an automatic copy first, and every\n"
+     "attempt is recorded in the write history (see history). A failure after frames went\n"
+     "out says which blocks were sent and whether the commit was; when they were all sent\n"
+     "and committed and only the check failed, the exit code is 5.\n\n"
      "  --dry-run        show what would change on the controller and send nothing\n"
      "  --force          write a file of another model or hardware version\n"
      "  --no-verify      skip the read-back\n"
@@ -222,6 +229,19 @@ const Command kCommands[] = {
      0,
      0,
      true},
+    {"history",
+     "history [--serial TEXT] [--json]",
+     "Shows the write history, oldest first: for every write attempt of the window or of\n"
+     "write, its time, the controller's model and serial number, the automatic copy of its\n"
+     "settings before the write, the changes and the outcome (verified, committed, not\n"
+     "verified, differs or failed, with the reason). The history is history.jsonl beside\n"
+     "the automatic copies' folder Temp/.\n\n"
+     "  --serial TEXT    only the writes to the controller with this serial number\n"
+     "  --json           the entries as JSON, one object per line as they are kept\n",
+     {"serial", "json"},
+     0,
+     0,
+     false},
 };
 
 const Command* FindCommand(const QString& name) {
@@ -258,6 +278,9 @@ QCommandLineOption Option(const QString& name) {
     if (name == QLatin1String("out")) {
         return {name, QStringLiteral("out"), QStringLiteral("FILE")};
     }
+    if (name == QLatin1String("serial")) {
+        return {name, QStringLiteral("serial"), QStringLiteral("TEXT")};
+    }
     return QCommandLineOption(name);
 }
 
@@ -275,6 +298,7 @@ struct Arguments {
     std::optional<int> port;
     bool demo = false;
     std::optional<QString> out;
+    std::optional<QString> serial;
     Timeout timeout{5000};
 };
 
@@ -372,6 +396,9 @@ Arguments Parse(const QStringList& args) {
     a.demo = isSet("demo");
     if (isSet("device")) {
         a.device = value("device");
+    }
+    if (isSet("serial")) {
+        a.serial = value("serial");
     }
     if (isSet("out")) {
         a.out = value("out");
@@ -661,32 +688,76 @@ int Write(const Arguments& a) {
         return ExitOk;
     }
 
-    session.writeAll(prepared, a.timeout);
-    std::optional<settings::SettingsImage> readBack;
-    if (!a.noVerify) {
-        readBack = session.readAll(a.timeout);
+    // The controller's settings before the write are kept first: no copy, no write.
+    const platform::UserFiles files = platform::UserFileLocations(QCoreApplication::applicationDirPath());
+    QString beforeCopy;
+    try {
+        beforeCopy = platform::SaveAutomaticCopy(files.tempDir, before);
+    } catch (const settings::SettingsFileError& error) {
+        throw Failure(ExitUsage,
+                      QStringLiteral("nothing written: the controller's settings could not be "
+                                     "kept before the write: %1")
+                          .arg(PrintableName(QString::fromStdString(error.what()))));
     }
+    json.insert(QStringLiteral("before"), beforeCopy);
+
+    const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
+    const QString historyError = platform::AppendWriteHistory(
+        platform::WriteHistoryPath(files),
+        platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), device, before, beforeCopy,
+                                    changes, outcome));
+    if (!historyError.isEmpty()) {
+        std::fprintf(stderr, "ebikeset-cli: the write is not recorded in %s: %s\n",
+                     Shown(platform::WriteHistoryPath(files)).toLocal8Bit().constData(),
+                     historyError.toLocal8Bit().constData());
+    }
 
     QJsonArray sent;
-    for (const settings::Block& block : settings::WritableBlocks) {
-        sent.append(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())));
+    for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
+        if (outcome.sent[i]) {
+            const std::string_view name = settings::WritableBlocks[i].name;
+            sent.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        }
     }
     json.insert(QStringLiteral("sent"), sent);
-    json.insert(QStringLiteral("committed"), true);
+    json.insert(QStringLiteral("committed"), outcome.commitSent);
+    json.insert(QStringLiteral("error"), outcome.failure.empty()
+                                             ? QJsonValue(QJsonValue::Null)
+                                             : QJsonValue(QString::fromStdString(outcome.failure)));
+    const QString sentText = QString::fromStdString(proto::SentBlocksText(outcome));
+    using Check = proto::WriteOutcome::Check;
+    if (!outcome.commitSent) {
+        json.insert(QStringLiteral("verified"), QJsonValue::Null);
+        if (a.json) {
+            PrintJson(json);
+        }
+        const QString why = QString::fromStdString(outcome.failure);
+        throw Failure(ExitLink, sentText.isEmpty()
+                                    ? why + QStringLiteral("; nothing was sent")
+                                    : QStringLiteral("%1; sent before that: %2; the commit was "
+                                                     "not sent")
+                                          .arg(why, sentText));
+    }
     if (!a.json) {
         Print(QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, assistBlock and "
                              "systemBlock to %1 and committed them.\n")
                   .arg(device));
     }
-    if (!readBack) {
+    if (outcome.check == Check::NotAsked || outcome.check == Check::NotDone) {
         json.insert(QStringLiteral("verified"), QJsonValue::Null);
         if (a.json) {
             PrintJson(json);
         }
-        return ExitOk;
+        if (outcome.check == Check::NotAsked) {
+            return ExitOk;
+        }
+        throw Failure(ExitUnchecked,
+                      QStringLiteral("the blocks were sent and committed; only the check failed: "
+                                     "%1")
+                          .arg(QString::fromStdString(outcome.failure)));
     }
-    const ImageDiff verify = Diff(AsWritten(prepared, *readBack), *readBack);
+    const ImageDiff verify = Diff(AsWritten(prepared, outcome.readBack), outcome.readBack);
     json.insert(QStringLiteral("verified"), verify.equal());
     json.insert(QStringLiteral("readBack"), DiffJson(verify));
     if (a.json) {
@@ -703,6 +774,56 @@ int Write(const Arguments& a) {
     }
     throw Failure(ExitVerify, QStringLiteral("verification failed: the controller did not take "
                                              "everything that was written"));
+}
+
+int History(const Arguments& a) {
+    const QString path = platform::WriteHistoryPath(
+        platform::UserFileLocations(QCoreApplication::applicationDirPath()));
+    const platform::WriteHistory history = platform::ReadWriteHistory(path);
+    for (const QString& problem : history.problems) {
+        std::fprintf(stderr, "ebikeset-cli: %s: %s\n", Shown(path).toLocal8Bit().constData(),
+                     problem.toLocal8Bit().constData());
+    }
+    int shown = 0;
+    for (const QJsonObject& entry : history.entries) {
+        const auto text = [&](const char* key) { return entry.value(QLatin1String(key)).toString(); };
+        if (a.serial && text("serialNumber") != *a.serial) {
+            continue;
+        }
+        ++shown;
+        if (a.json) {
+            PrintJsonLine(entry);
+            continue;
+        }
+        QString out = QStringLiteral("%1  %2  serial number %3, model %4: %5\n")
+                          .arg(text("time"), EscapeControls(text("device")),
+                               EscapeControls(text("serialNumber")), EscapeControls(text("model")),
+                               text("outcome"));
+        if (!text("error").isEmpty()) {
+            out += QStringLiteral("  why: %1\n").arg(EscapeControls(text("error")));
+        }
+        if (!text("before").isEmpty()) {
+            out += QStringLiteral("  before: %1\n").arg(PrintableName(text("before")));
+        }
+        const QJsonArray changes = entry.value(QLatin1String("changes")).toArray();
+        for (const QJsonValue& change : changes) {
+            const QJsonObject c = change.toObject();
+            out += QStringLiteral("  %1: %2 \u2192 %3\n")
+                       .arg(EscapeControls(c.value(QLatin1String("field")).toString()),
+                            EscapeControls(c.value(QLatin1String("old")).toString()),
+                            EscapeControls(c.value(QLatin1String("new")).toString()));
+        }
+        if (changes.isEmpty()) {
+            out += QStringLiteral("  no setting changed\n");
+        }
+        Print(out);
+    }
+    if (shown == 0) {
+        std::fprintf(stderr, "ebikeset-cli: no write recorded%s in %s\n",
+                     a.serial ? " for that serial number" : "",
+                     Shown(path).toLocal8Bit().constData());
+    }
+    return ExitOk;
 }
 
 QString YesNo(bool value) {
@@ -790,6 +911,9 @@ int main(int argc, char** argv) {
         }
         if (a.command == "status") {
             return Status(a);
+        }
+        if (a.command == "history") {
+            return History(a);
         }
         return Write(a);
     } catch (const Failure& failure) {

@@ -12,12 +12,8 @@ namespace cli {
 
 namespace {
 
-constexpr Timeout kWritePause{50};
-
 QString BlockName(const settings::Block& block) {
-    return QStringLiteral("%1 (0x%2)")
-        .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())),
-             QString::number(block.objectId, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QString::fromStdString(settings::BlockLabel(block));
 }
 
 } // namespace
@@ -60,9 +56,7 @@ void Session::onData(const QByteArray& bytes) {
 }
 
 void Session::onStatusFrame() {
-    ++m_statusFrames;
     const proto::LinkStatus& status = m_link.status();
-    m_notBusy = status.busyFlag0 == 0 && status.busyFlag1 == 0;
     if (m_watchLink && m_linkLost.isEmpty()) {
         if (!status.debuggerLinked) {
             m_linkLost = QStringLiteral("the debugger lost its link to the controller");
@@ -74,6 +68,7 @@ void Session::onStatusFrame() {
 
 void Session::onBlockStored(const settings::Block& block) {
     m_arrived.set(static_cast<std::size_t>(settings::BlockIndexForObject(block.objectId)));
+    m_write.objectStored(block);
     // The dispatch counts the response after reporting it.
     if (m_reading && m_progress) {
         m_progress(QStringLiteral("Reading: %1 of %2 responses")
@@ -85,6 +80,9 @@ void Session::onBlockStored(const settings::Block& block) {
 void Session::onHangup() {
     m_hungUp = true;
     m_comm.close();
+    m_write.portLost(QStringLiteral("the debugger was removed (%1 is gone)")
+                         .arg(m_device)
+                         .toStdString());
 }
 
 void Session::throwIfBroken() const {
@@ -119,13 +117,9 @@ bool Session::waitUntil(const std::function<bool()>& done, Timeout timeout) {
     return done();
 }
 
-void Session::pause(Timeout duration) {
-    waitUntil([] { return false; }, duration);
-}
-
 bool Session::waitForStatus(Timeout timeout) {
-    const std::uint64_t before = m_statusFrames;
-    return waitUntil([&] { return m_statusFrames > before; }, timeout);
+    const std::uint64_t before = m_link.statusFrames();
+    return waitUntil([&] { return m_link.statusFrames() > before; }, timeout);
 }
 
 void Session::waitForLink(Timeout timeout) {
@@ -191,50 +185,29 @@ settings::SettingsImage Session::readAll(Timeout timeout) {
     return m_link.image();
 }
 
-void Session::writeAll(const settings::SettingsImage& image, Timeout timeout) {
-    QStringList sent;
-    bool committed = false;
-    try {
-        const auto& blocks = settings::WritableBlocks;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            const settings::Block& block = blocks[i];
-            if (m_progress) {
-                m_progress(QStringLiteral("Writing: %1 (%2 of %3)")
-                               .arg(BlockName(block))
-                               .arg(i + 1)
-                               .arg(blocks.size()));
-            }
-            throwIfBroken();
-            m_link.sendWrite(block, image);
-            sent.append(BlockName(block));
-            pause(kWritePause);
+proto::WriteOutcome Session::writeAll(const settings::SettingsImage& image, bool verify,
+                                      Timeout timeout) {
+    using Clock = proto::WriteSequence::Clock;
+    QEventLoop loop;
+    QTimer tick;
+    const auto advance = [&] {
+        m_write.advance(Clock::now());
+        if (m_write.finished()) {
+            loop.quit();
         }
-        if (m_progress) {
-            m_progress(QStringLiteral("Writing: commit"));
-        }
-        throwIfBroken();
-        m_link.sendCommit();
-        committed = true;
-        // The debugger raises a busy bit while it applies the writes; a status frame without
-        // one, a pause after the commit, tells that it is done.
-        pause(kWritePause);
-        const std::uint64_t before = m_statusFrames;
-        if (!waitUntil([&] { return m_statusFrames > before && m_notBusy; }, timeout)) {
-            throw Failure(ExitLink,
-                          QStringLiteral("the debugger did not report the end of the write "
-                                         "within %1")
-                              .arg(SecondsText(timeout)));
-        }
-    } catch (const Failure& failure) {
-        if (sent.isEmpty()) {
-            throw;
-        }
-        throw Failure(
-            failure.exitCode(),
-            QStringLiteral("%1; sent before that: %2; the commit %3")
-                .arg(QString::fromStdString(failure.what()), sent.join(QStringLiteral(", ")),
-                     committed ? QStringLiteral("was sent") : QStringLiteral("was not sent")));
+    };
+    connect(&tick, &QTimer::timeout, &loop, advance);
+    // After the session's own handlers, so the sequence sees the frames just received.
+    connect(&m_comm, &platform::TComm::receiveData, &loop, advance);
+    if (m_progress) {
+        m_progress(QStringLiteral("Writing"));
     }
+    m_write.start(image, verify, Clock::now(), {.timeout = timeout});
+    if (!m_write.finished()) {
+        tick.start(10);
+        loop.exec();
+    }
+    return m_write.outcome();
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #pragma once
 #include "link/session.h"
+#include "link/write_sequence.h"
 #include "platform/serial_port.h"
 #include "settings/settings_image.h"
 
@@ -20,6 +21,7 @@ enum ExitCode : int {
     ExitUsage = 2,
     ExitLink = 3,
     ExitVerify = 4,
+    ExitUnchecked = 5,
 };
 
 // Ends a command: the message is printed as one line and the process exits with exitCode.
@@ -55,10 +57,10 @@ class Session : public QObject {
     // Sends the read-all request and waits until every parameter object has arrived and nine
     // responses were counted, as the window counts a complete read.
     settings::SettingsImage readAll(Timeout timeout);
-    // Sends the four writable blocks of image 50 ms apart and the commit request, then waits for
-    // the debugger to report that it is no longer busy. A failure once frames went out says
-    // which blocks were sent and whether the commit was.
-    void writeAll(const settings::SettingsImage& image, Timeout timeout);
+    // Runs the write sequence: the four writable blocks of image and the commit, the end of the
+    // write and, with verify, the read-back. Reports what happened rather than throwing.
+    proto::WriteOutcome writeAll(const settings::SettingsImage& image, bool verify,
+                                 Timeout timeout);
     // Waits for the next status frame; false when none arrives within the time-out. A lost
     // link does not end this wait, a lost device does.
     bool waitForStatus(Timeout timeout);
@@ -79,7 +81,6 @@ class Session : public QObject {
     // Runs the event loop until done() holds or the time-out passes; throws on device loss or
     // a dropped link. Returns done().
     bool waitUntil(const std::function<bool()>& done, Timeout timeout);
-    void pause(Timeout duration);
     void throwIfBroken() const;
     QString missingObjects() const;
 
@@ -88,13 +89,12 @@ class Session : public QObject {
     proto::Session m_link;
 
     QString m_device;
-    std::uint64_t m_statusFrames = 0;
-    bool m_notBusy = false;   // the last status frame reported no transfer in progress
     bool m_watchLink = false; // a lost link or controller ends the session
     QString m_linkLost;       // why the link ended, empty while it holds
     bool m_hungUp = false;
     bool m_reading = false;
     std::bitset<8> m_arrived; // parameter objects stored since the read-all request
+    proto::WriteSequence m_write{m_link};
 };
 
 // Text of a time-out in seconds for messages: "5 s", "0.5 s".

@@ -15,28 +15,32 @@ void Session::receive(const std::uint8_t* bytes, std::size_t n) {
 
 void Session::DispatchFrame(const FrameReceiver& rx) {
     m_dispatcher.DispatchFrame(rx);
-    if (m_statusChanged && ObjectIdOf(rx.rxBuffer.data()) == statusObjectId) {
+    if (ObjectIdOf(rx.rxBuffer.data()) != statusObjectId) {
+        return;
+    }
+    ++m_statusFrames;
+    if (m_statusChanged) {
         m_statusChanged();
     }
 }
 
-void Session::sendReadAll() {
+bool Session::sendReadAll() {
     m_readCounter = 0;
-    m_transmit.SendReadAllRequest();
+    return m_transmit.SendReadAllRequest();
 }
 
-void Session::sendWrite(const settings::Block& block) {
-    sendWrite(block, m_image);
+bool Session::sendWrite(const settings::Block& block) {
+    return sendWrite(block, m_image);
 }
 
-void Session::sendWrite(const settings::Block& block, const settings::SettingsImage& from) {
-    m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
+bool Session::sendWrite(const settings::Block& block, const settings::SettingsImage& from) {
+    return m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
                               static_cast<std::uint16_t>(block.capacity),
                               from.bytes.data() + block.offset);
 }
 
-void Session::sendCommit() {
-    m_transmit.SendCommitRequest();
+bool Session::sendCommit() {
+    return m_transmit.SendCommitRequest();
 }
 
 } // namespace proto

@@ -34,12 +34,13 @@ class Session : private FrameSink {
     // One data event of the port, every byte of it.
     void receive(const std::uint8_t* bytes, std::size_t n);
 
-    // Clears the read counter and sends the read-all request.
-    void sendReadAll();
+    // Clears the read counter and sends the read-all request. Each send returns whether the port
+    // took the frame.
+    bool sendReadAll();
     // Sends the block's bytes as they stand in the image (or in another image).
-    void sendWrite(const settings::Block& block);
-    void sendWrite(const settings::Block& block, const settings::SettingsImage& from);
-    void sendCommit();
+    bool sendWrite(const settings::Block& block);
+    bool sendWrite(const settings::Block& block, const settings::SettingsImage& from);
+    bool sendCommit();
 
     LinkStatus& status() { return m_status; }
     const LinkStatus& status() const { return m_status; }
@@ -50,6 +51,8 @@ class Session : private FrameSink {
     settings::SettingsImage& image() { return m_image; }
     const settings::SettingsImage& image() const { return m_image; }
     const ReceiveCounters& counters() const { return m_receiver.counters; }
+    // Status frames received so far: a newer count means a fresher status.
+    std::uint64_t statusFrames() const { return m_statusFrames; }
 
   private:
     void DispatchFrame(const FrameReceiver& rx) override;
@@ -62,6 +65,7 @@ class Session : private FrameSink {
     Dispatcher m_dispatcher;
     TransmitPath m_transmit;
     std::function<void()> m_statusChanged;
+    std::uint64_t m_statusFrames = 0;
 };
 
 } // namespace proto

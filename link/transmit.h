@@ -15,18 +15,19 @@ struct TxBuffer {
 
 inline constexpr std::uint16_t maxWritePayload = 122;
 
-// Builds requests in the transmit buffer and hands them to the port. No reply is awaited.
+// Builds requests in the transmit buffer and hands them to the port. No reply is awaited; each
+// send returns whether the port took the frame.
 class TransmitPath {
   public:
     TransmitPath(TxBuffer& tx, BlockWriter& port, std::function<void()> pumpEvents = {})
         : m_tx(tx), m_port(port), m_pumpEvents(std::move(pumpEvents)) {}
 
-    void SendReadAllRequest();
+    bool SendReadAllRequest();
     // n from 1 to 122; anything else is refused without sending.
-    void SendWriteFrame(std::uint8_t objectHigh, std::uint8_t objectLow, std::uint16_t n,
+    bool SendWriteFrame(std::uint8_t objectHigh, std::uint8_t objectLow, std::uint16_t n,
                         const std::uint8_t* data);
-    void SendCommitRequest();
-    void SendTxBuffer();
+    bool SendCommitRequest();
+    bool SendTxBuffer();
 
   private:
     TxBuffer& m_tx;

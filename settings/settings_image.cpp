@@ -1,6 +1,7 @@
 #include "settings/settings_image.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace settings {
 
@@ -9,6 +10,12 @@ std::string BlockText(const SettingsImage& image, const Block& block) {
     const auto* begin = image.bytes.data() + block.offset;
     const auto* end = std::find(begin, begin + length, std::uint8_t{0});
     return std::string(begin, end);
+}
+
+std::string BlockLabel(const Block& block) {
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(block.objectId));
+    return std::string(block.name) + " (0x" + id + ")";
 }
 
 } // namespace settings

@@ -87,4 +87,7 @@ constexpr bool IsTextBlock(const Block& block) {
 // first zero byte; one character per byte (Latin-1).
 std::string BlockText(const SettingsImage& image, const Block& block);
 
+// How messages name a block: "speedWheelBlock (0x3203)".
+std::string BlockLabel(const Block& block);
+
 } // namespace settings

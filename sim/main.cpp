@@ -28,6 +28,10 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --hangup-after N        close the line after N bytes sent
   --hangup-after-writes N close the line on receiving the Nth write frame
   --status-period MS      interval of status frames (default 100)
+  --faults-after-commit   --missing, --corrupt and --repeat apply only to reads after a
+                          commit (the read-back of a write)
+  --busy-after-commit MS  keep the busy bit up for MS after a commit ("forever": never drop it)
+  --silent-after-commit   send no status frame once a commit arrived
   --image FILE            start from the settings in a .can file
   --save-committed FILE   write the committed settings to a .can file on exit
   --help                  this text
@@ -95,6 +99,15 @@ int main(int argc, char** argv) {
             options.hangUpAfterWrites = Number(value(), static_cast<unsigned long>(-1));
         } else if (arg == "--status-period") {
             options.statusPeriod = std::chrono::milliseconds(Number(value(), 3'600'000));
+        } else if (arg == "--faults-after-commit") {
+            options.faultsOnlyAfterCommit = true;
+        } else if (arg == "--busy-after-commit") {
+            const std::string hold = value();
+            options.busyAfterCommit = hold == "forever"
+                                          ? std::chrono::hours(24 * 365)
+                                          : std::chrono::milliseconds(Number(hold, 3'600'000));
+        } else if (arg == "--silent-after-commit") {
+            options.silentAfterCommit = true;
         } else if (arg == "--image") {
             imagePath = value();
         } else if (arg == "--save-committed") {

@@ -298,18 +298,26 @@ void SimulatedDebugger::QueueFrame(Output& out, std::uint8_t control, std::uint1
 
 // Called with the mutex held.
 void SimulatedDebugger::QueueStatus(Output& out) {
+    if (m_options.silentAfterCommit && m_commits > 0) {
+        return;
+    }
     const std::array<std::uint8_t, 2> payload{0x00, 0x00};
     QueueFrame(out, StatusBits(), proto::statusObjectId, payload.data(), payload.size());
 }
 
 // Called with the mutex held.
 void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
+    // Ids that name no object stand for "none" when the faults do not apply yet.
+    const bool faulty = !m_options.faultsOnlyAfterCommit || m_commits > 0;
+    const std::uint16_t missingObject = faulty ? m_options.missingObject.value_or(0) : 0;
+    const std::uint16_t corruptObject = faulty ? m_options.corruptObject.value_or(0) : 0;
+    const std::uint16_t repeatedObject = faulty ? m_options.repeatedObject : Options{}.repeatedObject;
     const auto answered = [&](std::uint16_t id) {
-        return id != m_options.missingObject && id != m_options.corruptObject;
+        return id != missingObject && id != corruptObject;
     };
     const auto& blocks = settings::ParameterBlocks;
     auto repeated = std::find_if(blocks.begin(), blocks.end(), [&](const settings::Block& b) {
-        return b.objectId == m_options.repeatedObject;
+        return b.objectId == repeatedObject;
     });
     if (repeated == blocks.end()) {
         repeated = blocks.begin();
@@ -321,14 +329,14 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
     m_busy0 = true;
     QueueStatus(out);
     for (auto block = blocks.begin(); block != blocks.end(); ++block) {
-        if (block->objectId == m_options.missingObject) {
+        if (block->objectId == missingObject) {
             continue;
         }
         const std::size_t n =
             settings::IsTextBlock(*block)
                 ? std::min<std::size_t>(m_working.bytes[block->lengthAt()], block->capacity)
                 : block->capacity;
-        const bool corrupt = block->objectId == m_options.corruptObject;
+        const bool corrupt = block->objectId == corruptObject;
         for (int copy = 0; copy < (block == repeated ? 2 : 1); ++copy) {
             QueueFrame(out, 0x00, block->objectId, m_working.bytes.data() + block->offset, n,
                        corrupt);
@@ -356,6 +364,11 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
             return;
         }
         m_committed = m_working;
+        ++m_commits;
+        m_busy1 = true;
+        out.busy1Until = Clock::now() + m_options.busyAfterCommit.value_or(m_options.busyHold);
+        QueueStatus(out);
+        return;
     } else {
         const settings::Block* block = settings::BlockForObject(objectId);
         if (control != proto::cmdWrite || block == nullptr) {

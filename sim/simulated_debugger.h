@@ -50,6 +50,13 @@ struct Options {
     std::chrono::milliseconds statusPeriod{100};
     // How long a busy bit stays up after the work it reports.
     std::chrono::milliseconds busyHold{50};
+    // The missing, corrupted and repeated object apply only to reads answered after a commit (a
+    // read-back), not to the reads before.
+    bool faultsOnlyAfterCommit = false;
+    // How long the busy bit stays up after a commit, instead of busyHold.
+    std::optional<std::chrono::milliseconds> busyAfterCommit;
+    // No status frame at all once a commit arrived.
+    bool silentAfterCommit = false;
 };
 
 // The debugger's side of the line, with the controller behind it, served on its own thread.
@@ -126,6 +133,7 @@ class SimulatedDebugger {
     SettingsImage m_committed;
     std::vector<std::vector<std::uint8_t>> m_received;
     std::size_t m_writesReceived = 0;
+    std::size_t m_commits = 0;
     std::size_t m_bytesSent = 0;
 };
 

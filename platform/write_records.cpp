@@ -1,0 +1,124 @@
+#include "platform/write_records.h"
+
+#include "settings/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace platform {
+
+// Appends one line to the file under an exclusive lock; in the system's file.
+QString AppendLine(const QString& path, const QByteArray& line);
+
+namespace {
+
+QString Text(const settings::SettingsImage& image, const settings::Block& block) {
+    return QString::fromLatin1(settings::BlockText(image, block));
+}
+
+QString OutcomeText(const proto::WriteOutcome& outcome) {
+    using Check = proto::WriteOutcome::Check;
+    if (!outcome.commitSent) {
+        return QStringLiteral("failed");
+    }
+    switch (outcome.check) {
+    case Check::Verified:
+        return QStringLiteral("verified");
+    case Check::Differs:
+        return QStringLiteral("differs");
+    case Check::NotDone:
+        return QStringLiteral("not verified");
+    case Check::NotAsked:
+        break;
+    }
+    return QStringLiteral("committed");
+}
+
+} // namespace
+
+QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& image,
+                          const QDateTime& time) {
+    QDir().mkpath(folder); // a failure shows as the save's own error
+    const QString stem = QStringLiteral("Temp") + time.toString(QStringLiteral("yyyyMMdd hhmmss"));
+    return QFile::decodeName(QByteArray::fromStdString(settings::SaveNewSettingsFile(
+        QFile::encodeName(folder).toStdString(), QFile::encodeName(stem).toStdString(), image)));
+}
+
+QString WriteHistoryPath(const UserFiles& files) {
+    return QFileInfo(files.tempDir).path() + QStringLiteral("/history.jsonl");
+}
+
+QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
+                              const settings::SettingsImage& controller, const QString& beforeCopy,
+                              const settings::ImageDifference& changes,
+                              const proto::WriteOutcome& outcome, const QDateTime& time) {
+    QJsonArray changed;
+    for (const settings::Difference& d : changes.values) {
+        changed.append(QJsonObject{{"field", QString::fromStdString(d.name)},
+                                   {"old", QString::fromLatin1(d.oldText)},
+                                   {"new", QString::fromLatin1(d.newText)}});
+    }
+    QJsonArray sent;
+    for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
+        if (outcome.sent[i]) {
+            const std::string_view name = settings::WritableBlocks[i].name;
+            sent.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        }
+    }
+    using Check = proto::WriteOutcome::Check;
+    const QJsonValue verified = outcome.check == Check::Verified  ? QJsonValue(true)
+                                : outcome.check == Check::Differs ? QJsonValue(false)
+                                                                  : QJsonValue(QJsonValue::Null);
+    return {{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
+            {"program", program},
+            {"device", device},
+            {"model", Text(controller, settings::modelName)},
+            {"serialNumber", Text(controller, settings::serialNumber)},
+            {"hardwareVersion", Text(controller, settings::hardwareVersion)},
+            {"softwareVersion", Text(controller, settings::softwareVersion)},
+            {"before", beforeCopy.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(beforeCopy)},
+            {"changes", changed},
+            {"sent", sent},
+            {"committed", outcome.commitSent},
+            {"verified", verified},
+            {"outcome", OutcomeText(outcome)},
+            {"error", outcome.failure.empty() ? QJsonValue(QJsonValue::Null)
+                                              : QJsonValue(QString::fromStdString(outcome.failure))}};
+}
+
+QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
+    QDir().mkpath(QFileInfo(path).path());
+    return AppendLine(path, QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
+
+WriteHistory ReadWriteHistory(const QString& path) {
+    WriteHistory history;
+    QFile file(path);
+    if (!file.exists()) {
+        return history;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        history.problems.append(file.errorString());
+        return history;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        ++number;
+        if (line.isEmpty()) {
+            continue;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (!doc.isObject() || !doc.object().contains(QStringLiteral("outcome"))) {
+            history.problems.append(QStringLiteral("line %1: not a history entry").arg(number));
+            continue;
+        }
+        history.entries.append(doc.object());
+    }
+    return history;
+}
+
+} // namespace platform
