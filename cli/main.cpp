@@ -614,16 +614,6 @@ int Read(const Arguments& a) {
 }
 
 // The read-back as the reference, with the data bytes of the four written blocks as they were
-// sent: comparing it with the read-back shows exactly what the controller did not take.
-settings::SettingsImage AsWritten(const settings::SettingsImage& sent,
-                                  const settings::SettingsImage& readBack) {
-    settings::SettingsImage expected = readBack;
-    for (const settings::Block& block : settings::WritableBlocks) {
-        std::copy_n(sent.bytes.begin() + block.offset, block.capacity,
-                    expected.bytes.begin() + block.offset);
-    }
-    return expected;
-}
 
 // A file saved from another controller model or hardware would set values meant for other
 // hardware: refused unless forced.
@@ -667,7 +657,7 @@ int Write(const Arguments& a) {
     CheckSameController(a, loaded, before);
 
     const ImageDiff adjusted = Diff(loaded, prepared);
-    const ImageDiff changes = Diff(before, AsWritten(prepared, before));
+    const ImageDiff changes = Diff(before, settings::WithWrittenBlocks(before, prepared));
     QJsonObject json{{"device", device},
                      {"dryRun", a.dryRun},
                      {"adjusted", DiffJson(adjusted)},
@@ -689,7 +679,8 @@ int Write(const Arguments& a) {
     }
 
     // The controller's settings before the write are kept first: no copy, no write.
-    const platform::UserFiles files = platform::UserFileLocations(QCoreApplication::applicationDirPath());
+    const platform::UserFiles files =
+        platform::UserFileLocations(QCoreApplication::applicationDirPath());
     QString beforeCopy;
     try {
         beforeCopy = platform::SaveAutomaticCopy(files.tempDir, before);
@@ -757,7 +748,8 @@ int Write(const Arguments& a) {
                                      "%1")
                           .arg(QString::fromStdString(outcome.failure)));
     }
-    const ImageDiff verify = Diff(AsWritten(prepared, outcome.readBack), outcome.readBack);
+    const ImageDiff verify =
+        Diff(settings::WithWrittenBlocks(outcome.readBack, prepared), outcome.readBack);
     json.insert(QStringLiteral("verified"), verify.equal());
     json.insert(QStringLiteral("readBack"), DiffJson(verify));
     if (a.json) {
@@ -786,7 +778,9 @@ int History(const Arguments& a) {
     }
     int shown = 0;
     for (const QJsonObject& entry : history.entries) {
-        const auto text = [&](const char* key) { return entry.value(QLatin1String(key)).toString(); };
+        const auto text = [&](const char* key) {
+            return entry.value(QLatin1String(key)).toString();
+        };
         if (a.serial && text("serialNumber") != *a.serial) {
             continue;
         }

@@ -80,9 +80,8 @@ void Session::onBlockStored(const settings::Block& block) {
 void Session::onHangup() {
     m_hungUp = true;
     m_comm.close();
-    m_write.portLost(QStringLiteral("the debugger was removed (%1 is gone)")
-                         .arg(m_device)
-                         .toStdString());
+    m_write.portLost(
+        QStringLiteral("the debugger was removed (%1 is gone)").arg(m_device).toStdString());
 }
 
 void Session::throwIfBroken() const {

@@ -35,8 +35,8 @@ bool Session::sendWrite(const settings::Block& block) {
 
 bool Session::sendWrite(const settings::Block& block, const settings::SettingsImage& from) {
     return m_transmit.SendWriteFrame(block.objectHigh(), block.objectLow(),
-                              static_cast<std::uint16_t>(block.capacity),
-                              from.bytes.data() + block.offset);
+                                     static_cast<std::uint16_t>(block.capacity),
+                                     from.bytes.data() + block.offset);
 }
 
 bool Session::sendCommit() {

@@ -10,8 +10,9 @@ namespace {
 
 std::string SecondsText(std::chrono::milliseconds timeout) {
     const auto ms = timeout.count();
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
-                          : std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+    return ms % 1000 == 0
+               ? std::to_string(ms / 1000) + " s"
+               : std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
 } // namespace
@@ -86,7 +87,8 @@ std::string WriteSequence::MissingObjects() const {
     std::string names;
     for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
         if (!m_arrived.test(i)) {
-            names += (names.empty() ? "" : ", ") + settings::BlockLabel(settings::ParameterBlocks[i]);
+            names +=
+                (names.empty() ? "" : ", ") + settings::BlockLabel(settings::ParameterBlocks[i]);
         }
     }
     return names;
@@ -182,13 +184,13 @@ void WriteSequence::advance(Clock::time_point now) {
     case Phase::ReadingBack:
         if (m_arrived.all() && m_session.readCounter() >= responsesPerRead) {
             m_outcome.readBack = m_session.image();
-            const bool same = std::all_of(
-                settings::WritableBlocks.begin(), settings::WritableBlocks.end(),
-                [&](const settings::Block& b) {
-                    return std::equal(m_image.bytes.begin() + b.offset,
-                                      m_image.bytes.begin() + b.lengthAt(),
-                                      m_outcome.readBack.bytes.begin() + b.offset);
-                });
+            const bool same =
+                std::all_of(settings::WritableBlocks.begin(), settings::WritableBlocks.end(),
+                            [&](const settings::Block& b) {
+                                return std::equal(m_image.bytes.begin() + b.offset,
+                                                  m_image.bytes.begin() + b.lengthAt(),
+                                                  m_outcome.readBack.bytes.begin() + b.offset);
+                            });
             m_outcome.check = same ? WriteOutcome::Check::Verified : WriteOutcome::Check::Differs;
             m_phase = Phase::Done;
         } else if (now >= m_deadline) {

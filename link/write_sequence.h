@@ -35,7 +35,9 @@ struct WriteOutcome {
 
     bool allSent() const;
     // The controller is known to hold what was written.
-    bool succeeded() const { return commitSent && (check == Check::NotAsked || check == Check::Verified); }
+    bool succeeded() const {
+        return commitSent && (check == Check::NotAsked || check == Check::Verified);
+    }
 };
 
 // Names of the blocks sent, "speedWheelBlock (0x6000), ...".
@@ -88,10 +90,10 @@ class WriteSequence {
     WriteOutcome m_outcome;
     settings::SettingsImage m_image;
     bool m_verify = false;
-    std::size_t m_next = 0;        // next frame: 0..3 the blocks, 4 the commit
-    bool m_sending = false;        // inside a send, while the port runs the owner's events
-    std::string m_lost;            // why the port went away
-    Clock::time_point m_due{};     // when the next step may be taken
+    std::size_t m_next = 0;    // next frame: 0..3 the blocks, 4 the commit
+    bool m_sending = false;    // inside a send, while the port runs the owner's events
+    std::string m_lost;        // why the port went away
+    Clock::time_point m_due{}; // when the next step may be taken
     Clock::time_point m_deadline{};
     std::uint64_t m_statusMark = 0; // status frames seen when the current wait began
     std::bitset<settings::ParameterBlocks.size()> m_arrived;

@@ -72,21 +72,22 @@ QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
     const QJsonValue verified = outcome.check == Check::Verified  ? QJsonValue(true)
                                 : outcome.check == Check::Differs ? QJsonValue(false)
                                                                   : QJsonValue(QJsonValue::Null);
-    return {{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
-            {"program", program},
-            {"device", device},
-            {"model", Text(controller, settings::modelName)},
-            {"serialNumber", Text(controller, settings::serialNumber)},
-            {"hardwareVersion", Text(controller, settings::hardwareVersion)},
-            {"softwareVersion", Text(controller, settings::softwareVersion)},
-            {"before", beforeCopy.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(beforeCopy)},
-            {"changes", changed},
-            {"sent", sent},
-            {"committed", outcome.commitSent},
-            {"verified", verified},
-            {"outcome", OutcomeText(outcome)},
-            {"error", outcome.failure.empty() ? QJsonValue(QJsonValue::Null)
-                                              : QJsonValue(QString::fromStdString(outcome.failure))}};
+    return {
+        {"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
+        {"program", program},
+        {"device", device},
+        {"model", Text(controller, settings::modelName)},
+        {"serialNumber", Text(controller, settings::serialNumber)},
+        {"hardwareVersion", Text(controller, settings::hardwareVersion)},
+        {"softwareVersion", Text(controller, settings::softwareVersion)},
+        {"before", beforeCopy.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(beforeCopy)},
+        {"changes", changed},
+        {"sent", sent},
+        {"committed", outcome.commitSent},
+        {"verified", verified},
+        {"outcome", OutcomeText(outcome)},
+        {"error", outcome.failure.empty() ? QJsonValue(QJsonValue::Null)
+                                          : QJsonValue(QString::fromStdString(outcome.failure))}};
 }
 
 QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {

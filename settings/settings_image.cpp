@@ -12,6 +12,15 @@ std::string BlockText(const SettingsImage& image, const Block& block) {
     return std::string(begin, end);
 }
 
+SettingsImage WithWrittenBlocks(const SettingsImage& base, const SettingsImage& written) {
+    SettingsImage result = base;
+    for (const Block& block : WritableBlocks) {
+        std::copy_n(written.bytes.begin() + block.offset, block.capacity,
+                    result.bytes.begin() + block.offset);
+    }
+    return result;
+}
+
 std::string BlockLabel(const Block& block) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(block.objectId));

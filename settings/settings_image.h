@@ -87,6 +87,10 @@ constexpr bool IsTextBlock(const Block& block) {
 // first zero byte; one character per byte (Latin-1).
 std::string BlockText(const SettingsImage& image, const Block& block);
 
+// base with the bytes of the writable blocks taken from written: what a controller holding base
+// holds after written was written to it.
+SettingsImage WithWrittenBlocks(const SettingsImage& base, const SettingsImage& written);
+
 // How messages name a block: "speedWheelBlock (0x3203)".
 std::string BlockLabel(const Block& block);
 

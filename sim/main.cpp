@@ -23,6 +23,7 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --missing OBJ           responses for OBJ are never sent
   --ignore-write OBJ      writes to OBJ are taken but not applied
   --repeat OBJ            the object answered twice in a read (default 0x6000)
+  --repeat-times N        how often the repeated object is answered (default 2)
   --chunks SEED           output in random pieces, seeded
   --paced                 output at the line rate of 115200 baud
   --hangup-after N        close the line after N bytes sent
@@ -32,6 +33,7 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
                           commit (the read-back of a write)
   --busy-after-commit MS  keep the busy bit up for MS after a commit ("forever": never drop it)
   --silent-after-commit   send no status frame once a commit arrived
+  --hangup-after-commit   close the line once a commit has taken effect
   --image FILE            start from the settings in a .can file
   --save-committed FILE   write the committed settings to a .can file on exit
   --help                  this text
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
             options.busyAfterCommit = hold == "forever"
                                           ? std::chrono::hours(24 * 365)
                                           : std::chrono::milliseconds(Number(hold, 3'600'000));
+        } else if (arg == "--repeat-times") {
+            options.repeatTimes = static_cast<int>(Number(value(), 100));
+        } else if (arg == "--hangup-after-commit") {
+            options.hangUpAfterCommit = true;
         } else if (arg == "--silent-after-commit") {
             options.silentAfterCommit = true;
         } else if (arg == "--image") {

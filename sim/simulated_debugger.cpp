@@ -311,7 +311,9 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
     const bool faulty = !m_options.faultsOnlyAfterCommit || m_commits > 0;
     const std::uint16_t missingObject = faulty ? m_options.missingObject.value_or(0) : 0;
     const std::uint16_t corruptObject = faulty ? m_options.corruptObject.value_or(0) : 0;
-    const std::uint16_t repeatedObject = faulty ? m_options.repeatedObject : Options{}.repeatedObject;
+    const std::uint16_t repeatedObject =
+        faulty ? m_options.repeatedObject : Options{}.repeatedObject;
+    const int repeatTimes = faulty ? m_options.repeatTimes : Options{}.repeatTimes;
     const auto answered = [&](std::uint16_t id) {
         return id != missingObject && id != corruptObject;
     };
@@ -326,6 +328,7 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
         repeated = std::next(repeated) == blocks.end() ? blocks.begin() : std::next(repeated);
     }
 
+    const SettingsImage& source = m_applyingCommit ? m_committed : m_working;
     m_busy0 = true;
     QueueStatus(out);
     for (auto block = blocks.begin(); block != blocks.end(); ++block) {
@@ -334,12 +337,11 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
         }
         const std::size_t n =
             settings::IsTextBlock(*block)
-                ? std::min<std::size_t>(m_working.bytes[block->lengthAt()], block->capacity)
+                ? std::min<std::size_t>(source.bytes[block->lengthAt()], block->capacity)
                 : block->capacity;
         const bool corrupt = block->objectId == corruptObject;
-        for (int copy = 0; copy < (block == repeated ? 2 : 1); ++copy) {
-            QueueFrame(out, 0x00, block->objectId, m_working.bytes.data() + block->offset, n,
-                       corrupt);
+        for (int copy = 0; copy < (block == repeated ? repeatTimes : 1); ++copy) {
+            QueueFrame(out, 0x00, block->objectId, source.bytes.data() + block->offset, n, corrupt);
         }
     }
     out.answerEnd = out.queued;
@@ -363,7 +365,8 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
         if (control != proto::cmdCommit) {
             return;
         }
-        m_committed = m_working;
+        // Takes effect when the busy bit drops; until then a read gives the settings before.
+        m_applyingCommit = true;
         ++m_commits;
         m_busy1 = true;
         out.busy1Until = Clock::now() + m_options.busyAfterCommit.value_or(m_options.busyHold);
@@ -436,6 +439,11 @@ void SimulatedDebugger::Run() {
         }
         if (m_busy1 && now >= out.busy1Until) {
             m_busy1 = false;
+            if (m_applyingCommit) {
+                m_committed = m_working;
+                m_applyingCommit = false;
+                m_hangUpRequested = m_hangUpRequested || m_options.hangUpAfterCommit;
+            }
             QueueStatus(out);
         }
         if (peerAbsent) {

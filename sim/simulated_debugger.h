@@ -36,6 +36,8 @@ struct Options {
     // The parameter object answered twice, so that a read gives nine counted responses. When it
     // is the missing or corrupted one, the next object in the answer order is repeated instead.
     std::uint16_t repeatedObject = 0x6000;
+    // How often the repeated object is answered.
+    int repeatTimes = 2;
     // Output in random pieces with short random gaps.
     bool chunks = false;
     // Seeds the garbage and the chunking.
@@ -57,11 +59,14 @@ struct Options {
     std::optional<std::chrono::milliseconds> busyAfterCommit;
     // No status frame at all once a commit arrived.
     bool silentAfterCommit = false;
+    // Closes its end once a commit has taken effect.
+    bool hangUpAfterCommit = false;
 };
 
 // The debugger's side of the line, with the controller behind it, served on its own thread.
 // It streams status frames, answers a read-all request with nine counted responses, applies
-// write frames to its working image and copies it to the committed image on a commit request.
+// write frames to its working image and copies it to the committed image when a commit request
+// has been applied (its busy bit drops); a read before that gives the settings as they were.
 // While the peer has not opened the other side of a pty, nothing is sent.
 class SimulatedDebugger {
   public:
@@ -134,6 +139,7 @@ class SimulatedDebugger {
     std::vector<std::vector<std::uint8_t>> m_received;
     std::size_t m_writesReceived = 0;
     std::size_t m_commits = 0;
+    bool m_applyingCommit = false; // a commit whose busy bit is still up
     std::size_t m_bytesSent = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/port_open_failure.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
+#include "platform/write_records.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
 #include "settings/compare.h"
@@ -19,6 +20,7 @@
 #include "ui/language.h"
 #include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
+#include "ui/write_report.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -27,6 +29,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -101,6 +104,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                          [this](const settings::Block& block) {
                              m_state.blockFilled[static_cast<std::size_t>(
                                  settings::BlockIndexForObject(block.objectId))] = true;
+                             m_write.objectStored(block);
                              ShowBlock(ui, session.image(), block);
                              MarkChanges();
                          }}),
@@ -381,6 +385,7 @@ void TForm1::FormClose() {
 void TForm1::AVS1ReceiveData(const QByteArray& bytes) {
     session.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                     static_cast<std::size_t>(bytes.size()));
+    AdvanceWrite();
 }
 
 void TForm1::Btn_OpenClick() {
@@ -404,7 +409,12 @@ void TForm1::Btn_OpenClick() {
     ui.Btn_Read->setEnabled(true);
     ui.Btn_Save->setEnabled(true);
     ui.Btn_Open->setEnabled(false);
+    ForgetController();
     ShowPortStatus(QStringLiteral("open"));
+}
+
+void TForm1::ForgetController() {
+    m_controller.reset();
 }
 
 void TForm1::AVS1RequestHangup() {
@@ -415,27 +425,34 @@ void TForm1::AVS1RequestHangup() {
     session.status().debuggerLinked = 0;
     m_state.settingsRead = false;
     AVS1.close();
+    ForgetController();
     m_reading = false;
     readProgress->hide();
+    m_write.portLost("the debugger was removed");
     ShowPortStatus(QStringLiteral("closed: the debugger was removed"));
     m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
+    if (m_write.finished()) {
+        FinishWrite();
+    }
 }
 
 void TForm1::Timer1Timer() {
     proto::LinkStatus& link = session.status();
-    if (m_verify != Verify::Idle) {
-        StepVerification();
-    }
+    AdvanceWrite();
     if (m_reading) {
         readProgress->setValue(std::clamp(session.readCounter(), 0, proto::responsesPerRead));
     }
-    if (session.readCounter() == proto::responsesPerRead) {
+    // A read-back belongs to the write: no automatic copy for it.
+    if (session.readCounter() == proto::responsesPerRead && !m_write.running()) {
         session.setReadCounter(0);
         m_reading = false;
         readProgress->hide();
-        if (m_verify == Verify::Reading) {
-            FinishVerification();
-        } else if (!m_state.settingsRead) {
+        if (std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
+                        [](bool filled) { return filled; })) {
+            m_controller = session.image();
+            m_shownFile.clear();
+        }
+        if (!m_state.settingsRead) {
             SaveAutomaticCopy();
         } else {
             messageStatus->setText(
@@ -448,13 +465,14 @@ void TForm1::Timer1Timer() {
     paint(ui.Shape2, link.controllerOnline);
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
+        ForgetController();
         m_reading = false;
         readProgress->hide();
     }
     const bool busy = link.busyFlag0 || link.busyFlag1;
     paint(ui.Shape3, busy);
     ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
-    const bool ready = !busy && link.controllerOnline && link.debuggerLinked;
+    const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
     ui.Btn_Read->setEnabled(ready);
     ui.Btn_Save->setEnabled(ready);
 }
@@ -464,13 +482,9 @@ QString TForm1::BackupFolder() const {
 }
 
 void TForm1::SaveAutomaticCopy() {
-    const QString folder = BackupFolder();
-    QDir().mkpath(folder); // a failure shows as the save's own error
-    const QString stem = QStringLiteral("Temp") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmmss"));
-    const QString path = QFile::decodeName(QByteArray::fromStdString(
-        settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(),
-                                      QFile::encodeName(stem).toStdString(), session.image())));
+    const QString path = platform::SaveAutomaticCopy(BackupFolder(), session.image());
+    m_lastCopy = path;
+    m_lastCopyImage = session.image();
     messageStatus->setText(
         QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
     m_prompts.information(this,
@@ -487,6 +501,9 @@ void TForm1::Btn_ReadClick() {
                           QStringLiteral("Warring"));
         return;
     }
+    // Only blocks of this read count: a block missed now must not stand in for this
+    // controller's with bytes of another one.
+    m_state.blockFilled.fill(false);
     session.sendReadAll();
     m_reading = true;
     readProgress->setValue(0);
@@ -495,38 +512,139 @@ void TForm1::Btn_ReadClick() {
 
 void TForm1::Btn_Save1Click() {
     const qint32 flag = m_state.languageFlag;
-    if (!m_state.settingsRead) {
+    // Blocks never received would be written as zeros over the controller's configuration.
+    const bool filled = std::all_of(
+        settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
+            return m_state
+                .blockFilled[static_cast<std::size_t>(settings::BlockIndexForObject(b.objectId))];
+        });
+    if (!m_state.settingsRead || !filled) {
         m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
                           MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    if (m_write.running()) {
         return;
     }
     if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag),
                            WriteAllDetails())) {
         return;
     }
+    // A wheel size that is no number ends here with its error box, before anything is sent.
+    settings::SettingsImage scratch = session.image();
+    CollectSpeedWheel(ui, scratch);
+    // What the confirmation listed is what goes out.
+    const settings::SettingsImage toWrite = PreviewWrite(ui, session.image(), true);
     OrderLevels(SpeedLevelFields(ui), settings::OrderLevelsDownward);
     OrderLevels(CurrentLevelFields(ui), settings::OrderLevelsDownward);
     OrderLevels(AccelerationFields(ui), settings::OrderLevelsUpward);
-
-    using Collect = void (*)(Ui::TForm1&, settings::SettingsImage&);
-    constexpr std::array<Collect, 4> collects{CollectSpeedWheel, CollectStartupAngle,
-                                              CollectAssistBlock, CollectSystemBlock};
-    for (std::size_t i = 0; i < collects.size(); ++i) {
-        collects[i](ui, session.image());
-        const settings::Block& block = settings::WritableBlocks[i];
-        session.sendWrite(block);
-        QThread::msleep(50);
-        QCoreApplication::processEvents();
+    QString before;
+    if (m_controller) {
+        try {
+            before = KeepBeforeCopy();
+        } catch (const settings::SettingsFileError& error) {
+            m_prompts.warning(this,
+                              QStringLiteral("Nothing was written: the controller's settings "
+                                             "could not be kept before the write.\n%1")
+                                  .arg(QString::fromStdString(error.what())),
+                              QStringLiteral("Warring"));
+            return;
+        }
     }
-    session.sendCommit();
-    messageStatus->setText(QStringLiteral("%1 blocks written and committed at %2")
-                               .arg(settings::WritableBlocks.size())
-                               .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+    m_writeChanges = settings::CompareImages(
+        m_controller.value_or(session.image()),
+        settings::WithWrittenBlocks(m_controller.value_or(session.image()), toWrite));
+    m_writeOpen = true;
+    messageStatus->setText(QStringLiteral("Writing..."));
+    m_write.start(toWrite, ui.VerifyAfterWrite1->isChecked(), proto::WriteSequence::Clock::now());
+    // The frames go out a pause apart while the port's events run; the user's input waits.
+    QEventLoop loop;
+    QTimer pace;
+    connect(&pace, &QTimer::timeout, &loop, [&] {
+        AdvanceWrite();
+        if (m_write.phase() != proto::WriteSequence::Phase::Sending) {
+            loop.quit();
+        }
+    });
+    if (m_write.phase() == proto::WriteSequence::Phase::Sending) {
+        pace.start(10);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (m_write.finished()) {
+        FinishWrite();
+    } else {
+        // The end of the write and the read-back come with the ticks and the frames.
+        messageStatus->setText(QStringLiteral("Written and committed; waiting for the debugger "
+                                              "to finish..."));
+    }
+}
+
+QString TForm1::KeepBeforeCopy() {
+    if (m_lastCopy.isEmpty() || m_lastCopyImage != *m_controller) {
+        m_lastCopy = platform::SaveAutomaticCopy(BackupFolder(), *m_controller);
+        m_lastCopyImage = *m_controller;
+    }
+    return m_lastCopy;
+}
+
+void TForm1::AdvanceWrite() {
+    if (!m_write.running()) {
+        return;
+    }
+    m_write.advance(proto::WriteSequence::Clock::now());
+    if (m_write.phase() == proto::WriteSequence::Phase::ReadingBack && !m_reading) {
+        m_reading = true;
+        readProgress->setValue(0);
+        readProgress->show();
+        messageStatus->setText(QStringLiteral("Reading back what was written..."));
+    }
+    if (m_write.finished()) {
+        FinishWrite();
+    }
+}
+
+void TForm1::FinishWrite() {
+    if (!m_writeOpen) {
+        return;
+    }
+    m_writeOpen = false;
+    using Check = proto::WriteOutcome::Check;
+    const proto::WriteOutcome& outcome = m_write.outcome();
+    if (outcome.check == Check::Verified || outcome.check == Check::Differs ||
+        outcome.check == Check::NotDone) {
+        session.setReadCounter(0);
+        m_reading = false;
+        readProgress->hide();
+    }
+    const settings::SettingsImage identity = m_controller.value_or(session.image());
+    if (outcome.commitSent && outcome.check != Check::Differs) {
+        // The fields' values went out: the image takes them, and the marks clear.
+        session.image() = settings::WithWrittenBlocks(session.image(), m_write.image());
+    }
+    if (outcome.succeeded()) {
+        m_controller = outcome.check == Check::Verified ? outcome.readBack : session.image();
+    } else if (outcome.check == Check::Differs) {
+        m_controller = outcome.readBack;
+    } else {
+        // Sent in part, or committed without a word back: unknown until the next Read All.
+        ForgetController();
+        if (!outcome.commitSent) {
+            m_state.settingsRead = false;
+        }
+    }
+    const QString historyError = platform::AppendWriteHistory(
+        platform::WriteHistoryPath(m_files),
+        platform::WriteHistoryEntry(QStringLiteral("ebikeset"), AVS1.CommName, identity, m_lastCopy,
+                                    m_writeChanges, outcome));
+    QString status = WriteOutcomeStatus(outcome, QTime::currentTime());
+    if (!historyError.isEmpty()) {
+        status += QStringLiteral(" (not recorded in the write history: %1)").arg(historyError);
+    }
+    messageStatus->setText(status);
     MarkChanges();
-    if (ui.VerifyAfterWrite1->isChecked()) {
-        m_written = session.image();
-        m_verify = Verify::WaitQuiet;
-        m_verifyTicks = 0;
+    const QString warning = WriteOutcomeWarning(outcome, m_write.image());
+    if (!warning.isEmpty()) {
+        m_prompts.warning(this, warning, QStringLiteral("Warring"));
     }
 }
 
@@ -534,89 +652,17 @@ QString TForm1::WriteAllDetails() {
     bool wheelUnreadable = false;
     const settings::SettingsImage preview =
         PreviewWrite(ui, session.image(), true, &wheelUnreadable);
-    QStringList lines;
-    for (const settings::Difference& d : settings::CompareImages(session.image(), preview).values) {
-        lines << QStringLiteral("%1: %2 \u2192 %3")
-                     .arg(QString::fromStdString(d.name), QString::fromStdString(d.oldText),
-                          QString::fromStdString(d.newText));
-    }
-    if (wheelUnreadable) {
-        lines << QStringLiteral("wheelSize: '%1' is not a number")
-                     .arg(ui.rimzise_inch->currentText());
-    }
-    return lines.isEmpty() ? QStringLiteral("No setting changes.") : lines.join(QLatin1Char('\n'));
+    return WriteConfirmationDetails(
+        m_controller, m_shownFile, preview,
+        wheelUnreadable
+            ? QStringLiteral("wheelSize: '%1' is not a number").arg(ui.rimzise_inch->currentText())
+            : QString());
 }
 
 void TForm1::VerifyAfterWrite1Click() {
     platform::WriteProfileString(
         portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"), QStringLiteral("Verify"),
         ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void TForm1::StepVerification() {
-    const proto::LinkStatus& link = session.status();
-    ++m_verifyTicks;
-    if (!link.debuggerLinked || !link.controllerOnline) {
-        m_verify = Verify::Idle;
-        messageStatus->setText(QStringLiteral("Not verified: the link to the controller was lost"));
-        return;
-    }
-    const bool busy = link.busyFlag0 || link.busyFlag1;
-    // The commit takes effect while the debugger reports activity: read back once it is quiet.
-    if (m_verify == Verify::WaitQuiet && m_verifyTicks >= 2 && !busy) {
-        m_verify = Verify::Reading;
-        m_verifyTicks = 0;
-        session.sendReadAll();
-        m_reading = true;
-        readProgress->setValue(0);
-        readProgress->show();
-        messageStatus->setText(QStringLiteral("Reading back what was written..."));
-    } else if (m_verify == Verify::Reading && m_verifyTicks > 40) {
-        m_verify = Verify::Idle;
-        m_reading = false;
-        readProgress->hide();
-        messageStatus->setText(QStringLiteral("Not verified: the read-back did not complete"));
-        m_prompts.warning(this,
-                          QStringLiteral("Verification failed: the controller did not send back "
-                                         "all settings"),
-                          QStringLiteral("Warring"));
-    }
-}
-
-void TForm1::FinishVerification() {
-    m_verify = Verify::Idle;
-    std::vector<settings::FieldValue> written;
-    for (const settings::FieldValue& v : settings::EveryFieldValue()) {
-        if (settings::IsWritableObject(v.field->objectId)) {
-            written.push_back(v);
-        }
-    }
-    const auto differing = settings::DifferingValues(m_written, session.image(), written);
-    bool otherBytes = false;
-    for (const settings::Block& block : settings::WritableBlocks) {
-        otherBytes |= !std::equal(m_written.bytes.begin() + block.offset,
-                                  m_written.bytes.begin() + block.lengthAt(),
-                                  session.image().bytes.begin() + block.offset);
-    }
-    if (differing.empty() && !otherBytes) {
-        messageStatus->setText(QStringLiteral("Verified"));
-        return;
-    }
-    QStringList lines;
-    for (const settings::FieldValue& v : differing) {
-        lines << QStringLiteral("%1: written %2, read back %3")
-                     .arg(QString::fromStdString(settings::FieldValueName(v)))
-                     .arg(settings::Get(m_written, *v.field, v.index))
-                     .arg(settings::Get(session.image(), *v.field, v.index));
-    }
-    if (lines.isEmpty()) {
-        lines << QStringLiteral("bytes no field shows");
-    }
-    messageStatus->setText(QStringLiteral("Verification failed"));
-    m_prompts.warning(this,
-                      QStringLiteral("The controller holds other values than were written:\n") +
-                          lines.join(QLatin1Char('\n')),
-                      QStringLiteral("Warring"));
 }
 
 void TForm1::MarkChanges() {
@@ -747,6 +793,9 @@ void TForm1::OpenSettingsFile(const QString& path) {
     settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), session.image());
     m_state.blockFilled.fill(true);
     ShowAllBlocks(ui, session.image());
+    m_shownFile = QDir::toNativeSeparators(path);
+    messageStatus->setText(
+        QStringLiteral("Showing the file %1, not the controller's settings").arg(m_shownFile));
     MarkChanges();
 }
 

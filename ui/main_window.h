@@ -1,12 +1,15 @@
 #pragma once
 #include "link/session.h"
+#include "link/write_sequence.h"
 #include "platform/app_paths.h"
 #include "platform/serial_port.h"
+#include "settings/compare.h"
 #include "ui/app_state.h"
 #include "ui_TForm1.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QHash>
@@ -98,13 +101,19 @@ class TForm1 : public QMainWindow {
     void SetUpAccessibility();
     void ConnectHandlers();
     void SaveAutomaticCopy();
+    // Keeps the controller's settings as an automatic copy unless the last one holds them.
+    QString KeepBeforeCopy();
+    // Feeds the write sequence a tick or the frames just received; reports once it ends.
+    void AdvanceWrite();
+    void FinishWrite();
+    // What the controller on this link holds is no longer known (link lost, port closed).
+    void ForgetController();
     void SetUpStatusBar();
     void ShowPortStatus(const QString& state);
     QString BackupFolder() const;
-    void StepVerification();
-    // Each setting Write All will change, old and new, level passes included.
+    // The controller Write All goes to and each setting it will change there, level passes
+    // included.
     QString WriteAllDetails();
-    void FinishVerification();
     // The menu items that stand for the tool bar's buttons.
     std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
 
@@ -115,11 +124,14 @@ class TForm1 : public QMainWindow {
     PortResolver m_portResolver;
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
-    // Verification after Write All: wait for the debugger to be quiet, read back, compare.
-    enum class Verify { Idle, WaitQuiet, Reading };
-    Verify m_verify = Verify::Idle;
-    int m_verifyTicks = 0;
-    settings::SettingsImage m_written;
+    proto::WriteSequence m_write{session};
+    bool m_writeOpen = false;                 // a write was started and its outcome not yet shown
+    settings::ImageDifference m_writeChanges; // against the controller, for the history
+    // What the controller on this link holds: its last complete read or verified write.
+    std::optional<settings::SettingsImage> m_controller;
+    QString m_shownFile; // the file the fields come from, when not from the controller
+    QString m_lastCopy;  // the newest automatic copy of the controller and what it holds
+    settings::SettingsImage m_lastCopyImage;
     QHash<QWidget*, QPalette> m_designedLook; // of fields while they carry the change mark
     bool m_shown = false;
 };

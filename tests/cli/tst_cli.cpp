@@ -284,7 +284,7 @@ class TestCli : public QObject {
         QVERIFY(help.err.isEmpty());
         QVERIFY2(help.out.contains(expected), qPrintable(help.out));
         const QStringList codes = HelpExitCodes(help.out);
-        QCOMPARE(codes.size(), 5);
+        QCOMPARE(codes.size(), 6);
         QCOMPARE(codes, ReadmeExitCodes());
         QCOMPARE(codes, ManualExitCodes());
     }
@@ -713,6 +713,10 @@ class TestCli : public QObject {
             << "did not complete within 1 s: missing assistBlock (0x6010)";
         QTest::newRow("corrupt object")
             << QStringList{"--corrupt", "0x6002"} << "missing modelName (0x6002)";
+        // Nine responses, but one object three times and another never: not complete.
+        QTest::newRow("nine responses, one object missing")
+            << QStringList{"--missing", "0x6011", "--repeat", "0x6010", "--repeat-times", "3"}
+            << "did not complete within 1 s: missing systemBlock (0x6011)";
         QTest::newRow("unplugged mid-read")
             << QStringList{"--hangup-after", "100"} << "the debugger was removed";
         QTest::newRow("nobody answers")
@@ -1206,9 +1210,10 @@ class TestCli : public QObject {
                                  << false;
         QTest::newRow("unplugged at the third block")
             << QByteArray("VT-500M") << QByteArray("HW-V2.1")
-            << QStringList{"--hangup-after-writes", "3"} << QStringList{} << 3
-            << "is gone); sent before that: speedWheelBlock (0x3203), startupAngleBlock (0x62D9), "
-               "assistBlock (0x6010); the commit was not sent"
+            << QStringList{"--hangup-after-writes", "3"} << QStringList{}
+            << 3
+            // The third frame itself is lost with the line.
+            << "is gone); sent before that: speedWheelBlock (0x3203), startupAngleBlock (0x62D9)"
             << false;
     }
     void writeChecks() {
@@ -1237,6 +1242,115 @@ class TestCli : public QObject {
         const SettingsImage held = Load(saved);
         QCOMPARE(held == controller, !committed);
         QCOMPARE(settings::Get(held, settings::startupAngle), std::uint16_t(committed ? 180 : 90));
+    }
+
+    // Every way a write can end is told as it happened: what was sent, whether the commit went,
+    // whether only the check failed. The report is printed in each case, the controller's
+    // settings are kept first and the attempt is recorded in the history.
+    void writeTellsWhatHappened_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected"); // in the messages
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<QString>("outcome"); // in the history
+        QTest::newRow("healthy") << QStringList{} << 0 << "" << true << "verified";
+        QTest::newRow("busy for a while after the commit")
+            << QStringList{"--busy-after-commit", "1500"} << 0 << "" << true << "verified";
+        QTest::newRow("unplugged at the second block")
+            << QStringList{"--hangup-after-writes", "2"} << 3
+            << "sent before that: speedWheelBlock (0x3203)" << false << "failed";
+        QTest::newRow("unplugged after the commit")
+            << QStringList{"--hangup-after-commit"} << 5
+            << "the blocks were sent and committed; only the check failed: the debugger was "
+               "removed"
+            << true << "not verified";
+        QTest::newRow("read-back misses an object")
+            << QStringList{"--missing", "0x6011", "--repeat", "0x6010", "--faults-after-commit"}
+            << 5 << "the read-back did not complete within 2 s: missing systemBlock (0x6011)"
+            << true << "not verified";
+        QTest::newRow("busy for ever after the commit")
+            << QStringList{"--busy-after-commit", "forever"} << 5
+            << "the debugger still reported a transfer in progress 2 s after the commit" << true
+            << "not verified";
+        QTest::newRow("no status after the commit")
+            << QStringList{"--silent-after-commit"} << 5
+            << "no status frame from the debugger within 2 s after the commit" << true
+            << "not verified";
+        QTest::newRow("speed and wheel not taken") << QStringList{"--ignore-write", "0x3203"} << 4
+                                                   << "verification failed" << true << "differs";
+    }
+    void writeTellsWhatHappened() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QFETCH(bool, committed);
+        QFETCH(QString, outcome);
+        // A copy of the tool in a folder of its own keeps its copies and history there.
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        Save(path("edited.can"), EditedImage());
+
+        SimProcess sim(simArgs);
+        const Result result = RunCli(
+            {"write", path("edited.can"), "--device", sim.device(), "--json", "--timeout", "2"},
+            tool);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.err));
+        const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
+        QCOMPARE(json["committed"].toBool(), committed);
+        QCOMPARE(json["sent"].toArray().size() == 4, committed);
+        QCOMPARE(json["error"].isNull(), exitCode == 0 || exitCode == 4);
+
+        // The copy before the write holds the controller's settings as they were.
+        const QString before = json["before"].toString();
+        QVERIFY2(before.startsWith(path("bin/Temp/Temp")), qPrintable(before));
+        QVERIFY(Load(before) == sim::DefaultControllerImage());
+
+        QFile historyFile(path("bin/history.jsonl"));
+        QVERIFY(historyFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = historyFile.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject entry = QJsonDocument::fromJson(lines.first()).object();
+        QCOMPARE(entry["outcome"].toString(), outcome);
+        QCOMPARE(entry["before"].toString(), before);
+        QCOMPARE(entry["serialNumber"].toString(), QStringLiteral("VT5M2024110701"));
+        QCOMPARE(entry["committed"].toBool(), committed);
+        QVERIFY(entry["changes"].toArray().contains(
+            QJsonObject{{"field", "startupAngle"}, {"old", "90 degrees"}, {"new", "180 degrees"}}));
+
+        const Result history = RunCli({"history", "--serial", "VT5M2024110701"}, tool);
+        QCOMPARE(history.exitCode, 0);
+        QVERIFY2(history.out.contains("serial number VT5M2024110701, model VT-500M: " + outcome),
+                 qPrintable(history.out));
+        QVERIFY(RunCli({"history", "--serial", "other"}, tool).out.isEmpty());
+    }
+
+    // Several writes at once each keep their line in the history, whole.
+    void historyTakesParallelWrites() {
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        Save(path("edited.can"), EditedImage());
+        std::vector<std::unique_ptr<QProcess>> writes;
+        for (int i = 0; i < 4; ++i) {
+            writes.push_back(std::make_unique<QProcess>());
+            writes.back()->start(tool, {"write", path("edited.can"), "--demo", "--no-verify"});
+        }
+        for (auto& write : writes) {
+            QVERIFY(write->waitForFinished(30000));
+            QCOMPARE(write->exitCode(), 0);
+        }
+        const Result history = RunCli({"history", "--json"}, tool);
+        QCOMPARE(history.exitCode, 0);
+        const QList<QByteArray> lines = history.raw.trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        for (const QByteArray& line : lines) {
+            QCOMPARE(QJsonDocument::fromJson(line).object()["outcome"].toString(),
+                     QStringLiteral("committed"));
+        }
     }
 
     void writeJson() {

@@ -204,6 +204,8 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
         QCOMPARE(frame.size(), lengths[i]);
     }
     QCOMPARE(Frame(frames[received + 4]), QByteArray::fromHex("7E1F0502A55A0A2F01DC"));
+    // The commit takes effect once the debugger is done; only then does the window say so.
+    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("4 blocks written"), 5000);
 
     // The committed image is what was collected; bytes no field shows went back unchanged.
     const settings::SettingsImage committed = simulator->committedImage();

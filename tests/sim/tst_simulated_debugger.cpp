@@ -272,11 +272,12 @@ void TestSimulatedDebugger::writeAndCommit() {
                     expected.bytes.begin() + ignored->offset);
     }
     QVERIFY(expected != original);
-    QCOMPARE(debugger.committedImage(), expected);
     QCOMPARE(debugger.image(), expected);
     QCOMPARE(debugger.receivedFrames(), line.sent);
 
+    // The commit has taken effect once its busy bit dropped.
     QVERIFY(line.pumpUntil([&] { return line.busySeen(0x02) && line.status.busyFlag1 == 0; }));
+    QCOMPARE(debugger.committedImage(), expected);
 }
 
 void TestSimulatedDebugger::hangUp_data() {

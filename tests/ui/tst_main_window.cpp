@@ -268,12 +268,12 @@ class TestMainWindow : public QObject {
         QTest::addColumn<QString>("speed");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("acceleration");
-        const int accel[] = {1, 2, 4, 5, 3, 6, 7, 8, 9};
+        // Row N shows level N in every column.
         for (int r = 1; r <= 9; ++r) {
             QTest::newRow(qPrintable(QString::number(r)))
                 << r << QStringLiteral("SpinESpinEdit_6011_%1").arg(48 + r)
                 << QStringLiteral("SpinESpinEdit_6011_%1").arg(39 + r)
-                << QStringLiteral("SpinEdit_6010_%1").arg(accel[r - 1]);
+                << QStringLiteral("SpinEdit_6010_%1").arg(r);
         }
     }
     void levelRows() {

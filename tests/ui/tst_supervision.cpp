@@ -295,12 +295,18 @@ class TestSupervision : public QObject {
         form->Timer1Timer();
         QVERIFY(form->messageStatus->text().contains("no automatic copy"));
 
+        // The port is closed: the bar says that nothing went out, not that the write was done.
+        state->blockFilled.fill(true);
         prompts->confirmAnswers = {true};
         form->Btn_Save1Click();
-        QVERIFY2(QRegularExpression("^4 blocks written and committed at \\d\\d:\\d\\d:\\d\\d$")
-                     .match(form->messageStatus->text())
-                     .hasMatch(),
-                 qPrintable(form->messageStatus->text()));
+        QVERIFY2(
+            QRegularExpression("^Write All stopped at \\d\\d:\\d\\d:\\d\\d: the port did not take "
+                               "speedWheelBlock \\(0x3203\\); nothing was sent; the commit "
+                               "was not sent\\.")
+                .match(form->messageStatus->text())
+                .hasMatch(),
+            qPrintable(form->messageStatus->text()));
+        QCOMPARE(prompts->calls.last().kind, Kind::Warning);
     }
 
     // A field edited since the last load carries a mark and is counted; taking the edit back,
@@ -336,12 +342,13 @@ class TestSupervision : public QObject {
 
         state->settingsRead = true;
         prompts->confirmAnswers = {true};
-        form->Btn_Save1Click(); // the port is closed: nothing leaves, the image takes the edits
-        QCOMPARE(form->changesStatus->text(), QString());
+        // The port is closed: nothing leaves, so the marks stay, the level passes' raises too.
+        form->Btn_Save1Click();
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("3 fields changed"));
     }
 
-    // Write All's confirmation keeps its question and lists what will change, the raises of
-    // the level passes included.
+    // Write All's confirmation keeps its question; with no controller read on this link it
+    // lists no changes against a file, says so and names the file the window shows.
     void confirmationListsChanges() {
         const QString file = dir->filePath("bike.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
@@ -360,8 +367,11 @@ class TestSupervision : public QObject {
         QCOMPARE(prompts->calls.last().text,
                  QStringLiteral("Will write set to controller\r\n are you sure?"));
         QCOMPARE(prompts->calls.last().details,
-                 QString::fromUtf8("speedLimit: 25.00 km/h \u2192 30.00 km/h\n"
-                                   "levelSpeedLimit[9]: 90 % \u2192 80 %"));
+                 "This controller's settings are not known: nothing was read from it since the "
+                 "port was opened or the link last dropped, so what will change on it cannot be "
+                 "listed.\nThe window shows the file " +
+                     QDir::toNativeSeparators(file) +
+                     ", not the settings read from this controller.");
     }
 
     // Compare with file: the differences between the window's values and a file, named as the
@@ -478,10 +488,10 @@ class TestSupervision : public QObject {
         QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), 5);
     }
 
-    // The passes run on the fields as the window shows them: rows 3 to 5 of the acceleration
-    // column hold bytes 4, 5 and 3.
+    // The passes run on the fields, each column by level.
     void levelPasses() {
         state->settingsRead = true;
+        state->blockFilled.fill(true);
         prompts->confirmAnswers = {true};
         const int speed[] = {30, 20, 10, 10, 10, 10, 10, 10, 10};
         const int accel[] = {1, 1, 1, 8, 8, 8, 8, 8, 8}; // by byte
