@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +63,9 @@ class TestWindowEndToEnd : public QObject {
     void saveAppendsExtensionOnlyWhenMissing();
     void verifyAfterWriteAll_data();
     void verifyAfterWriteAll();
+    void interruptedWriteTellsWhatWasSent();
+    void confirmationComparesWithTheController();
+    void readOfAnotherControllerCountsOnlyItsBlocks();
 
   private:
     void startSimulator(sim::Options options = {});
@@ -431,21 +436,45 @@ void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
 }
 
 void TestWindowEndToEnd::verifyAfterWriteAll_data() {
-    QTest::addColumn<bool>("ignoreSystemBlock"); // the controller drops the write of 0x6011
-    QTest::newRow("controller takes everything") << false;
-    QTest::newRow("controller drops the system block") << true;
+    QTest::addColumn<int>("ignoredObject"); // the controller drops the write of this block
+    QTest::addColumn<bool>("readBackMissesSystemBlock");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("named"); // in the warning
+    QTest::newRow("controller takes everything") << 0 << false << "Verified"
+                                                 << "";
+    QTest::newRow("speed limit dropped") << 0x3203 << false << "Verification failed"
+                                         << "speedLimit:";
+    QTest::newRow("startup angle dropped") << 0x62D9 << false << "Verification failed"
+                                           << "startupAngle:";
+    QTest::newRow("assist block dropped") << 0x6010 << false << "Verification failed"
+                                          << "levelAcceleration[1]:";
+    QTest::newRow("system block dropped") << 0x6011 << false << "Verification failed"
+                                          << "levelSpeedLimit[1]:";
+    // The image still holds the written bytes: only a read-back of every object may compare.
+    QTest::newRow("read-back misses the system block")
+        << 0 << true << "not verified: the read-back did not complete within 10 s: missing "
+        << "missing systemBlock (0x6011)";
 }
 
 // With the option on, Write All reads everything back once the debugger is quiet and says
 // whether the controller holds what was written.
 void TestWindowEndToEnd::verifyAfterWriteAll() {
-    QFETCH(bool, ignoreSystemBlock);
-    if (ignoreSystemBlock) {
-        sim::Options options;
-        options.ignoreWriteObject = 0x6011;
-        startSimulator(options);
-        makeWindow();
+    QFETCH(int, ignoredObject);
+    QFETCH(bool, readBackMissesSystemBlock);
+    QFETCH(QString, status);
+    QFETCH(QString, named);
+    sim::Options options;
+    if (ignoredObject != 0) {
+        options.ignoreWriteObject = std::uint16_t(ignoredObject);
     }
+    if (readBackMissesSystemBlock) {
+        options.missingObject = 0x6011;
+        options.repeatedObject = 0x6010;
+        options.repeatTimes = 3; // nine responses all the same
+        options.faultsOnlyAfterCommit = true;
+    }
+    startSimulator(options);
+    makeWindow();
     QVERIFY(!form->ui.VerifyAfterWrite1->isChecked()); // off unless chosen
     form->ui.VerifyAfterWrite1->trigger();
     QCOMPARE(platform::ReadProfileString(dir->filePath("eBikeSet.ini"), "Options", "Verify"),
@@ -457,22 +486,132 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const int level9 = form->ui.SpinESpinEdit_6011_57->Value();
-    form->ui.SpinESpinEdit_6011_57->setValue(level9 == 100 ? 99 : level9 + 1);
+    // One change in each written block; all of them below their maximum, level 1 of the columns
+    // being one no level pass lowers.
+    const auto bump = [](TSpinEdit* field) { field->setValue(field->Value() + 1); };
+    bump(form->ui.speedlimit);
+    bump(form->ui.startupangle);
+    bump(form->ui.SpinEdit_6010_1);
+    bump(form->ui.SpinESpinEdit_6011_49);
     prompts->confirmAnswers = {true};
     QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
     const int warningsBefore = Count(*prompts, Kind::Warning);
     form->ui.Btn_Save->click();
-    if (ignoreSystemBlock) {
-        QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Warning) == warningsBefore + 1, 10000);
-        const QString text = prompts->calls.last().text;
-        QVERIFY2(text.contains("levelSpeedLimit[9]"), qPrintable(text));
-        QCOMPARE(form->messageStatus->text(), QStringLiteral("Verification failed"));
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(form->messageStatus->text(), QStringLiteral("Verified"), 10000);
+    if (named.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(form->messageStatus->text(), status, 10000);
         QCOMPARE(Count(*prompts, Kind::Warning), warningsBefore);
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(Count(*prompts, Kind::Warning) == warningsBefore + 1,
+                                  qPrintable(form->messageStatus->text()), 15000);
+        const QString text = prompts->calls.last().text;
+        QVERIFY2(text.contains(named), qPrintable(text));
+        QVERIFY2(form->messageStatus->text().contains(status),
+                 qPrintable(form->messageStatus->text()));
     }
     QCOMPARE(backups().size(), 1); // the read-back makes no second copy
+}
+
+// The line is lost in the middle of Write All: the window says which blocks went out and that
+// the commit did not, keeps the change marks and wants a new Read All.
+void TestWindowEndToEnd::interruptedWriteTellsWhatWasSent() {
+    sim::Options options;
+    options.hangUpAfterWrites = 2;
+    startSimulator(options);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    const settings::SettingsImage before = simulator->committedImage();
+    form->ui.SpinESpinEdit_6011_53->setValue(form->ui.SpinESpinEdit_6011_53->Value() + 1);
+    QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("Write All stopped"), 5000);
+    const QString status = form->messageStatus->text();
+    QVERIFY2(status.contains("the debugger was removed; sent: speedWheelBlock (0x3203)") &&
+                 status.contains("the commit was not sent"),
+             qPrintable(status));
+    QVERIFY(!status.contains("written and committed"));
+    QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+    QVERIFY(!state->settingsRead);
+    QVERIFY(simulator->committedImage() == before);
+
+    QFile history(dir->filePath("history.jsonl"));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject entry = QJsonDocument::fromJson(history.readLine()).object();
+    QCOMPARE(entry["outcome"].toString(), QStringLiteral("failed"));
+    QCOMPARE(entry["committed"].toBool(), false);
+    QCOMPARE(entry["before"].toString(), dir->filePath("Temp/" + backups().first()));
+}
+
+// Write All's details compare with what the controller holds, not with a file the window shows:
+// after writing 32 km/h and opening the earlier copy (25 km/h), they list 32 -> 25 and name
+// the controller and the file.
+void TestWindowEndToEnd::confirmationComparesWithTheController() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    const QString copy = dir->filePath("Temp/" + backups().first());
+    form->ui.speedlimit->setValue(32);
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    QVERIFY2(prompts->calls.last().details.contains(
+                 QString::fromUtf8("speedLimit: 25.00 km/h \u2192 32.00 km/h")),
+             qPrintable(prompts->calls.last().details));
+    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(form->changesStatus->text(), QString()); // written: no marks left
+
+    form->OpenSettingsFile(copy);
+    QVERIFY(form->messageStatus->text().contains(QDir::toNativeSeparators(copy)));
+    QCOMPARE(form->ui.speedlimit->Value(), 25);
+    prompts->fileNames = {dir->filePath("again.can")};
+    form->ui.Savetofile1->trigger();
+    prompts->confirmAnswers = {false};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    const QString details = prompts->calls.last().details;
+    QVERIFY2(details.startsWith("Controller: model VT-500M, serial number VT5M2024110701, "
+                                "hardware HW-V2.1, software "),
+             qPrintable(details));
+    QVERIFY2(details.contains("The window shows the file " + QDir::toNativeSeparators(copy)),
+             qPrintable(details));
+    QVERIFY2(details.contains(QString::fromUtf8("speedLimit: 32.00 km/h \u2192 25.00 km/h")),
+             qPrintable(details));
+}
+
+// A read of a second controller that misses a block leaves the first one's block in the image;
+// it must not count, so Write All stays refused even after Save to file.
+void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Bike B: nine responses, its system block never among them.
+    sim::Options options;
+    options.missingObject = 0x6011;
+    options.repeatedObject = 0x6010;
+    options.repeatTimes = 3;
+    simulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000); // removed
+    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(192, 192, 192), 2000);
+    startSimulator(options);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    form->ui.Btn_Read->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 2, 10000);
+    prompts->fileNames = {dir->filePath("b.can")};
+    form->ui.Savetofile1->trigger();
+    const std::size_t received = simulator->receivedFrames().size();
+    prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    form->ui.Btn_Save->click();
+    QCOMPARE(prompts->calls.last().kind, Kind::Warning);
+    QCOMPARE(prompts->calls.last().text, QStringLiteral("Read all frist"));
+    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
 }
 
 QTEST_MAIN(TestWindowEndToEnd)
