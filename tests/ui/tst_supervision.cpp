@@ -330,6 +330,10 @@ class TestSupervision : public QObject {
         QVERIFY(!form->ui.speedlimit->accessibleDescription().isEmpty());
         QVERIFY(form->ui.SpinESpinEdit_6011_52->accessibleDescription().isEmpty());
 
+        form->ui.speedlimit->setValue(20); // lowered is a change as well
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
+
         form->ui.speedlimit->setValue(25);
         QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
         QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
