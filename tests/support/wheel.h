@@ -8,10 +8,10 @@
 
 namespace testsupport {
 
-// One notch of a mouse wheel (angle only) or one swipe of a touchpad (pixels, in a
-// begin-update-end sequence) over `at`, a point of the top-level `window`. The event goes to the
-// widget under the pointer, may give it focus by its focus policy, and goes on to the widget's
-// parents while ignored, as events from the window system do.
+// A turn of `notches` notches (negative: down the page) of a mouse wheel (angle only) or the same
+// swipe on a touchpad (pixels as well, in a begin-update-end sequence) over `at`, a point of the
+// top-level `window`. The event goes to the widget under the pointer, may give it focus by its
+// focus policy, and goes on to the widget's parents while ignored, as the window system's do.
 inline void TurnWheel(QWidget* window, QPoint at, bool touchpad, int notches) {
     const auto send = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
         QWheelEvent event(at, window->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
