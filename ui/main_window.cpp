@@ -130,6 +130,8 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     // from code does not open the list and so does not fire it.
     m_wheelPopup = ui.rimzise_inch->view()->parentWidget();
     m_wheelPopup->installEventFilter(this);
+    // A wheel step on the focused list chooses a size as the open list does.
+    connect(ui.rimzise_inch, &TComboBox::wheelChose, this, &TForm1::rimzise_inchCloseUp);
 
     ConnectHandlers();
     Timer1.start();

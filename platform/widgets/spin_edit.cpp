@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <limits>
 
@@ -13,6 +14,8 @@ constexpr int kWide = std::numeric_limits<int>::max() / 2;
 TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     QSpinBox::setRange(-kWide, kWide);
     QSpinBox::setValue(0);
+    // The wheel must not give the field focus: it would then edit it on the way past.
+    setFocusPolicy(Qt::StrongFocus);
     // Leaving the field brings a typed value into range.
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
         if (HasLimits() || cleanText().trimmed().isEmpty()) {
@@ -124,6 +127,14 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QSpinBox::keyPressEvent(event);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore(); // on to the parent, which scrolls
+        return;
+    }
+    QSpinBox::wheelEvent(event);
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {

@@ -9,7 +9,9 @@
 //   is left;
 // - setValue() clamps (unless there are no limits);
 // - only digits, "+", "-" and the decimal separator can be typed, besides control keys other
-//   than Enter; any other key, and a step of a read-only field, is refused with a beep.
+//   than Enter; any other key, and a step of a read-only field, is refused with a beep;
+// - the wheel steps the value only while the field has the keyboard focus: otherwise it
+//   scrolls what holds the field, so scrolling a page past a field never edits it.
 // The underlying QSpinBox always runs on a very wide range so that any integer can be typed;
 // the limits are kept here and applied on reading, setting, stepping and leaving the field.
 // QSpinBox::value() is the raw typed number; code of the window uses Value().
@@ -46,6 +48,7 @@ class TSpinEdit : public QSpinBox {
   protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
 

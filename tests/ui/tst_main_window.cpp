@@ -1,5 +1,6 @@
 #include "platform/widgets/prompts.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/wheel.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -369,6 +371,62 @@ class TestMainWindow : public QObject {
                          wanted.width() == viewport->width() ||
                          wanted.height() == viewport->height(),
                      qPrintable(group->objectName()));
+        }
+    }
+
+    void wheelStepsOnlyFocusedFields_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("touchpad");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("stepped"); // the value after one notch down with the focus
+        for (const auto& [name, stepped] :
+             {std::pair{"SpinESpinEdit_6011_53", 61}, std::pair{"rimzise_inch", 16}}) {
+            for (const bool touchpad : {false, true}) {
+                for (const bool focused : {false, true}) {
+                    QTest::addRow("%s, %s, %s", name, touchpad ? "touchpad" : "mouse wheel",
+                                  focused ? "focused" : "not focused")
+                        << QString::fromLatin1(name) << touchpad << focused << stepped;
+                }
+            }
+        }
+    }
+    // Scrolling the page past a field never edits it: the wheel steps a field (a spin edit, the
+    // wheel-size list) only when the user gave it the focus, and never gives it the focus.
+    void wheelStepsOnlyFocusedFields() {
+        QFETCH(QString, name);
+        QFETCH(bool, touchpad);
+        QFETCH(bool, focused);
+        QFETCH(int, stepped);
+        auto& ui = form->ui;
+        form->show();
+        form->resize(1280, 720);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* field = form->findChild<QWidget*>(name);
+        QVERIFY(field != nullptr);
+        auto* spin = qobject_cast<TSpinEdit*>(field);
+        const auto value = [&] {
+            return spin != nullptr ? spin->Value() : ui.rimzise_inch->currentIndex();
+        };
+        if (spin != nullptr) {
+            spin->setValue(62);
+        }
+        const int before = value();
+        (focused ? field : ui.startupangle)->setFocus(Qt::TabFocusReason);
+        ui.ScrollBox1->ensureWidgetVisible(field);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = ui.ScrollBox1->verticalScrollBar();
+        const int scrolled = bar->value();
+        QVERIFY(scrolled < bar->maximum()); // there is room to scroll down
+
+        testsupport::TurnWheel(form.get(), field->mapTo(form.get(), field->rect().center()),
+                               touchpad, -1);
+        QCOMPARE(field->hasFocus(), focused);
+        QCOMPARE(value(), focused ? stepped : before);
+        if (focused) {
+            QCOMPARE(bar->value(), scrolled);
+        } else {
+            QVERIFY2(bar->value() > scrolled, "the page did not scroll");
         }
     }
 

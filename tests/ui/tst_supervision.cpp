@@ -202,14 +202,18 @@ class TestSupervision : public QObject {
         QTest::addColumn<QList<int>>("received"); // objects whose responses arrived
         QTest::addColumn<bool>("loadFile");
         QTest::addColumn<bool>("unlocked");
-        const QList<int> all{0x6000, 0x6001, 0x6002, 0x6003, 0x3203, 0x62D9, 0x6010, 0x6011};
-        QList<int> noAssist = all;
-        noAssist.removeOne(0x6010);
-        QList<int> noSerial = all;
-        noSerial.removeOne(0x6003);
+        const auto allBut = [](int missed) {
+            QList<int> objects{0x6000, 0x6001, 0x6002, 0x6003, 0x3203, 0x62D9, 0x6010, 0x6011};
+            objects.removeOne(missed);
+            return objects;
+        };
         QTest::newRow("blank start") << QList<int>{} << false << false;
-        QTest::newRow("read that missed the assist block") << noAssist << false << false;
-        QTest::newRow("read that missed the serial number") << noSerial << false << true;
+        QTest::newRow("read that missed the speed and wheel block")
+            << allBut(0x3203) << false << false;
+        QTest::newRow("read that missed the startup angle") << allBut(0x62D9) << false << false;
+        QTest::newRow("read that missed the assist block") << allBut(0x6010) << false << false;
+        QTest::newRow("read that missed the system block") << allBut(0x6011) << false << false;
+        QTest::newRow("read that missed the serial number") << allBut(0x6003) << false << true;
         QTest::newRow("file loaded") << QList<int>{} << true << true;
     }
     void saveUnlocksWriteAllOnlyWithReceivedBlocks() {
@@ -331,6 +335,10 @@ class TestSupervision : public QObject {
         QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
         QVERIFY(!form->ui.speedlimit->accessibleDescription().isEmpty());
         QVERIFY(form->ui.SpinESpinEdit_6011_52->accessibleDescription().isEmpty());
+
+        form->ui.speedlimit->setValue(20); // lowered is a change as well
+        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
 
         form->ui.speedlimit->setValue(25);
         QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));

@@ -1,5 +1,6 @@
 #include "platform/widgets/prompts.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/wheel.h"
 #include "ui/main_window.h"
 
 #include <QAbstractItemView>
@@ -68,6 +69,32 @@ class TestWheelSize : public QObject {
         QVERIFY(form->Timer2.isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), 5000);
         ExpectMm(min, max, value);
+    }
+
+    void wheelOnFocusedList_data() {
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::newRow("down to 27") << -1 << "27" << 2011 << 2199;
+        QTest::newRow("up to 25") << 1 << "25" << 1932 << 2007;
+    }
+    // A wheel step on the focused list chooses the next size as the open list does.
+    void wheelOnFocusedList() {
+        QFETCH(int, notches);
+        QFETCH(QString, size);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mm().setValue(2300);
+        inch().setFocus(Qt::MouseFocusReason);
+        testsupport::TurnWheel(form.get(), inch().mapTo(form.get(), inch().rect().center()), false,
+                               notches);
+        QCOMPARE(inch().currentText(), size);
+        QVERIFY(form->Timer2.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), 5000);
+        ExpectMm(min, max, min);
     }
 
     // Rows with one circumference give the field no limits after setting it.
