@@ -14,6 +14,8 @@ namespace {
 
 constexpr Timeout kWritePause{50};
 
+int g_interruptedBy = 0;
+
 QString BlockName(const settings::Block& block) {
     return QStringLiteral("%1 (0x%2)")
         .arg(QString::fromLatin1(block.name.data(), qsizetype(block.name.size())),
@@ -21,6 +23,12 @@ QString BlockName(const settings::Block& block) {
 }
 
 } // namespace
+
+void Interrupt(int signal) {
+    g_interruptedBy = signal;
+    // Ends every event loop running now, and makes later ones return at once.
+    QCoreApplication::exit(128 + signal);
+}
 
 QString SecondsText(Timeout timeout) {
     return QStringLiteral("%1 s").arg(double(timeout.count()) / 1000.0);
@@ -88,6 +96,9 @@ void Session::onHangup() {
 }
 
 void Session::throwIfBroken() const {
+    if (g_interruptedBy != 0) {
+        throw Interrupted(g_interruptedBy);
+    }
     if (m_hungUp) {
         throw Failure(ExitLink,
                       QStringLiteral("the debugger was removed (%1 is gone)").arg(m_device));
