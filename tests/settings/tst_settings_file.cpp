@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,7 @@ class TestSettingsFile : public QObject {
     void sideEffectsOfSave();
     void staleTemporaries_data();
     void staleTemporaries();
+    void saveWaitsForTheLock();
     void newFileNeverReplacesAnEntry();
     void newFileFailureNamesPath();
 
@@ -623,6 +625,23 @@ void TestSettingsFile::staleTemporaries() {
     settings::SaveSettingsFile(path("bike.can").toStdString(), Patterned(8));
     QCOMPARE(QFileInfo::exists(path(name)) || QFileInfo(path(name)).isSymLink(), !removed);
     QCOMPARE(ReadFile(path("elsewhere")), QByteArray("precious"));
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(8)));
+}
+
+// A save (the window's Save to file) waits while another program holds the file's lock for a
+// change of its own.
+void TestSettingsFile::saveWaitsForTheLock() {
+    WriteFile(path("bike.can"), Bytes(Patterned(1)));
+    const int held = ::open(path("bike.can").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QProcess run;
+    run.start(SETTINGS_FILE_TOOL, {"save", path("bike.can"), "8"});
+    QVERIFY(!run.waitForFinished(700));
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(1)));
+    ::close(held);
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 0);
     QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(8)));
 }
 
