@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program under test with the preload library fault_shim, which makes one call of the
-// system fail (see fault_shim.cpp).
+// system fail (see fault_shim.cpp). The test's CMake defines FAULT_SHIM_PATH, the library's path.
 #include <QProcessEnvironment>
 #include <QString>
 
