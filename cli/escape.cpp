@@ -203,4 +203,44 @@ void AppendJsonString(std::string& out, std::string_view latin1) {
     out += '"';
 }
 
+void AppendJsonPath(std::string& out, std::string_view key, std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool exact = true;
+    out += '"';
+    out += key;
+    out += "\":\"";
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t code = p[i];
+        const std::size_t length = p[i] < 0x80 ? 1 : Utf8Length(p + i, bytes.size() - i, code);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            exact = false;
+            ++i;
+            continue;
+        }
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += char(code);
+        } else if (IsControl(code)) {
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else {
+            out.append(bytes.substr(i, length));
+        }
+        i += length;
+    }
+    out += '"';
+    if (!exact) {
+        out += ",\"";
+        out += key;
+        out += "_bytes\":\"";
+        for (const unsigned char c : bytes) {
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+        out += '"';
+    }
+}
+
 } // namespace cli

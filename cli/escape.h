@@ -29,5 +29,9 @@ std::string EscapeControls(std::string_view latin1);
 QByteArray JsonBytes(const QJsonDocument& document, QJsonDocument::JsonFormat format);
 // A JSON string literal, quotes included, of a Latin-1 text.
 void AppendJsonString(std::string& out, std::string_view latin1);
+// The JSON members that name a file, without braces or a leading comma: `"key":` the path as
+// text (each byte that is not UTF-8 as U+FFFD) and, only for a path that is not UTF-8,
+// `"key_bytes":` its bytes in hexadecimal, so the exact name is never lost.
+void AppendJsonPath(std::string& out, std::string_view key, std::string_view bytes);
 
 } // namespace cli

@@ -63,16 +63,9 @@ std::string ListJson(const std::vector<ListedFile>& files) {
         AppendJsonString(out, f.hardwareVersion);
         out += ",\"softwareVersion\":";
         AppendJsonString(out, f.softwareVersion);
-        out += ",\"path\":";
-        const std::string path = PrintableName(f.path);
-        out += '"';
-        for (const char c : path) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-            }
-            out += c;
-        }
-        out += "\"}\n";
+        out += ',';
+        AppendJsonPath(out, "path", f.path);
+        out += "}\n";
     }
     return out;
 }

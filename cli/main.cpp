@@ -3,10 +3,12 @@
 #include "cli/edit.h"
 #include "cli/escape.h"
 #include "cli/listing.h"
+#include "cli/output.h"
 #include "cli/report.h"
 #include "cli/session.h"
 #include "platform/app_paths.h"
 #include "platform/port_map.h"
+#include "platform/termination.h"
 #include "platform/write_records.h"
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
@@ -16,11 +18,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTime>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -62,7 +66,8 @@ A FILE that is read may be - for standard input.
 Exit codes:
   0  done; diff: the files are equal
   1  diff: the files differ
-  2  bad usage, a file that cannot be read or is no settings file, a value set refuses,
+  2  bad usage, a file that cannot be read, locked or written or is no settings file,
+     standard output that cannot be written, a value set refuses,
      write: a file for another model or hardware version
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
@@ -72,20 +77,20 @@ Exit codes:
 )";
 
 void Print(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    WriteOut(text.toLocal8Bit());
 }
 
 void PrintJson(const QJsonObject& json) {
-    std::fputs(JsonBytes(QJsonDocument(json), QJsonDocument::Indented).constData(), stdout);
+    WriteOut(JsonBytes(QJsonDocument(json), QJsonDocument::Indented));
 }
 
 void PrintJsonLine(const QJsonObject& json) {
-    std::fputs(JsonBytes(QJsonDocument(json), QJsonDocument::Compact).constData(), stdout);
-    std::fputc('\n', stdout);
+    WriteOut(JsonBytes(QJsonDocument(json), QJsonDocument::Compact) + '\n');
 }
 
 void WriteImage(const settings::SettingsImage& image) {
-    std::fwrite(image.bytes.data(), 1, image.bytes.size(), stdout);
+    WriteOut(
+        std::string_view(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size()));
 }
 
 // A status line on the terminal, rewritten in place; nothing when stderr is not a terminal.
@@ -158,8 +163,9 @@ const Command kCommands[] = {
      false},
     {"set",
      "set FILE FIELD=VALUE...",
-     "Changes fields of a .can file and saves it atomically; prints what changed. FILE - reads\n"
-     "standard input and writes the changed file to standard output. Fields are named as\n"
+     "Changes fields of a .can file and saves it atomically, holding its lock from reading to\n"
+     "saving (another program's lock is waited for up to 10 s); prints what changed. FILE -\n"
+     "reads standard input and writes the changed file to standard output. Fields are named as\n"
      "show --json names them and take what the window's fields take:\n"
      "  speedLimit=25 (km/h, 0 to 199) or speedLimit='no limit'\n"
      "  wheelSize=27.5 (a size of the list pulls the circumference into its range; any other\n"
@@ -178,11 +184,13 @@ const Command kCommands[] = {
      "list [DIR|FILE...] [--json]",
      "One line per settings file: time, model name, serial number, hardware and software\n"
      "version, path; newest first. A DIR gives its *.can files. Without arguments: the\n"
-     "automatic copies in Temp/. The time is the one in an automatic copy's name, else the\n"
-     "time of the file's last change. Files that cannot be read are named on standard error\n"
-     "(exit 2); the others are listed all the same.\n\n"
+     "automatic copies in the window's Temp/ folder (none yet is said on standard error).\n"
+     "The time is the one in an automatic copy's name, else the time of the file's last\n"
+     "change. Files that cannot be read are named on standard error (exit 2); the others are\n"
+     "listed all the same.\n\n"
      "  --json           one JSON object per line: time, modelName, serialNumber,\n"
-     "                   hardwareVersion, softwareVersion, path\n",
+     "                   hardwareVersion, softwareVersion, path (and path_bytes, in\n"
+     "                   hexadecimal, for a path that is not UTF-8)\n",
      {"json"},
      0,
      -1,
@@ -495,7 +503,7 @@ void Save(const QString& name, const settings::SettingsImage& image) {
 
 // Where the window keeps its automatic copies.
 QString AutomaticCopiesFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Temp");
+    return platform::UserFileLocations(QCoreApplication::applicationDirPath()).tempDir;
 }
 
 // Where the debugger is: a device, a port number mapped as the window maps it, or a simulated
@@ -550,14 +558,22 @@ int DiffFiles(const Arguments& a) {
 
 int SetFields(const Arguments& a) {
     const QString& name = a.files[0];
-    const settings::SettingsImage before = Load(name);
-    const settings::SettingsImage after = ApplyAssignments(before, a.assignments);
     if (name == kStdin) {
-        WriteImage(after);
+        WriteImage(ApplyAssignments(Load(name), a.assignments));
         return ExitOk;
     }
-    if (after != before) {
-        Save(name, after);
+    // Read, changed and saved under the file's lock, so a change made at the same time by
+    // another program is never lost.
+    settings::SettingsImage before;
+    settings::SettingsImage after;
+    try {
+        settings::UpdateSettingsFile(Bytes(name), [&](const settings::SettingsImage& image) {
+            before = image;
+            after = ApplyAssignments(image, a.assignments);
+            return after;
+        });
+    } catch (const settings::SettingsFileError& error) {
+        FileFailure(name, error);
     }
     Print(DiffText(Diff(before, after)));
     return ExitOk;
@@ -568,17 +584,22 @@ int List(const Arguments& a) {
     for (const QString& name : a.files) {
         paths.push_back(Bytes(name));
     }
-    if (paths.empty()) {
-        const QString folder = AutomaticCopiesFolder();
-        if (!QDir(folder).exists()) {
-            return ExitOk; // no read has been saved yet
+    const QString automatic = paths.empty() ? AutomaticCopiesFolder() : QString();
+    if (!automatic.isEmpty()) {
+        if (!QDir(automatic).exists()) {
+            std::fprintf(stderr, "ebikeset-cli: no automatic copies yet: %s does not exist\n",
+                         automatic.toLocal8Bit().constData());
+            return ExitOk;
         }
-        paths.push_back(folder.toStdString());
+        paths.push_back(QFile::encodeName(automatic).toStdString());
     }
     const Listing listing = ListSettingsFiles(paths);
-    const std::string out = a.json ? ListJson(listing.files) : ListText(listing.files);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    if (!automatic.isEmpty() && listing.files.empty() && listing.errors.empty()) {
+        std::fprintf(stderr, "ebikeset-cli: no automatic copies yet in %s\n",
+                     automatic.toLocal8Bit().constData());
+    }
+    WriteOut(a.json ? ListJson(listing.files) : ListText(listing.files));
+    FlushOut();
     for (const settings::ListingError& error : listing.errors) {
         std::fprintf(stderr, "ebikeset-cli: %s: %s\n", PrintableName(error.path).c_str(),
                      error.reason.c_str());
@@ -658,10 +679,9 @@ int Write(const Arguments& a) {
 
     const ImageDiff adjusted = Diff(loaded, prepared);
     const ImageDiff changes = Diff(before, settings::WithWrittenBlocks(before, prepared));
-    QJsonObject json{{"device", device},
-                     {"dryRun", a.dryRun},
-                     {"adjusted", DiffJson(adjusted)},
-                     {"changes", DiffJson(changes)}};
+    QJsonObject json{
+        {"dryRun", a.dryRun}, {"adjusted", DiffJson(adjusted)}, {"changes", DiffJson(changes)}};
+    platform::InsertJsonPath(json, QStringLiteral("device"), device);
     if (!a.json && !adjusted.values.empty()) {
         Print(QStringLiteral("Adjusted as the window would before writing:\n") +
               DiffText(adjusted));
@@ -690,7 +710,7 @@ int Write(const Arguments& a) {
                                      "kept before the write: %1")
                           .arg(PrintableName(QString::fromStdString(error.what()))));
     }
-    json.insert(QStringLiteral("before"), beforeCopy);
+    platform::InsertJsonPath(json, QStringLiteral("before"), beforeCopy);
 
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
@@ -854,7 +874,7 @@ int Status(const Arguments& a) {
                           .arg(a.watch ? time + QLatin1Char(' ') : QString(), YesNo(now[0]),
                                YesNo(now[1]), YesNo(now[2])));
             }
-            std::fflush(stdout);
+            FlushOut();
         }
         if (!a.watch) {
             return ExitOk;
@@ -864,10 +884,11 @@ int Status(const Arguments& a) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int RunTool(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ebikeset-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
+    platform::OnTerminationRequest(&app, [](int signal) { Interrupt(signal); });
 
     // From argv itself: names that are not UTF-8 must keep their bytes.
     QStringList args;
@@ -914,5 +935,23 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "ebikeset-cli: %s\n", failure.what());
         return failure.exitCode();
+    }
+}
+
+int main(int argc, char** argv) {
+    try {
+        const int code = RunTool(argc, argv);
+        CloseOut();
+        return code;
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "ebikeset-cli: %s\n", failure.what());
+        return failure.exitCode();
+    } catch (const Interrupted& interrupted) {
+        // The port is closed by now. Ended by the signal itself, so a script that ran the tool
+        // stops as well.
+        std::fflush(stdout);
+        std::signal(interrupted.signal(), SIG_DFL);
+        std::raise(interrupted.signal());
+        return 128 + interrupted.signal();
     }
 }

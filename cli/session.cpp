@@ -12,11 +12,19 @@ namespace cli {
 
 namespace {
 
+int g_interruptedBy = 0;
+
 QString BlockName(const settings::Block& block) {
     return QString::fromStdString(settings::BlockLabel(block));
 }
 
 } // namespace
+
+void Interrupt(int signal) {
+    g_interruptedBy = signal;
+    // Ends every event loop running now, and makes later ones return at once.
+    QCoreApplication::exit(128 + signal);
+}
 
 QString SecondsText(Timeout timeout) {
     return QStringLiteral("%1 s").arg(double(timeout.count()) / 1000.0);
@@ -85,6 +93,9 @@ void Session::onHangup() {
 }
 
 void Session::throwIfBroken() const {
+    if (g_interruptedBy != 0) {
+        throw Interrupted(g_interruptedBy);
+    }
     if (m_hungUp) {
         throw Failure(ExitLink,
                       QStringLiteral("the debugger was removed (%1 is gone)").arg(m_device));
@@ -205,6 +216,12 @@ proto::WriteOutcome Session::writeAll(const settings::SettingsImage& image, bool
     if (!m_write.finished()) {
         tick.start(10);
         loop.exec();
+    }
+    if (!m_write.finished()) {
+        // Only an end request leaves the loop early: nothing more goes out, and the report
+        // says what did.
+        m_write.portLost(
+            QStringLiteral("interrupted by signal %1").arg(g_interruptedBy).toStdString());
     }
     return m_write.outcome();
 }

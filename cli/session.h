@@ -35,6 +35,21 @@ class Failure : public std::runtime_error {
     int m_exitCode;
 };
 
+// The system asked the program to end (SIGINT, SIGTERM) while it waited for the debugger.
+class Interrupted : public std::exception {
+  public:
+    explicit Interrupted(int signal) : m_signal(signal) {}
+    int signal() const { return m_signal; }
+    const char* what() const noexcept override { return "interrupted"; }
+
+  private:
+    int m_signal;
+};
+
+// Ends the wait in progress and every later one with Interrupted, so the command unwinds and
+// closes its port; called when the system asks the program to end.
+void Interrupt(int signal);
+
 using Timeout = std::chrono::milliseconds;
 
 // One connection to the debugger: the serial component feeding a protocol session and carrying

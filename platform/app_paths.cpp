@@ -15,12 +15,13 @@ const QString kFolder = QStringLiteral("/ebikeset");
 UserFiles UserFileLocations(const QString& programDir) {
     const QFileInfo program(programDir);
     if (program.isDir() && program.isWritable()) {
-        return {programDir, programDir + QStringLiteral("/Temp")};
+        return {programDir, programDir, programDir + QStringLiteral("/Temp")};
     }
+    const QString data =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + kFolder;
     UserFiles files{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                         kFolder,
-                    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                        kFolder + QStringLiteral("/Temp")};
+                    data, data + QStringLiteral("/Temp")};
     QDir().mkpath(files.settingsDir); // a failure shows as the first write's own error
     return files;
 }

@@ -5,9 +5,9 @@ class QObject;
 
 namespace platform {
 
-// Runs onRequest from the event loop of context's thread when the system asks the program to
-// end (SIGTERM, SIGINT), so the program ends the way closing its window does. A second request
-// while the first is still being handled ends the program at once.
-void OnTerminationRequest(QObject* context, std::function<void()> onRequest);
+// Runs onRequest (with the signal's number) from the event loop of context's thread when the
+// system asks the program to end (SIGTERM, SIGINT), so the program ends the way closing its
+// window does. A second request while the first is still being handled ends the program at once.
+void OnTerminationRequest(QObject* context, std::function<void(int signal)> onRequest);
 
 } // namespace platform

@@ -24,7 +24,7 @@ void Handle(int signal) {
 
 } // namespace
 
-void OnTerminationRequest(QObject* context, std::function<void()> onRequest) {
+void OnTerminationRequest(QObject* context, std::function<void(int signal)> onRequest) {
     int fds[2];
     if (g_wakeFd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         return;
@@ -35,7 +35,7 @@ void OnTerminationRequest(QObject* context, std::function<void()> onRequest) {
                      [fd = fds[0], onRequest = std::move(onRequest)] {
                          char byte = 0;
                          if (::read(fd, &byte, 1) == 1) {
-                             onRequest();
+                             onRequest(static_cast<unsigned char>(byte));
                          }
                      });
     struct sigaction action {};

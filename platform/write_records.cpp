@@ -48,7 +48,16 @@ QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& 
 }
 
 QString WriteHistoryPath(const UserFiles& files) {
-    return QFileInfo(files.tempDir).path() + QStringLiteral("/history.jsonl");
+    return files.dataDir + QStringLiteral("/history.jsonl");
+}
+
+void InsertJsonPath(QJsonObject& object, const QString& key, const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    const QString text = QString::fromUtf8(bytes);
+    object.insert(key, text);
+    if (text.toUtf8() != bytes) {
+        object.insert(key + QStringLiteral("_bytes"), QString::fromLatin1(bytes.toHex()));
+    }
 }
 
 QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
@@ -72,22 +81,27 @@ QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
     const QJsonValue verified = outcome.check == Check::Verified  ? QJsonValue(true)
                                 : outcome.check == Check::Differs ? QJsonValue(false)
                                                                   : QJsonValue(QJsonValue::Null);
-    return {
-        {"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
-        {"program", program},
-        {"device", device},
-        {"model", Text(controller, settings::modelName)},
-        {"serialNumber", Text(controller, settings::serialNumber)},
-        {"hardwareVersion", Text(controller, settings::hardwareVersion)},
-        {"softwareVersion", Text(controller, settings::softwareVersion)},
-        {"before", beforeCopy.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(beforeCopy)},
-        {"changes", changed},
-        {"sent", sent},
-        {"committed", outcome.commitSent},
-        {"verified", verified},
-        {"outcome", OutcomeText(outcome)},
-        {"error", outcome.failure.empty() ? QJsonValue(QJsonValue::Null)
-                                          : QJsonValue(QString::fromStdString(outcome.failure))}};
+    QJsonObject entry{{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
+                      {"program", program},
+                      {"model", Text(controller, settings::modelName)},
+                      {"serialNumber", Text(controller, settings::serialNumber)},
+                      {"hardwareVersion", Text(controller, settings::hardwareVersion)},
+                      {"softwareVersion", Text(controller, settings::softwareVersion)},
+                      {"changes", changed},
+                      {"sent", sent},
+                      {"committed", outcome.commitSent},
+                      {"verified", verified},
+                      {"outcome", OutcomeText(outcome)},
+                      {"error", outcome.failure.empty()
+                                    ? QJsonValue(QJsonValue::Null)
+                                    : QJsonValue(QString::fromStdString(outcome.failure))}};
+    InsertJsonPath(entry, QStringLiteral("device"), device);
+    if (beforeCopy.isEmpty()) {
+        entry.insert(QStringLiteral("before"), QJsonValue::Null);
+    } else {
+        InsertJsonPath(entry, QStringLiteral("before"), beforeCopy);
+    }
+    return entry;
 }
 
 QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {

@@ -19,6 +19,10 @@ namespace platform {
 QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& image,
                           const QDateTime& time = QDateTime::currentDateTime());
 
+// Puts a file's name under key as JSON names files: the name as text and, when its bytes are no
+// UTF-8, also key_bytes with them in hexadecimal.
+void InsertJsonPath(QJsonObject& object, const QString& key, const QString& path);
+
 // history.jsonl in the folder that holds the automatic copies.
 QString WriteHistoryPath(const UserFiles& files);
 

@@ -1,35 +1,58 @@
 #pragma once
 #include "settings/settings_image.h"
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 namespace settings {
 
-// Failure of a settings-file operation: a numeric cause and its message text.
+// Failure of a settings-file operation: a cause of the message table, or an error of the system
+// that the table has no message for, with its message text. The table's cause numbers and the
+// system's error numbers are kept apart: a system error numbered 5 (I/O error) is not the
+// table's 5 (access denied).
 class SettingsFileError : public std::runtime_error {
   public:
-    explicit SettingsFileError(int cause);
-    // The message followed by the path it concerns.
-    SettingsFileError(int cause, const std::string& path);
-    int cause() const { return m_cause; }
+    enum Cause : int {
+        FileNotFound = 2,
+        InvalidFilename = 3,
+        TooManyOpenFiles = 4,
+        AccessDenied = 5,
+        ReadBeyondEnd = 100,
+        DiskFull = 101,
+        NotRegularFile = 1000,
+        // Another program holds the file's lock longer than a change may wait.
+        FileLocked = 1001,
+        // An error of the system the table has no message for: see systemError().
+        SystemError = -1,
+    };
 
-    static constexpr int FileNotFound = 2;
-    static constexpr int InvalidFilename = 3;
-    static constexpr int TooManyOpenFiles = 4;
-    static constexpr int AccessDenied = 5;
-    static constexpr int ReadBeyondEnd = 100;
-    static constexpr int DiskFull = 101;
-    // Above every error number of the system.
-    static constexpr int NotRegularFile = 1000;
+    // A cause of the table; the detail, when given, follows its message after ": ".
+    explicit SettingsFileError(Cause cause, const std::string& detail = {});
+    // The system's error number err met on path: the table's cause where it has one (a missing
+    // file or folder, access refused, a full disk...), else SystemError in the system's words.
+    static SettingsFileError FromErrno(int err, const std::string& path);
 
-    static std::string MessageFor(int cause);
-    // The message of a system error number met on path, mapped as the file operations map it.
+    Cause cause() const { return m_cause; }
+    // The system's error number behind the failure, 0 when there is none.
+    int systemError() const { return m_systemError; }
+    // The same failure with the path it concerns after its message.
+    SettingsFileError naming(const std::string& path) const;
+
+    static std::string MessageFor(Cause cause);
+    // The message of the system's error number err met on path, as FromErrno names it.
     static std::string MessageForErrno(int err, const std::string& path);
 
   private:
-    int m_cause;
+    SettingsFileError(Cause cause, int systemError, const std::string& message);
+
+    Cause m_cause;
+    int m_systemError;
 };
+
+// How long a save or a change waits for another program's lock on the file.
+inline constexpr std::chrono::seconds kLockWait{10};
 
 // Replaces the whole image with the first 465 bytes of the file, which must be a regular file
 // (a directory fails with "Is a directory", a FIFO or device with "Not a regular file", without
@@ -42,10 +65,20 @@ void LoadSettingsFd(int fd, SettingsImage& image);
 
 // Writes the whole image to the file. The path may lead through symbolic links, dangling ones
 // included: what they point at is written. A file the user may not write is refused. Where the
-// folder is writable the file is replaced only once the new content is complete on disk, so a
-// failure leaves the old file as it was; otherwise a writable file is rewritten in place.
-// Devices and pipes are written in place (never waiting for a reader).
+// folder is writable the file is replaced only once the new content is complete on disk (its
+// mode and owner kept, the folder synced after the rename, the tool's own temporary files left
+// there by a save that was killed more than an hour ago removed); otherwise a writable file is
+// rewritten in place. Devices and pipes are written in place (never waiting for a reader).
+// An existing regular file is locked (flock) for the save, as UpdateSettingsFile locks it.
 void SaveSettingsFile(const std::string& path, const SettingsImage& image);
+
+// Loads the file, passes its image to change and saves what change returns when that differs,
+// all under an advisory lock (flock) on the file, so two changes at once never lose one of
+// them. A save that replaced the file while this one waited is noticed and the new file locked
+// instead. The wait is bounded by kLockWait; then the failure (FileLocked) names who holds the
+// lock. Whatever change throws ends the change with the file untouched.
+void UpdateSettingsFile(const std::string& path,
+                        const std::function<SettingsImage(const SettingsImage&)>& change);
 
 // Creates a new file `folder/stem.can`, never following or replacing an existing entry: when
 // that name is taken, `stem-2.can`, `stem-3.can`, ... Returns the path of the file created.

@@ -97,7 +97,7 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     QPushButton* open = buttons->button(QDialogButtonBox::Open);
     open->setEnabled(false);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this, open] { open->setEnabled(!chosenPath().isEmpty()); });
+            [this, open] { open->setEnabled(!chosenPath().empty()); });
     connect(view, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -105,11 +105,10 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     resize(900, 520);
 }
 
-QString BackupsDialog::chosenPath() const {
+std::string BackupsDialog::chosenPath() const {
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         return {};
     }
-    return QFile::decodeName(
-        QByteArray::fromStdString(m_model->file(shown->mapToSource(rows.first()).row()).path));
+    return m_model->file(shown->mapToSource(rows.first()).row()).path;
 }

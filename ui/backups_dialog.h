@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -39,8 +40,9 @@ class BackupsDialog : public QDialog {
   public:
     explicit BackupsDialog(const QString& folder, QWidget* parent = nullptr);
 
-    // The file of the selected row, empty when none is selected.
-    QString chosenPath() const;
+    // The file of the selected row as the bytes of its name, so a name that is not UTF-8
+    // opens; empty when none is selected.
+    std::string chosenPath() const;
 
     QLineEdit* filter = nullptr;
     QTableView* view = nullptr;

@@ -788,14 +788,14 @@ void TForm1::ReadFille1Click() {
     if (name.isEmpty()) {
         return;
     }
-    OpenSettingsFile(name);
+    OpenSettingsFile(QFile::encodeName(name).toStdString());
 }
 
-void TForm1::OpenSettingsFile(const QString& path) {
-    settings::LoadSettingsFile(QFile::encodeName(path).toStdString(), session.image());
+void TForm1::OpenSettingsFile(const std::string& path) {
+    settings::LoadSettingsFile(path, session.image());
     m_state.blockFilled.fill(true);
     ShowAllBlocks(ui, session.image());
-    m_shownFile = QDir::toNativeSeparators(path);
+    m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     messageStatus->setText(
         QStringLiteral("Showing the file %1, not the controller's settings").arg(m_shownFile));
     MarkChanges();
@@ -818,7 +818,7 @@ void TForm1::CompareWithFile1Click() {
 
 void TForm1::Backups1Click() {
     BackupsDialog dialog(BackupFolder(), this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().isEmpty()) {
+    if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().empty()) {
         // As any file: Write All needs Save to file first.
         OpenSettingsFile(dialog.chosenPath());
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QHash>
@@ -79,8 +80,9 @@ class TForm1 : public QMainWindow {
     void VerifyAfterWrite1Click();
     void CompareWithFile1Click();
     void Backups1Click();
-    // Loads a settings file into the image and the window, as Read from file does.
-    void OpenSettingsFile(const QString& path);
+    // Loads a settings file (its name's bytes) into the image and the window, as Read from file
+    // does.
+    void OpenSettingsFile(const std::string& path);
     // Marks every field whose value differs from the image and counts them in the status bar.
     void MarkChanges();
 

@@ -4,6 +4,7 @@
 #include "settings/settings_file.h"
 #include "sim/pty.h"
 #include "sim/simulated_debugger.h"
+#include "tests/support/fault_injection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,15 +13,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -568,6 +572,55 @@ class TestCli : public QObject {
         }
     }
 
+    // Whatever goes to standard output is checked up to its close: a full disk or a late error
+    // of the file system ends with the system's reason and exit 2, never a quiet 0 (or diff's 1).
+    void outputErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("sink"); // "full": /dev/full; "close": closing it fails (EIO)
+        QTest::addColumn<QString>("reason");
+        const QString full = "No space left on device";
+        QTest::newRow("show") << QStringList{"show", "@good.can"} << "full" << full;
+        QTest::newRow("show --json")
+            << QStringList{"show", "@good.can", "--json"} << "full" << full;
+        QTest::newRow("diff of files that differ")
+            << QStringList{"diff", "@good.can", "@other.can"} << "full" << full;
+        QTest::newRow("list --json")
+            << QStringList{"list", "@good.can", "--json"} << "full" << full;
+        QTest::newRow("set to standard output")
+            << QStringList{"set", "-", "startupAngle=100"} << "full" << full;
+        QTest::newRow("read --out -")
+            << QStringList{"read", "--demo", "--out", "-"} << "full" << full;
+        QTest::newRow("status --watch")
+            << QStringList{"status", "--demo", "--watch"} << "full" << full;
+        QTest::newRow("help") << QStringList{"--help"} << "full" << full;
+        QTest::newRow("a late error at close") << QStringList{"show", "@good.can"} << "close"
+                                               << "Input/output error";
+    }
+    void outputErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, sink);
+        QFETCH(QString, reason);
+        const SettingsImage image = sim::DefaultControllerImage();
+        Save(path("good.can"), image);
+        SettingsImage other = image;
+        settings::Set(other, settings::startupAngle, 100);
+        Save(path("other.can"), other);
+
+        QProcess process;
+        if (sink == "full") {
+            process.setStandardOutputFile("/dev/full");
+        } else {
+            process.setProcessEnvironment(testsupport::FaultEnvironment("close", "1", EIO));
+        }
+        process.start(CLI_PATH, WithFolder(args, m_dir.path()));
+        process.write(QByteArray(reinterpret_cast<const char*>(image.bytes.data()), 465));
+        process.closeWriteChannel();
+        const Result result = Finish(process);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err, "ebikeset-cli: cannot write standard output: " + reason + "\n");
+        QCOMPARE(Load(path("good.can")), image);
+    }
+
     // File names that are not UTF-8 are used byte for byte and shown escaped.
     void nonUtf8Names_data() {
         QTest::addColumn<QString>("command"); // $N the name of a settings file, $M a free one
@@ -611,7 +664,7 @@ class TestCli : public QObject {
         std::filesystem::remove(fresh);
     }
 
-    // A controller text holding ESC, BEL, CR, BS and a C1 byte never reaches the terminal raw:
+    // A controller text holding ESC, BEL, CR, BS, DEL and a C1 byte never reaches the terminal raw:
     // escaped as \xHH in text, as \u00HH in JSON, which still gives the text back.
     void controlCharacters_data() {
         QTest::addColumn<QStringList>("args");
@@ -627,7 +680,7 @@ class TestCli : public QObject {
     }
     void controlCharacters() {
         QFETCH(QStringList, args);
-        const QByteArray text("M\x1b[2J\x07\r\x08\x9b\\", 10);
+        const QByteArray text("M\x1b[2J\x07\r\x08\x7f\x9b\\", 11);
         const SettingsImage hostile =
             WithText(sim::DefaultControllerImage(), settings::modelName, text);
         Save(path("hostile.can"), hostile);
@@ -644,7 +697,7 @@ class TestCli : public QObject {
                  qPrintable(result.err));
         QVERIFY2(!HasRawControlCharacter(all), all.constData());
         if (!args.contains("--json")) {
-            QVERIFY2(all.contains(R"(M\x1b[2J\x07\x0d\x08\x9b\\)"), all.constData());
+            QVERIFY2(all.contains(R"(M\x1b[2J\x07\x0d\x08\x7f\x9b\\)"), all.constData());
             return;
         }
         const QJsonObject json =
@@ -1018,6 +1071,82 @@ class TestCli : public QObject {
         }
     }
 
+    // set locks the file for its read-modify-write: two at once both keep their change, a save
+    // that replaced the file meanwhile is noticed, and a lock held too long is named.
+    void setLocks_data() {
+        QTest::addColumn<QString>("holder"); // who else has the file: "set", "save", "forever"
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("two at once") << "set" << 0;
+        QTest::newRow("a save replaced the file while set waited") << "save" << 0;
+        QTest::newRow("held too long") << "forever" << 2;
+    }
+    void setLocks() {
+        QFETCH(QString, holder);
+        QFETCH(int, exitCode);
+        const QString file = path("locked.can");
+        const QStringList angle{"set", file, "startupAngle=100"};
+        const QStringList level{"set", file, "levelSpeedLimit[1]=50"};
+        SettingsImage both = sim::DefaultControllerImage();
+        settings::Set(both, settings::startupAngle, 100);
+        settings::Set(both, settings::levelSpeedLimit, 50, 0);
+        const auto lock = [](const QString& name) {
+            const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+            return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
+        };
+        // The state of the file the path names right now, while a set may be waiting.
+        const auto settled = [&](const SettingsImage& expected) {
+            QTest::qWait(700);
+            return Load(file) == expected;
+        };
+
+        if (holder == "set") {
+            // Without the lock one change was lost in most rounds.
+            for (int round = 0; round < 20; ++round) {
+                Save(file, sim::DefaultControllerImage());
+                QProcess first;
+                QProcess second;
+                first.start(CLI_PATH, angle);
+                second.start(CLI_PATH, level);
+                QCOMPARE(Finish(first).exitCode, 0);
+                QCOMPARE(Finish(second).exitCode, 0);
+                QVERIFY2(Load(file) == both, qPrintable(QString("round %1").arg(round)));
+            }
+            return;
+        }
+
+        Save(file, sim::DefaultControllerImage());
+        const int held = lock(file);
+        QVERIFY(held >= 0);
+        QProcess set;
+        set.start(CLI_PATH, angle);
+        QVERIFY(settled(sim::DefaultControllerImage()));
+        if (holder == "save") {
+            // As a save does: a new file renamed over the name, locked before the old lock ends.
+            SettingsImage saved = sim::DefaultControllerImage();
+            settings::Set(saved, settings::levelSpeedLimit, 50, 0);
+            Save(path("new.can"), saved);
+            QVERIFY(std::rename(QFile::encodeName(path("new.can")).constData(),
+                                QFile::encodeName(file).constData()) == 0);
+            const int heldNew = lock(file);
+            QVERIFY(heldNew >= 0);
+            ::close(held);
+            QVERIFY(settled(saved)); // set waits for the new file's lock
+            ::close(heldNew);
+            const Result result = Finish(set);
+            QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+            QCOMPARE(Load(file), both);
+            return;
+        }
+        const Result result = Finish(set);
+        ::close(held);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.err, QStringLiteral("ebikeset-cli: %1: File locked: held by tst_cli "
+                                            "(process %2) for more than 10 s\n")
+                                 .arg(file)
+                                 .arg(::getpid()));
+        QCOMPARE(Load(file), sim::DefaultControllerImage());
+    }
+
     // list: newest first, the time in a copy's name or of the last change; files that are no
     // settings files named on stderr (no wait on a FIFO) while the others are listed.
     void list_data() {
@@ -1093,23 +1222,109 @@ class TestCli : public QObject {
         }
     }
 
-    // Without arguments: the automatic copies beside the program, none before the first read.
+    // Without arguments: the automatic copies where the window keeps them, beside a program in
+    // a folder the user may write, else in the user's data folder (an installed copy, run as
+    // another user than the folder's owner); none yet is said on standard error.
+    void listDefaultsToAutomaticCopies_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("copies"); // "none" (no folder), "empty" or "one"
+        QTest::addColumn<QString>("err");    // @: the copies' folder
+        QTest::newRow("beside the program, none") << false << "none"
+                                                  << "no automatic copies yet: @ does not exist";
+        QTest::newRow("beside the program") << false << "one"
+                                            << "";
+        QTest::newRow("installed, none") << true << "none"
+                                         << "no automatic copies yet: @ does not exist";
+        QTest::newRow("installed, an empty folder") << true << "empty"
+                                                    << "no automatic copies yet in @";
+        QTest::newRow("installed") << true << "one"
+                                   << "";
+    }
     void listDefaultsToAutomaticCopies() {
-        QTemporaryDir exeDir;
-        const QString exe = exeDir.filePath("ebikeset-cli");
+        QFETCH(bool, installed);
+        QFETCH(QString, copies);
+        QFETCH(QString, err);
+        QTemporaryDir scratch;
+        QCOMPARE(::chmod(QFile::encodeName(scratch.path()).constData(), 0755), 0);
+        const QString program = scratch.filePath("usr/bin");
+        const QString home = scratch.filePath("home");
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(home));
+        const QString exe = program + "/ebikeset-cli";
         QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), exe));
-        const Result none = RunCli({"list"}, exe);
-        QCOMPARE(none.exitCode, 0);
-        QVERIFY(none.out.isEmpty() && none.err.isEmpty());
+        const QString folder = installed ? home + "/.local/share/ebikeset/Temp" : program + "/Temp";
+        if (copies != "none") {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        if (copies == "one") {
+            Save(folder + "/Temp20240101 080000.can", sim::DefaultControllerImage());
+        }
 
-        QVERIFY(QDir(exeDir.path()).mkdir("Temp"));
-        Save(exeDir.filePath("Temp/Temp20240101 080000.can"), sim::DefaultControllerImage());
-        const Result listed = RunCli({"list"}, exe);
+        QStringList command{exe, "list"};
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (installed) {
+            QCOMPARE(::chmod(QFile::encodeName(program).constData(), 0555), 0);
+            if (::geteuid() == 0) {
+                const passwd* nobody = ::getpwnam("nobody");
+                if (nobody == nullptr || QStandardPaths::findExecutable("setpriv").isEmpty()) {
+                    QSKIP("needs the user nobody and setpriv to act as another user");
+                }
+                QCOMPARE(
+                    ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid),
+                    0);
+                command =
+                    QStringList{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"} +
+                    command;
+            }
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.remove("XDG_DATA_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        process.setProcessEnvironment(env);
+        process.start(command.first(), command.mid(1));
+        const Result listed = Finish(process);
         QCOMPARE(listed.exitCode, 0);
-        QVERIFY2(listed.out.startsWith("2024-01-01 08:00:00  VT-500M  VT5M2024110701") &&
-                     listed.out.endsWith("/Temp/Temp20240101 080000.can\n") &&
-                     listed.out.count('\n') == 1,
-                 qPrintable(listed.out));
+        if (copies != "one") {
+            QVERIFY2(listed.out.isEmpty(), qPrintable(listed.out));
+            QCOMPARE(listed.err, "ebikeset-cli: " + err.replace('@', folder) + '\n');
+            return;
+        }
+        QVERIFY2(listed.err.isEmpty(), qPrintable(listed.err));
+        QCOMPARE(listed.out, "2024-01-01 08:00:00  VT-500M  VT5M2024110701  HW-V2.1  SW-V1.6.3  " +
+                                 folder + "/Temp20240101 080000.can\n");
+    }
+
+    // JSON carries a file's real path; one that is not UTF-8 also its bytes in hexadecimal.
+    void listJsonPaths_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");  // the path member, after the folder
+        QTest::addColumn<bool>("withBytes"); // a path_bytes member
+        QTest::newRow("backslash") << QByteArray("back\\slash.can") << "back\\slash.can" << false;
+        QTest::newRow("quote and tab") << QByteArray("a\"b\tc.can") << "a\"b\tc.can" << false;
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.can") << "caf\u00e9.can" << false;
+        QTest::newRow("not UTF-8")
+            << QByteArray("bad\xff\xfe 87650.can") << "bad\ufffd\ufffd 87650.can" << true;
+    }
+    void listJsonPaths() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(bool, withBytes);
+        QTemporaryDir folder;
+        const QByteArray file = QFile::encodeName(folder.path()) + '/' + name;
+        settings::SaveSettingsFile(file.toStdString(), sim::DefaultControllerImage());
+        const Result result = RunCli({"list", folder.path(), "--json"});
+        std::filesystem::remove(file.toStdString()); // the temporary folder cannot name it
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.raw.count('\n'), 1);
+        const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
+        QCOMPARE(json["path"].toString(), folder.path() + '/' + shown);
+        QCOMPARE(json.contains("path_bytes"), withBytes);
+        if (withBytes) {
+            QCOMPARE(json["path_bytes"].toString().toLatin1(), file.toHex());
+        }
     }
 
     // status: what the debugger reports, once; exit 3 when nothing arrives.
@@ -1183,6 +1398,66 @@ class TestCli : public QObject {
         QVERIFY(watch.readAllStandardError().contains("the debugger was removed"));
         // One line per change, not per status frame.
         QVERIFY(watch.readAllStandardOutput().count('\n') <= 1);
+    }
+
+    // Ended by SIGINT (Ctrl+C) or SIGTERM, the tool ends as the window does: the port closed and
+    // released, so the next program may open it at once, and no file of a read left behind.
+    void endsOnSignal_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("status --watch, Ctrl+C")
+            << QStringList{"status", "--watch"} << QStringList{} << SIGINT;
+        QTest::newRow("status --watch, SIGTERM")
+            << QStringList{"status", "--watch"} << QStringList{} << SIGTERM;
+        QTest::newRow("read --out, Ctrl+C")
+            << QStringList{"read", "--timeout", "60", "--out", "@interrupted.can"}
+            << QStringList{"--missing", "0x6010"} << SIGINT;
+    }
+    void endsOnSignal() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, signal);
+        QTemporaryDir folder;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        SimProcess sim(simArgs);
+        QVERIFY(!sim.device().isEmpty());
+        // Root may open a line another program holds for itself: the next program runs as
+        // nobody, who may use the line otherwise.
+        QCOMPARE(::chmod(QFile::encodeName(sim.device()).constData(), 0666), 0);
+        QStringList next{CLI_PATH, "status", "--device", sim.device(), "--timeout", "5"};
+        if (::geteuid() == 0) {
+            if (::getpwnam("nobody") == nullptr ||
+                QStandardPaths::findExecutable("setpriv").isEmpty()) {
+                QSKIP("needs the user nobody and setpriv to act as another user");
+            }
+            next = QStringList{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"} +
+                   next;
+        }
+
+        QProcess tool;
+        // Started from a shell in the background, the test may have Ctrl+C ignored; the tool
+        // must not inherit that.
+        tool.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+        tool.start(CLI_PATH,
+                   WithFolder(args, folder.path()) + QStringList{"--device", sim.device()});
+        if (args.contains("--watch")) {
+            QVERIFY(tool.waitForReadyRead(10000)); // the first line: the port is open
+        } else {
+            QTest::qWait(1500); // the read waits for the object the simulator leaves out
+        }
+        QCOMPARE(tool.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(tool.exitCode(), signal);
+
+        const Result after = RunCli(next.mid(1), next.first());
+        QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+        QVERIFY(after.out.startsWith("debugger linked: yes"));
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     // write checks the controller first: another model or hardware is refused unless forced,

@@ -564,7 +564,7 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("4 blocks written"), 5000);
     QCOMPARE(form->changesStatus->text(), QString()); // written: no marks left
 
-    form->OpenSettingsFile(copy);
+    form->OpenSettingsFile(QFile::encodeName(copy).toStdString());
     QVERIFY(form->messageStatus->text().contains(QDir::toNativeSeparators(copy)));
     QCOMPARE(form->ui.speedlimit->Value(), 25);
     prompts->fileNames = {dir->filePath("again.can")};

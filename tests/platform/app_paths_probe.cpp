@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const platform::UserFiles files = platform::UserFileLocations(QString::fromLocal8Bit(argv[1]));
-    std::printf("%s\n%s\n", qPrintable(files.settingsDir), qPrintable(files.tempDir));
+    std::printf("%s\n%s\n%s\n", qPrintable(files.settingsDir), qPrintable(files.dataDir),
+                qPrintable(files.tempDir));
     return 0;
 }

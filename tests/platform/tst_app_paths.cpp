@@ -16,6 +16,7 @@ class TestAppPaths : public QObject {
         QVERIFY(program.isValid());
         const platform::UserFiles files = platform::UserFileLocations(program.path());
         QCOMPARE(files.settingsDir, program.path());
+        QCOMPARE(files.dataDir, program.path());
         QCOMPARE(files.tempDir, program.path() + "/Temp");
     }
 
@@ -66,7 +67,8 @@ class TestAppPaths : public QObject {
         QCOMPARE(probe.exitCode(), 0);
         const QStringList lines =
             QString::fromLocal8Bit(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines, (QStringList{config + "/ebikeset", data + "/ebikeset/Temp"}));
+        QCOMPARE(lines,
+                 (QStringList{config + "/ebikeset", data + "/ebikeset", data + "/ebikeset/Temp"}));
         // Made at once, so the first setting written finds its folder.
         QVERIFY(QFileInfo(config + "/ebikeset").isDir());
     }

@@ -1,4 +1,5 @@
 #include "settings/settings_file.h"
+#include "tests/support/fault_injection.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,19 +46,33 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // Runs f, expecting a SettingsFileError with the given cause; returns its message.
-template <class F> QString ExpectFailure(F&& f, int cause) {
+template <class F> QString ExpectFailure(F&& f, SettingsFileError::Cause cause) {
     try {
         f();
     } catch (const SettingsFileError& e) {
         if (e.cause() != cause) {
             return QStringLiteral("cause %1 instead of %2: %3")
-                .arg(e.cause())
-                .arg(cause)
+                .arg(int(e.cause()))
+                .arg(int(cause))
                 .arg(e.what());
         }
         return QString::fromStdString(e.what());
     }
     return QStringLiteral("no failure");
+}
+
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+std::optional<Account> Nobody() {
+    const passwd* user = ::getpwnam("nobody");
+    const group* grp = ::getgrnam("nogroup");
+    if (user == nullptr || grp == nullptr) {
+        return std::nullopt;
+    }
+    return Account{user->pw_uid, grp->gr_gid};
 }
 
 } // namespace
@@ -87,12 +103,25 @@ class TestSettingsFile : public QObject {
     void saveEdges();
     void saveAsUnprivilegedUser_data();
     void saveAsUnprivilegedUser();
+    void loadAsUnprivilegedUser_data();
+    void loadAsUnprivilegedUser();
+    void systemErrorsAtSave_data();
+    void systemErrorsAtSave();
+    void sideEffectsOfSave_data();
+    void sideEffectsOfSave();
+    void staleTemporaries_data();
+    void staleTemporaries();
+    void saveWaitsForTheLock();
     void newFileNeverReplacesAnEntry();
     void newFileFailureNamesPath();
 
   private:
     std::unique_ptr<QTemporaryDir> dir;
     QString path(const QString& name) const { return dir->filePath(name); }
+    // Saves Patterned(8) over bike.can (holding Patterned(1), mode 0644) with the settings file
+    // tool while `call` fails with EIO on the descriptors `on` names; returns what the tool
+    // printed, its error or nothing.
+    QString saveWithFault(const QString& call, const QString& on, int error);
 };
 
 void TestSettingsFile::emptyImageSavesZeros() {
@@ -218,25 +247,42 @@ void TestSettingsFile::failedWriteKeepsOldFile() {
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.can"});
 }
 
+// The table's causes by number, and the system's error numbers named by the table where it has
+// a message, else in the system's words: never a system error taken for the table's cause of
+// the same number.
 void TestSettingsFile::messages_data() {
+    QTest::addColumn<int>("systemError"); // 0: the cause itself
     QTest::addColumn<int>("cause");
     QTest::addColumn<QString>("text");
-    QTest::newRow("2") << 2 << "File not found";
-    QTest::newRow("3") << 3 << "Invalid filename";
-    QTest::newRow("4") << 4 << "Too many open files";
-    QTest::newRow("5") << 5 << "File access denied";
-    QTest::newRow("100") << 100 << "Read beyond end of file";
-    QTest::newRow("101") << 101 << "Disk full";
-    QTest::newRow("system's own words") << EISDIR << "Is a directory";
+    QTest::newRow("2") << 0 << 2 << "File not found";
+    QTest::newRow("3") << 0 << 3 << "Invalid filename";
+    QTest::newRow("4") << 0 << 4 << "Too many open files";
+    QTest::newRow("5") << 0 << 5 << "File access denied";
+    QTest::newRow("100") << 0 << 100 << "Read beyond end of file";
+    QTest::newRow("101") << 0 << 101 << "Disk full";
     QTest::newRow("not a regular file")
-        << int(SettingsFileError::NotRegularFile) << "Not a regular file";
-    QTest::newRow("no words") << 999 << "I/O error 999";
+        << 0 << int(SettingsFileError::NotRegularFile) << "Not a regular file";
+    QTest::newRow("access refused") << EACCES << 5 << "File access denied";
+    QTest::newRow("no space") << ENOSPC << 101 << "Disk full";
+    QTest::newRow("system's own words")
+        << EISDIR << int(SettingsFileError::SystemError) << "Is a directory";
+    QTest::newRow("I/O error, numbered as the table's 5")
+        << EIO << int(SettingsFileError::SystemError) << "Input/output error";
+    QTest::newRow("interrupted, numbered as the table's 4")
+        << EINTR << int(SettingsFileError::SystemError) << "Interrupted system call";
+    QTest::newRow("no words") << 999 << int(SettingsFileError::SystemError) << "I/O error 999";
 }
 
 void TestSettingsFile::messages() {
+    QFETCH(int, systemError);
     QFETCH(int, cause);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(SettingsFileError(cause).what()), text);
+    const SettingsFileError error =
+        systemError == 0 ? SettingsFileError(SettingsFileError::Cause(cause))
+                         : SettingsFileError::FromErrno(systemError, path("x.can").toStdString());
+    QCOMPARE(QString::fromStdString(error.what()), text);
+    QCOMPARE(int(error.cause()), cause);
+    QCOMPARE(error.systemError(), systemError);
 }
 
 void TestSettingsFile::loadRefusesWhatIsNoFile_data() {
@@ -306,6 +352,9 @@ void TestSettingsFile::saveEdges_data() {
     QTest::newRow("FIFO without a reader") << "fifo"
                                            << ""
                                            << "No such device or address";
+    QTest::newRow("another user's file keeps its owner") << "theirs.can"
+                                                         << "theirs.can"
+                                                         << "";
 }
 
 void TestSettingsFile::saveEdges() {
@@ -317,6 +366,14 @@ void TestSettingsFile::saveEdges() {
     QVERIFY(QFile::link("real.can", path("link.can")));
     QVERIFY(QDir(dir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    const auto nobody = Nobody();
+    if (name == "theirs.can") {
+        if (::geteuid() != 0 || !nobody) {
+            QSKIP("needs root, who may save over another user's file, and the user nobody");
+        }
+        WriteFile(path(name), Bytes(Patterned(1)));
+        QCOMPARE(::chown(path(name).toLocal8Bit().constData(), nobody->uid, nobody->gid), 0);
+    }
 
     QString failure;
     try {
@@ -331,28 +388,14 @@ void TestSettingsFile::saveEdges() {
     // Links stay links, and nothing is left behind.
     QVERIFY(QFileInfo(path("dangling.can")).isSymLink());
     QVERIFY(QFileInfo(path("link.can")).isSymLink());
+    if (name == "theirs.can") {
+        QCOMPARE(QFileInfo(path(name)).ownerId(), nobody->uid);
+        QCOMPARE(QFileInfo(path(name)).groupId(), nobody->gid);
+    }
     for (const QString& entry : QDir(dir->path()).entryList(QDir::Files | QDir::Hidden)) {
         QVERIFY2(!entry.startsWith('.'), qPrintable(entry));
     }
 }
-
-namespace {
-
-struct Account {
-    uid_t uid;
-    gid_t gid;
-};
-
-std::optional<Account> Nobody() {
-    const passwd* user = ::getpwnam("nobody");
-    const group* grp = ::getgrnam("nogroup");
-    if (user == nullptr || grp == nullptr) {
-        return std::nullopt;
-    }
-    return Account{user->pw_uid, grp->gr_gid};
-}
-
-} // namespace
 
 void TestSettingsFile::saveAsUnprivilegedUser_data() {
     QTest::addColumn<int>("folderMode");
@@ -439,6 +482,167 @@ void TestSettingsFile::newFileFailureNamesPath() {
             [&] { settings::SaveNewSettingsFile(folder.toStdString(), "Temp2", Patterned(4)); },
             SettingsFileError::InvalidFilename),
         QStringLiteral("Invalid filename: %1/Temp2.can").arg(folder));
+}
+
+// As a user other than the file's owner, the system's refusals are named by the table.
+void TestSettingsFile::loadAsUnprivilegedUser_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a file the user may not read") << "bike.can"
+                                                  << "File access denied";
+    QTest::newRow("a path through a file that is no folder") << "bike.can/x.can"
+                                                             << "Invalid filename";
+}
+
+void TestSettingsFile::loadAsUnprivilegedUser() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    if (::geteuid() != 0 || !Nobody() || QStandardPaths::findExecutable("setpriv").isEmpty()) {
+        QSKIP("needs root, the user nobody and setpriv to act as another user");
+    }
+    const QString tool = path("tool");
+    QVERIFY(QFile::copy(SETTINGS_FILE_TOOL, tool));
+    WriteFile(path("bike.can"), Bytes(Patterned(1)));
+    QCOMPARE(::chmod(path("bike.can").toLocal8Bit().constData(), 0600), 0);
+    QCOMPARE(::chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(::chmod(tool.toLocal8Bit().constData(), 0755), 0);
+
+    QProcess run;
+    run.start("setpriv",
+              {"--reuid=nobody", "--regid=nogroup", "--clear-groups", tool, "load", path(name)});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(QString::fromLocal8Bit(run.readAllStandardOutput()), message);
+    QCOMPARE(run.exitCode(), 1);
+}
+
+QString TestSettingsFile::saveWithFault(const QString& call, const QString& on, int error) {
+    WriteFile(path("bike.can"), Bytes(Patterned(1)));
+    ::chmod(path("bike.can").toLocal8Bit().constData(), 0644);
+    QProcess run;
+    run.setProcessEnvironment(testsupport::FaultEnvironment(call, on, error));
+    run.start(SETTINGS_FILE_TOOL, {"save", path("bike.can"), "8"});
+    if (!run.waitForFinished(10000)) {
+        return QStringLiteral("the tool did not end");
+    }
+    return QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
+}
+
+// The system's failures while a new file is made ready are named in its words (an I/O error is
+// no "File access denied"), and the file being replaced stays as it was: the data is on disk
+// before the rename, or there is no rename.
+void TestSettingsFile::systemErrorsAtSave_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("I/O error at fsync") << "fsync" << EIO << "Input/output error";
+    QTest::newRow("I/O error at close") << "close" << EIO << "Input/output error";
+    QTest::newRow("full disk at fsync") << "fsync" << ENOSPC << "Disk full";
+}
+
+void TestSettingsFile::systemErrorsAtSave() {
+    QFETCH(QString, call);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QCOMPARE(saveWithFault(call, "file", error), message);
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(1)));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
+}
+
+// What a save does besides writing: it keeps the file's mode or fails, and syncs the folder
+// that holds the new name, reporting a failure of either.
+void TestSettingsFile::sideEffectsOfSave_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the mode cannot be kept") << "fchmod"
+                                             << "file" << false;
+    QTest::newRow("the folder cannot be synced") << "fsync"
+                                                 << "folder" << true;
+}
+
+void TestSettingsFile::sideEffectsOfSave() {
+    QFETCH(QString, call);
+    QFETCH(QString, on);
+    QFETCH(bool, replaced);
+    QCOMPARE(saveWithFault(call, on, EIO), QStringLiteral("Input/output error"));
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(replaced ? 8 : 1)));
+    QCOMPARE(QFileInfo(path("bike.can")).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                 QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
+}
+
+// A save removes what saves killed part-way left in its folder, and nothing else: only the
+// tool's own temporary names, only regular files of the user, only those older than an hour.
+void TestSettingsFile::staleTemporaries_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, link or folder
+    QTest::addColumn<bool>("theirs");  // another user's
+    QTest::addColumn<int>("minutes");  // since its last change
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left two hours ago") << ".ebikeset-a1B2c3"
+                                        << "file" << false << 120 << true;
+    QTest::newRow("left half an hour ago") << ".ebikeset-a1B2c3"
+                                           << "file" << false << 30 << false;
+    QTest::newRow("another user's") << ".ebikeset-a1B2c3"
+                                    << "file" << true << 120 << false;
+    QTest::newRow("a link") << ".ebikeset-a1B2c3"
+                            << "link" << false << 120 << false;
+    QTest::newRow("a folder") << ".ebikeset-a1B2c3"
+                              << "folder" << false << 120 << false;
+    QTest::newRow("another prefix") << ".ebikeset-old.can"
+                                    << "file" << false << 120 << false;
+    QTest::newRow("another program's") << ".mytool-a1B2c3"
+                                       << "file" << false << 120 << false;
+}
+
+void TestSettingsFile::staleTemporaries() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, theirs);
+    QFETCH(int, minutes);
+    QFETCH(bool, removed);
+    const QByteArray entry = QFile::encodeName(path(name));
+    WriteFile(path("elsewhere"), "precious");
+    if (kind == "file") {
+        WriteFile(path(name), "half a save");
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(path("elsewhere"), path(name)));
+    } else {
+        QVERIFY(QDir(dir->path()).mkdir(name));
+    }
+    if (theirs) {
+        const auto nobody = Nobody();
+        if (::geteuid() != 0 || !nobody) {
+            QSKIP("needs root and the user nobody to give a file away");
+        }
+        QCOMPARE(::lchown(entry.constData(), nobody->uid, nobody->gid), 0);
+    }
+    const std::time_t then = std::time(nullptr) - minutes * 60;
+    const struct timespec times[2] = {{then, 0}, {then, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, entry.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    settings::SaveSettingsFile(path("bike.can").toStdString(), Patterned(8));
+    QCOMPARE(QFileInfo::exists(path(name)) || QFileInfo(path(name)).isSymLink(), !removed);
+    QCOMPARE(ReadFile(path("elsewhere")), QByteArray("precious"));
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(8)));
+}
+
+// A save (the window's Save to file) waits while another program holds the file's lock for a
+// change of its own.
+void TestSettingsFile::saveWaitsForTheLock() {
+    WriteFile(path("bike.can"), Bytes(Patterned(1)));
+    const int held = ::open(path("bike.can").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QProcess run;
+    run.start(SETTINGS_FILE_TOOL, {"save", path("bike.can"), "8"});
+    QVERIFY(!run.waitForFinished(700));
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(1)));
+    ::close(held);
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(8)));
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

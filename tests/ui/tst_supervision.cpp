@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -447,12 +448,37 @@ class TestSupervision : public QObject {
         QTest::keyClicks(dialog.filter, "sn02");
         QCOMPARE(column(BackupsModel::SerialNumber), QStringList{"SN02"});
         dialog.view->selectRow(0);
-        QCOMPARE(dialog.chosenPath(), dir->filePath("Temp/Temp20261214 090000.can"));
+        QCOMPARE(dialog.chosenPath(),
+                 QFile::encodeName(dir->filePath("Temp/Temp20261214 090000.can")).toStdString());
 
         form->OpenSettingsFile(dialog.chosenPath());
         QCOMPARE(form->ui.info_sn->text(), QStringLiteral("SN02"));
         QCOMPARE(form->ui.startupangle->Value(), 120);
         QVERIFY(!state->settingsRead);
+    }
+
+    // A copy's name keeps its bytes from the listing to the opening, UTF-8 or not.
+    void backupsOpenTheFileListed_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("UTF-8") << QByteArray("Temp20261214 090000 \xc3\xa9.can");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("bad\xff\xfe 87650.can");
+    }
+    void backupsOpenTheFileListed() {
+        QFETCH(QByteArray, name);
+        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        const std::string file =
+            (QFile::encodeName(dir->filePath("Temp")) + '/' + name).toStdString();
+        settings::SettingsImage image;
+        settings::Set(image, settings::startupAngle, 130);
+        settings::SaveSettingsFile(file, image);
+
+        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        QCOMPARE(dialog.shown->rowCount(), 1);
+        dialog.view->selectRow(0);
+        QCOMPARE(dialog.chosenPath(), file);
+        form->OpenSettingsFile(dialog.chosenPath());
+        QCOMPARE(form->ui.startupangle->Value(), 130);
+        std::remove(file.c_str()); // the temporary folder cannot name it
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.

@@ -1,0 +1,64 @@
+// A library preloaded into a program under test (LD_PRELOAD) that makes one call of the system
+// fail, so a test can see what the program reports then. Chosen by the environment:
+//   FAULT_CALL   fsync, close or fchmod
+//   FAULT_ON     file (the descriptor of a regular file), folder, or a descriptor number;
+//                unset: every call
+//   FAULT_ERRNO  the error number, EIO when unset
+// A close that fails still closes the descriptor, as the system's does.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template <class Function> Function* Next(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+bool Chosen(const char* call, int fd) {
+    const char* wanted = std::getenv("FAULT_CALL");
+    if (wanted == nullptr || std::strcmp(wanted, call) != 0) {
+        return false;
+    }
+    const char* on = std::getenv("FAULT_ON");
+    if (on == nullptr || *on == '\0') {
+        return true;
+    }
+    struct stat st {};
+    if (std::strcmp(on, "file") == 0) {
+        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (std::strcmp(on, "folder") == 0) {
+        return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    return std::atoi(on) == fd;
+}
+
+int Fault() {
+    const char* number = std::getenv("FAULT_ERRNO");
+    errno = number != nullptr ? std::atoi(number) : EIO;
+    return -1;
+}
+
+} // namespace
+
+extern "C" {
+
+int fsync(int fd) {
+    return Chosen("fsync", fd) ? Fault() : Next<int(int)>("fsync")(fd);
+}
+
+int fchmod(int fd, mode_t mode) {
+    return Chosen("fchmod", fd) ? Fault() : Next<int(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int close(int fd) {
+    const bool fail = Chosen("close", fd);
+    const int result = Next<int(int)>("close")(fd);
+    return fail ? Fault() : result;
+}
+
+} // extern "C"
