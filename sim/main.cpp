@@ -32,6 +32,7 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --faults-after-commit   --missing, --corrupt and --repeat apply only to reads after a
                           commit (the read-back of a write)
   --busy-after-commit MS  keep the busy bit up for MS after a commit ("forever": never drop it)
+  --busy-bit-after-commit B  the busy bit that --busy-after-commit holds: 0 or 1 (default 1)
   --silent-after-commit   send no status frame once a commit arrived
   --hangup-after-commit   close the line once a commit has taken effect
   --image FILE            start from the settings in a .can file
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
             options.repeatTimes = static_cast<int>(Number(value(), 100));
         } else if (arg == "--hangup-after-commit") {
             options.hangUpAfterCommit = true;
+        } else if (arg == "--busy-bit-after-commit") {
+            options.busyBitAfterCommit = static_cast<int>(Number(value(), 1));
         } else if (arg == "--silent-after-commit") {
             options.silentAfterCommit = true;
         } else if (arg == "--image") {

@@ -365,11 +365,17 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
         if (control != proto::cmdCommit) {
             return;
         }
-        // Takes effect when the busy bit drops; until then a read gives the settings before.
+        // Takes effect when the busy bits drop; until then a read gives the settings before.
         m_applyingCommit = true;
         ++m_commits;
+        const auto hold = m_options.busyAfterCommit.value_or(m_options.busyHold);
         m_busy1 = true;
-        out.busy1Until = Clock::now() + m_options.busyAfterCommit.value_or(m_options.busyHold);
+        out.busy1Until =
+            Clock::now() + (m_options.busyBitAfterCommit == 1 ? hold : m_options.busyHold);
+        if (m_options.busyBitAfterCommit == 0) {
+            m_busy0 = true;
+            out.busy0Until = Clock::now() + hold;
+        }
         QueueStatus(out);
         return;
     } else {
@@ -439,12 +445,12 @@ void SimulatedDebugger::Run() {
         }
         if (m_busy1 && now >= out.busy1Until) {
             m_busy1 = false;
-            if (m_applyingCommit) {
-                m_committed = m_working;
-                m_applyingCommit = false;
-                m_hangUpRequested = m_hangUpRequested || m_options.hangUpAfterCommit;
-            }
             QueueStatus(out);
+        }
+        if (m_applyingCommit && !m_busy0 && !m_busy1) {
+            m_committed = m_working;
+            m_applyingCommit = false;
+            m_hangUpRequested = m_hangUpRequested || m_options.hangUpAfterCommit;
         }
         if (peerAbsent) {
             out.consumed += out.pending.size();

@@ -55,8 +55,9 @@ struct Options {
     // The missing, corrupted and repeated object apply only to reads answered after a commit (a
     // read-back), not to the reads before.
     bool faultsOnlyAfterCommit = false;
-    // How long the busy bit stays up after a commit, instead of busyHold.
+    // How long a busy bit stays up after a commit, instead of busyHold, and which one (0 or 1).
     std::optional<std::chrono::milliseconds> busyAfterCommit;
+    int busyBitAfterCommit = 1;
     // No status frame at all once a commit arrived.
     bool silentAfterCommit = false;
     // Closes its end once a commit has taken effect.

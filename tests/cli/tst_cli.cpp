@@ -1529,8 +1529,11 @@ class TestCli : public QObject {
         QTest::addColumn<bool>("committed");
         QTest::addColumn<QString>("outcome"); // in the history
         QTest::newRow("healthy") << QStringList{} << 0 << "" << true << "verified";
-        QTest::newRow("busy for a while after the commit")
+        QTest::newRow("busy bit 1 up for a while after the commit")
             << QStringList{"--busy-after-commit", "1500"} << 0 << "" << true << "verified";
+        QTest::newRow("busy bit 0 up for a while after the commit")
+            << QStringList{"--busy-after-commit", "1500", "--busy-bit-after-commit", "0"} << 0 << ""
+            << true << "verified";
         QTest::newRow("unplugged at the second block")
             << QStringList{"--hangup-after-writes", "2"} << 3
             << "sent before that: speedWheelBlock (0x3203)" << false << "failed";
