@@ -8,8 +8,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
                 fonts-wqy-microhei)
 
 # Packages needed to make the Debian package (cpack's dependency list, dpkg-shlibdeps) and to
-# check the installed copy.
-PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream groff-base bash-completion)
+# check it and the installed copy.
+PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream groff-base bash-completion lintian)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

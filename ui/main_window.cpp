@@ -767,8 +767,9 @@ void TForm1::About1Click() {
                        "Reads, changes and writes the settings of an electric bicycle's motor "
                        "controller through a serial debugger.\n\n"
                        "Built with Qt %2, running on Qt %3.\n"
-                       "Licence: Qt is used under the GNU LGPL version 3; eBikeSet itself has "
-                       "no licence chosen yet.\n\n"
+                       "eBikeSet is free software under the GNU General Public License, "
+                       "version 3 or (at your option) any later version (GPL-3.0-or-later); "
+                       "it comes with no warranty. Qt is used under the GNU LGPL version 3.\n\n"
                        "Port and language settings: %4\n"
                        "Automatic copies of every read: %5")
             .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),

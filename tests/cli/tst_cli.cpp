@@ -130,7 +130,9 @@ class RawPeer {
         // The tool empties the line right after opening it.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (!m_stop && !m_bytes.isEmpty()) {
-            (void)::write(m_pty.master, m_bytes.constData(), std::size_t(m_bytes.size()));
+            // A write that fails shows as the tool's time-out.
+            [[maybe_unused]] const ssize_t sent =
+                ::write(m_pty.master, m_bytes.constData(), std::size_t(m_bytes.size()));
         }
     }
 

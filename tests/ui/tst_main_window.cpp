@@ -474,7 +474,8 @@ class TestMainWindow : public QObject {
         const QString about = prompts.calls.first().text;
         for (const QString& part :
              {QStringLiteral(EBIKESET_VERSION), QString(qVersion()),
-              QDir(dir.path()).absolutePath(), QDir(dir.filePath("Temp")).absolutePath()}) {
+              QStringLiteral("GPL-3.0-or-later"), QDir(dir.path()).absolutePath(),
+              QDir(dir.filePath("Temp")).absolutePath()}) {
             QVERIFY2(about.contains(part), qPrintable(part));
         }
 
