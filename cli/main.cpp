@@ -46,7 +46,7 @@ constexpr const char* kUsage = R"(Usage:
   ebikeset-cli status (--device PATH | --port N | --demo) [--watch] [--json] [--timeout SECONDS]
   ebikeset-cli history [--serial TEXT] [--json]
   ebikeset-cli COMMAND --help
-  ebikeset-cli --help | --version
+  ebikeset-cli -h | --help | -v | --version
 
   show       every setting of a .can file with its meaning and unit
   diff       the settings that differ between two files, then the offsets of differing
@@ -132,6 +132,7 @@ struct Command {
     qsizetype minimumArguments;
     qsizetype maximumArguments; // -1: any number
     bool port;                  // needs exactly one of --device, --port, --demo
+    const char* exitCodes;      // the codes this command ends with, as the tool's table
 };
 
 constexpr const char* kPortOptions =
@@ -149,7 +150,10 @@ const Command kCommands[] = {
      {"json"},
      1,
      1,
-     false},
+     false,
+     "  0  done\n"
+     "  2  bad usage, a file that cannot be read or is no settings file, standard output\n"
+     "     that cannot be written\n"},
     {"diff",
      "diff FILE_A FILE_B [--json]",
      "Shows the settings that differ between two files, in the units show uses, then the\n"
@@ -160,7 +164,11 @@ const Command kCommands[] = {
      {"json"},
      2,
      2,
-     false},
+     false,
+     "  0  the files are equal\n"
+     "  1  the files differ\n"
+     "  2  bad usage, a file that cannot be read or is no settings file, standard output\n"
+     "     that cannot be written\n"},
     {"set",
      "set FILE FIELD=VALUE...",
      "Changes fields of a .can file and saves it atomically, holding its lock from reading to\n"
@@ -179,7 +187,10 @@ const Command kCommands[] = {
      {},
      2,
      -1,
-     false},
+     false,
+     "  0  done, also when no setting changed\n"
+     "  2  bad usage, a file that cannot be read, locked or written or is no settings file,\n"
+     "     standard output that cannot be written, a value set refuses\n"},
     {"list",
      "list [DIR|FILE...] [--json]",
      "One line per settings file: time, model name, serial number, hardware and software\n"
@@ -194,7 +205,10 @@ const Command kCommands[] = {
      {"json"},
      0,
      -1,
-     false},
+     false,
+     "  0  every file listed\n"
+     "  2  bad usage, a file that cannot be read or is no settings file (the others are\n"
+     "     listed all the same), standard output that cannot be written\n"},
     {"read",
      "read (--device PATH | --port N | --demo) [--out FILE] [--json] [--timeout SECONDS]",
      "Reads all settings from the controller and shows them as show does.\n\n"
@@ -204,7 +218,12 @@ const Command kCommands[] = {
      {"out", "json", "device", "port", "demo", "timeout"},
      0,
      0,
-     true},
+     true,
+     "  0  done\n"
+     "  2  bad usage, the --out file cannot be written, standard output that cannot be\n"
+     "     written\n"
+     "  3  the port cannot be opened, no status from the debugger, debugger not linked,\n"
+     "     controller off line, read incomplete, adapter unplugged\n"},
     {"write",
      "write FILE (--device PATH | --port N | --demo) [--dry-run] [--force] [--no-verify] "
      "[--json] [--timeout SECONDS]",
@@ -224,7 +243,16 @@ const Command kCommands[] = {
      {"dry-run", "force", "no-verify", "json", "device", "port", "demo", "timeout"},
      1,
      1,
-     true},
+     true,
+     "  0  done: written, committed and read back alike (--no-verify: not read back;\n"
+     "     --dry-run: nothing sent)\n"
+     "  2  bad usage, a file that cannot be read or is no settings file, standard output\n"
+     "     that cannot be written, a file for another model or hardware version\n"
+     "  3  the port cannot be opened, no status from the debugger, debugger not linked,\n"
+     "     controller off line, read or write incomplete, adapter unplugged\n"
+     "  4  the read-back differs from what was written\n"
+     "  5  the blocks were sent and committed, but the end of the write or the read-back\n"
+     "     did not come (link lost, no status, read-back incomplete)\n"},
     {"status",
      "status (--device PATH | --port N | --demo) [--watch] [--json] [--timeout SECONDS]",
      "Shows what the debugger reports: whether it is linked to the controller, whether the\n"
@@ -236,7 +264,11 @@ const Command kCommands[] = {
      {"watch", "json", "device", "port", "demo", "timeout"},
      0,
      0,
-     true},
+     true,
+     "  0  done\n"
+     "  2  bad usage, standard output that cannot be written\n"
+     "  3  the port cannot be opened, no status frame within the time-out, adapter\n"
+     "     unplugged\n"},
     {"history",
      "history [--serial TEXT] [--json]",
      "Shows the write history, oldest first: for every write attempt of the window or of\n"
@@ -249,7 +281,9 @@ const Command kCommands[] = {
      {"serial", "json"},
      0,
      0,
-     false},
+     false,
+     "  0  done, also when no write is recorded\n"
+     "  2  bad usage, standard output that cannot be written\n"},
 };
 
 const Command* FindCommand(const QString& name) {
@@ -267,9 +301,9 @@ QString Help(const Command& command) {
     if (command.port) {
         text += QLatin1String(kPortOptions);
     }
-    text += QStringLiteral("  -h, --help       this text\n");
-    const QString all = QLatin1String(kUsage);
-    text += all.mid(all.indexOf(QStringLiteral("\nExit codes:")));
+    text += QStringLiteral("  -h, --help       this text\n\nExit codes:\n");
+    // Only this command's codes: the tool's --help has them all.
+    text += QLatin1String(command.exitCodes);
     return text;
 }
 
@@ -452,6 +486,14 @@ QString Shown(const QString& name) {
 }
 
 [[noreturn]] void FileFailure(const QString& name, const settings::SettingsFileError& error) {
+    if (error.cause() == settings::SettingsFileError::ReadBeyondEnd) {
+        // How short: a copy cut off on the way, or no settings file at all.
+        throw Failure(ExitUsage,
+                      QStringLiteral("%1: %2\n%1: %3 bytes; a settings file is exactly %4 bytes")
+                          .arg(Shown(name), QString::fromStdString(error.what()),
+                               QString::number(error.bytesRead()),
+                               QString::number(settings::kImageSize)));
+    }
     throw Failure(ExitUsage,
                   QStringLiteral("%1: %2").arg(Shown(name), QString::fromStdString(error.what())));
 }
@@ -575,7 +617,8 @@ int SetFields(const Arguments& a) {
     } catch (const settings::SettingsFileError& error) {
         FileFailure(name, error);
     }
-    Print(DiffText(Diff(before, after)));
+    Print(after == before ? QStringLiteral("No setting changed.\n")
+                          : DiffText(Diff(before, after)));
     return ExitOk;
 }
 
@@ -899,7 +942,7 @@ int RunTool(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return ExitOk;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-v")) {
         std::printf("ebikeset-cli %s\n", EBIKESET_VERSION);
         return ExitOk;
     }

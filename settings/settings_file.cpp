@@ -394,8 +394,16 @@ SettingsFileError SettingsFileError::FromErrno(int err, const std::string& path)
     return {cause, err, cause == SystemError ? SystemWords(err) : MessageFor(cause)};
 }
 
+SettingsFileError SettingsFileError::ShortFile(std::size_t bytesRead) {
+    SettingsFileError error(ReadBeyondEnd);
+    error.m_bytesRead = bytesRead;
+    return error;
+}
+
 SettingsFileError SettingsFileError::naming(const std::string& path) const {
-    return {m_cause, m_systemError, std::string(what()) + ": " + path};
+    SettingsFileError named(m_cause, m_systemError, std::string(what()) + ": " + path);
+    named.m_bytesRead = m_bytesRead;
+    return named;
 }
 
 std::string SettingsFileError::MessageForErrno(int err, const std::string& path) {
@@ -438,7 +446,7 @@ void LoadSettingsFd(int fd, SettingsImage& image) {
             Fail(errno, {});
         }
         if (n == 0) {
-            throw SettingsFileError(SettingsFileError::ReadBeyondEnd);
+            throw SettingsFileError::ShortFile(done);
         }
         done += static_cast<std::size_t>(n);
     }

@@ -2,6 +2,7 @@
 #include "settings/settings_image.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -33,10 +34,14 @@ class SettingsFileError : public std::runtime_error {
     // The system's error number err met on path: the table's cause where it has one (a missing
     // file or folder, access refused, a full disk...), else SystemError in the system's words.
     static SettingsFileError FromErrno(int err, const std::string& path);
+    // ReadBeyondEnd after the given number of bytes, all there were.
+    static SettingsFileError ShortFile(std::size_t bytesRead);
 
     Cause cause() const { return m_cause; }
     // The system's error number behind the failure, 0 when there is none.
     int systemError() const { return m_systemError; }
+    // Of a ReadBeyondEnd: how many bytes there were; 0 otherwise.
+    std::size_t bytesRead() const { return m_bytesRead; }
     // The same failure with the path it concerns after its message.
     SettingsFileError naming(const std::string& path) const;
 
@@ -49,6 +54,7 @@ class SettingsFileError : public std::runtime_error {
 
     Cause m_cause;
     int m_systemError;
+    std::size_t m_bytesRead = 0;
 };
 
 // How long a save or a change waits for another program's lock on the file.

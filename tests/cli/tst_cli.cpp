@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -260,39 +261,71 @@ class TestCli : public QObject {
   private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
+    void version_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--version") << "--version";
+        QTest::newRow("-v, as ebikeset takes it") << "-v";
+    }
     void version() {
-        const Result version = RunCli({"--version"});
+        QFETCH(QString, option);
+        const Result version = RunCli({option});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QStringLiteral("ebikeset-cli 1.6.0\n"));
     }
 
-    // Help for the tool and for each command, exit 0, each with the exit codes the README and
-    // the manual page list.
+    // Help for the tool and for each command, exit 0. The tool's lists every exit code as the
+    // README and the manual page do; a command's names only the codes it ends with.
     void help_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tool") << QStringList{"--help"} << "ebikeset-cli status (--device PATH";
-        QTest::newRow("tool -h") << QStringList{"-h"} << "ebikeset-cli list [DIR|FILE...]";
-        QTest::newRow("show") << QStringList{"show", "--help"} << "Usage: ebikeset-cli show FILE";
+        QTest::addColumn<QString>("codes"); // of a command
+        QTest::newRow("tool") << QStringList{"--help"} << "ebikeset-cli status (--device PATH"
+                              << "";
+        QTest::newRow("tool -h") << QStringList{"-h"} << "ebikeset-cli list [DIR|FILE...]"
+                                 << "";
+        QTest::newRow("show") << QStringList{"show", "--help"} << "Usage: ebikeset-cli show FILE"
+                              << "0 2";
         QTest::newRow("diff, -h after a file")
-            << QStringList{"diff", "a.can", "-h"} << "Usage: ebikeset-cli diff FILE_A FILE_B";
-        QTest::newRow("set") << QStringList{"set", "--help"} << "levelSpeedLimit[N]";
-        QTest::newRow("list") << QStringList{"list", "-h"} << "hardwareVersion, softwareVersion";
-        QTest::newRow("read") << QStringList{"read", "--help"} << "--out FILE";
-        QTest::newRow("write") << QStringList{"write", "--help"} << "--dry-run";
-        QTest::newRow("status") << QStringList{"status", "--help"} << "--watch";
+            << QStringList{"diff", "a.can", "-h"} << "Usage: ebikeset-cli diff FILE_A FILE_B"
+            << "0 1 2";
+        QTest::newRow("set") << QStringList{"set", "--help"} << "levelSpeedLimit[N]"
+                             << "0 2";
+        QTest::newRow("list") << QStringList{"list", "-h"} << "hardwareVersion, softwareVersion"
+                              << "0 2";
+        QTest::newRow("read") << QStringList{"read", "--help"} << "--out FILE"
+                              << "0 2 3";
+        QTest::newRow("write") << QStringList{"write", "--help"} << "--dry-run"
+                               << "0 2 3 4 5";
+        QTest::newRow("status") << QStringList{"status", "--help"} << "--watch"
+                                << "0 2 3";
+        QTest::newRow("history") << QStringList{"history", "--help"} << "--serial TEXT"
+                                 << "0 2";
     }
     void help() {
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
+        QFETCH(QString, codes);
         const Result help = RunCli(args);
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.err.isEmpty());
         QVERIFY2(help.out.contains(expected), qPrintable(help.out));
-        const QStringList codes = HelpExitCodes(help.out);
-        QCOMPARE(codes.size(), 6);
-        QCOMPARE(codes, ReadmeExitCodes());
-        QCOMPARE(codes, ManualExitCodes());
+        const QStringList listed = HelpExitCodes(help.out);
+        const QStringList all = ReadmeExitCodes();
+        if (codes.isEmpty()) {
+            QCOMPARE(listed.size(), 6);
+            QCOMPARE(listed, all);
+            QCOMPARE(listed, ManualExitCodes());
+            return;
+        }
+        QStringList numbers;
+        for (const QString& code : listed) {
+            numbers.append(code.left(1));
+            // A code of the tool's table, for what the command does of it.
+            QVERIFY2(std::any_of(all.begin(), all.end(),
+                                 [&](const QString& row) { return row.startsWith(code.left(2)); }),
+                     qPrintable(code));
+        }
+        QCOMPARE(numbers.join(' '), codes);
     }
 
     void showText_data() {
@@ -476,7 +509,9 @@ class TestCli : public QObject {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("short file")
-            << QStringList{"show", "@short.can"} << "@short.can: Read beyond end of file";
+            << QStringList{"show", "@short.can"}
+            << "@short.can: Read beyond end of file\n"
+               "@short.can: 464 bytes; a settings file is exactly 465 bytes";
         QTest::newRow("missing file")
             << QStringList{"diff", "@good.can", "@none.can"} << "@none.can: File not found";
         QTest::newRow("show FIFO")
@@ -496,8 +531,10 @@ class TestCli : public QObject {
             << QStringList{"set", "@sub", "startupAngle=90"} << "@sub: Is a directory";
         QTest::newRow("read into FIFO")
             << QStringList{"read", "--demo", "--out", "@fifo.can"} << "@fifo.can: ";
-        QTest::newRow("write short file") << QStringList{"write", "@short.can", "--demo"}
-                                          << "@short.can: Read beyond end of file";
+        QTest::newRow("write short file")
+            << QStringList{"write", "@short.can", "--demo"}
+            << "@short.can: Read beyond end of file\n"
+               "@short.can: 464 bytes; a settings file is exactly 465 bytes";
         QTest::newRow("write long file")
             << QStringList{"write", "@long.can", "--demo"}
             << "@long.can: 466 bytes; a settings file is exactly 465 bytes";
@@ -530,7 +567,8 @@ class TestCli : public QObject {
         const Result result = RunCli(WithFolder(args, m_dir.path()));
         QCOMPARE(result.exitCode, 2);
         QVERIFY(result.out.isEmpty());
-        QVERIFY2(result.err.startsWith("ebikeset-cli: ") && result.err.count('\n') == 1,
+        QVERIFY2(result.err.startsWith("ebikeset-cli: ") &&
+                     result.err.count('\n') == message.count('\n') + 1,
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(WithFolder(message, m_dir.path())), qPrintable(result.err));
     }
@@ -544,7 +582,9 @@ class TestCli : public QObject {
         QTest::newRow("show") << QStringList{"show", "-"} << 465 << 0 << "VT5M2024110701";
         QTest::newRow("show longer input") << QStringList{"show", "-"} << 600 << 0 << "VT-500M";
         QTest::newRow("show short input")
-            << QStringList{"show", "-"} << 100 << 2 << "standard input: Read beyond end of file";
+            << QStringList{"show", "-"} << 100 << 2
+            << "standard input: Read beyond end of file\n"
+               "standard input: 100 bytes; a settings file is exactly 465 bytes";
         QTest::newRow("diff") << QStringList{"diff", "@good.can", "-"} << 465 << 0 << "equal";
         QTest::newRow("write") << QStringList{"write", "-", "--demo", "--dry-run"} << 465 << 0
                                << "Writing would change nothing";
@@ -991,6 +1031,9 @@ class TestCli : public QObject {
                                   << QStringList{"expected FIELD=VALUE"};
         QTest::newRow("the last one refused") << QStringList{"startupAngle=100", "speedLimit=500"}
                                               << 2 << QStringList{"speedLimit=500:"};
+        QTest::newRow("values as they stand")
+            << QStringList{"startupAngle=90 degrees", "levelSpeedLimit[2]=30"} << 0
+            << QStringList();
     }
     void set() {
         QFETCH(QStringList, assignments);
@@ -1027,7 +1070,12 @@ class TestCli : public QObject {
             }
         }
         QCOMPARE(after, changed); // nothing else changed
-        QVERIFY2(result.out.startsWith("field "), qPrintable(result.out));
+        if (expected.isEmpty()) {
+            QCOMPARE(after, before);
+            QCOMPARE(result.out, QStringLiteral("No setting changed.\n"));
+        } else {
+            QVERIFY2(result.out.startsWith("field "), qPrintable(result.out));
+        }
     }
 
     // set as a user other than the file's owner: permission bits count only then, so this

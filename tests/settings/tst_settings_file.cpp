@@ -165,6 +165,12 @@ void TestSettingsFile::refusesShortFile() {
                       SettingsFileError::ReadBeyondEnd),
         QStringLiteral("Read beyond end of file"));
     QVERIFY(image == Patterned(1));
+    // How short it is, for a message that says so.
+    try {
+        settings::LoadSettingsFile(path("short.can").toStdString(), image);
+    } catch (const SettingsFileError& e) {
+        QCOMPARE(e.bytesRead(), std::size_t(size));
+    }
 }
 
 void TestSettingsFile::reportsMissingFileAndFolder() {
