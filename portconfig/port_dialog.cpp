@@ -58,6 +58,13 @@ qint32 PortNumberOf(const QString& text) {
     return ok ? number : 1;
 }
 
+// A typed device path (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal) rather than a
+// port name; empty when the text is none.
+QString TypedDevice(const QString& text) {
+    const QString path = text.trimmed();
+    return path.startsWith(QLatin1Char('/')) ? path : QString();
+}
+
 } // namespace
 
 TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports,
@@ -139,6 +146,10 @@ void TF_UartSet::FormShow() {
 
 void TF_UartSet::Button1Click() {
     const QString text = ui.ComboBox1->currentText();
+    if (const QString device = TypedDevice(text); !device.isEmpty()) {
+        SaveDevice(device);
+        return;
+    }
     if (text.size() < 4) {
         m_prompts.warning(this, QStringLiteral("Input UART COM Number "),
                           QStringLiteral("Warring"));
@@ -158,6 +169,22 @@ void TF_UartSet::Button1Click() {
     accept();
 }
 
+// A device path is kept under [Ports] with a number of its own, which becomes the port.
+void TF_UartSet::SaveDevice(const QString& device) {
+    if (!QFileInfo::exists(device)) {
+        m_prompts.warning(this,
+                          tr("%1 does not exist. Plug the adapter in, or type its path as "
+                             "ls -l /dev/serial/by-id/ shows it.")
+                              .arg(device),
+                          QStringLiteral("Warring"));
+        return;
+    }
+    const qint32 number = PortNumberForDevice(m_exeDir, device);
+    WritePortDevice(m_exeDir, number, device);
+    WritePortNumber(m_exeDir, number);
+    accept();
+}
+
 // Under the field: the device the text names, as listed, or as the number would open it.
 void TF_UartSet::ShowDevice(const QString& text) {
     for (const platform::PortInfo& port : m_listed) {
@@ -165,6 +192,12 @@ void TF_UartSet::ShowDevice(const QString& text) {
             ui.DeviceLabel->setText(PortDetail(port));
             return;
         }
+    }
+    if (const QString typed = TypedDevice(text); !typed.isEmpty()) {
+        ui.DeviceLabel->setText(QFileInfo::exists(typed)
+                                    ? tr("kept as COM%1").arg(PortNumberForDevice(m_exeDir, typed))
+                                    : tr("%1 (not present)").arg(typed));
+        return;
     }
     if (text.size() < 4) {
         ui.DeviceLabel->clear();

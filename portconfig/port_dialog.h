@@ -19,7 +19,8 @@ using PortListProvider = std::function<QList<platform::PortInfo>()>;
 
 // The port settings dialog: lists the ports present with their devices, preselects the stored
 // one and stores the chosen number in eBikeSet.ini, and for an adapter that has a stable name,
-// that name under [Ports].
+// that name under [Ports]. A typed device path that exists is kept under [Ports] too, with a
+// number of its own (PortNumberForDevice), which becomes the port.
 class TF_UartSet : public QDialog {
     Q_OBJECT
 
@@ -41,6 +42,8 @@ class TF_UartSet : public QDialog {
 
   private:
     void ShowDevice(const QString& text);
+    // Throws platform::IniWriteError as Button1Click does.
+    void SaveDevice(const QString& device);
 
     Prompts& m_prompts;
     const QString m_exeDir;

@@ -2,11 +2,16 @@
 
 #include "platform/ini_profile.h"
 
+#include <QSet>
+
 namespace portconfig {
 
 namespace {
 const QString kSection = QStringLiteral("Uart");
 const QString kKey = QStringLiteral("Port");
+const QString kPortsSection = QStringLiteral("Ports");
+const QString kOptionsSection = QStringLiteral("Options");
+const QString kLastFolderKey = QStringLiteral("LastFolder");
 constexpr qint32 kDefaultPort = 1;
 } // namespace
 
@@ -23,8 +28,37 @@ void WritePortNumber(const QString& exeDir, qint32 n) {
 }
 
 void WritePortDevice(const QString& exeDir, qint32 n, const QString& device) {
-    platform::WriteProfileString(PortSettingsPath(exeDir), QStringLiteral("Ports"),
+    platform::WriteProfileString(PortSettingsPath(exeDir), kPortsSection,
                                  QStringLiteral("COM%1").arg(n), device);
+}
+
+qint32 PortNumberForDevice(const QString& exeDir, const QString& device) {
+    QSet<qint32> used;
+    for (const auto& [key, value] :
+         platform::ReadProfileSection(PortSettingsPath(exeDir), kPortsSection)) {
+        bool ok = false;
+        const qint32 n = key.mid(3).toInt(&ok, 10);
+        if (!ok || key.left(3).compare(QStringLiteral("COM"), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        if (value == device) {
+            return n;
+        }
+        used.insert(n);
+    }
+    qint32 n = kFirstFreePort;
+    while (used.contains(n)) {
+        ++n;
+    }
+    return n;
+}
+
+QString ReadLastFolder(const QString& exeDir) {
+    return platform::ReadProfileString(PortSettingsPath(exeDir), kOptionsSection, kLastFolderKey);
+}
+
+void WriteLastFolder(const QString& exeDir, const QString& folder) {
+    platform::WriteProfileString(PortSettingsPath(exeDir), kOptionsSection, kLastFolderKey, folder);
 }
 
 } // namespace portconfig

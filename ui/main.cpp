@@ -22,6 +22,7 @@ constexpr int kExitUsage = 2;
 
 struct Options {
     bool demo = false;
+    QString device;
     QString screenshot;
 };
 
@@ -56,11 +57,18 @@ std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
         QStringLiteral("Talk to a simulated debugger and controller instead of a serial port; "
                        "the port setting, language and automatic copies stay in a temporary "
                        "folder."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("Open Port opens <path> (e.g. /dev/ttyUSB0, a name under "
+                       "/dev/serial/by-id/) for this run, whatever port is set; nothing is "
+                       "stored."),
+        QStringLiteral("path"));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the window into <file> and quit."),
         QStringLiteral("file"));
     parser.addOption(demo);
+    parser.addOption(device);
     parser.addOption(screenshot);
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
@@ -91,7 +99,14 @@ std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
                      qPrintable(parser.positionalArguments().first()));
         return kExitUsage;
     }
+    if (parser.isSet(demo) && parser.isSet(device)) {
+        std::fputs("ebikeset: --demo and --device exclude each other: the demo has a device of "
+                   "its own\nTry 'ebikeset --help'.\n",
+                   stderr);
+        return kExitUsage;
+    }
     options.demo = parser.isSet(demo);
+    options.device = parser.value(device);
     options.screenshot = parser.value(screenshot);
     return std::nullopt;
 }
@@ -140,6 +155,8 @@ int main(int argc, char* argv[]) {
         const QString device = QString::fromStdString(simulator->devicePath());
         Form1.setPortResolver([device](qint32) { return device; });
         Form1.setWindowTitle(Form1.windowTitle() + QStringLiteral(" (demo)"));
+    } else if (!options.device.isEmpty()) {
+        Form1.setDevice(options.device);
     }
     Form1.show();
 

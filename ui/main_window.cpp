@@ -5,6 +5,7 @@
 #include "platform/ini_profile.h"
 #include "platform/port_map.h"
 #include "platform/port_open_failure.h"
+#include "platform/widgets/elided_label.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "platform/write_records.h"
@@ -17,6 +18,7 @@
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/differences_dialog.h"
+#include "ui/file_proposals.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
@@ -258,6 +260,7 @@ void TForm1::ConnectHandlers() {
         return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };
     };
     connect(ui.Btn_Open, &QToolButton::clicked, this, guarded(&TForm1::Btn_OpenClick));
+    connect(ui.ClosePort1, &QAction::triggered, this, guarded(&TForm1::ClosePort1Click));
     connect(ui.Btn_Read, &QToolButton::clicked, this, guarded(&TForm1::Btn_ReadClick));
     connect(ui.Btn_Save, &QToolButton::clicked, this, guarded(&TForm1::Btn_Save1Click));
     connect(ui.UartSet1, &QAction::triggered, this, guarded(&TForm1::UartSet1Click));
@@ -337,6 +340,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (watched == button) {
                 action->setEnabled(button->isEnabled());
             }
+        }
+        // Open Port is offered exactly while the port is closed.
+        if (watched == ui.Btn_Open) {
+            ui.ClosePort1->setEnabled(!ui.Btn_Open->isEnabled());
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -419,7 +426,7 @@ void TForm1::ForgetController() {
     m_controller.reset();
 }
 
-void TForm1::AVS1RequestHangup() {
+void TForm1::ReleasePort(const QString& state, const std::string& why) {
     ui.Btn_Read->setEnabled(false);
     ui.Btn_Save->setEnabled(false);
     ui.Btn_Open->setEnabled(true);
@@ -430,9 +437,21 @@ void TForm1::AVS1RequestHangup() {
     ForgetController();
     m_reading = false;
     readProgress->hide();
-    m_write.portLost("the debugger was removed");
-    ShowPortStatus(QStringLiteral("closed: the debugger was removed"));
+    m_write.portLost(why);
+    ShowPortStatus(state);
+}
+
+void TForm1::AVS1RequestHangup() {
+    ReleasePort(QStringLiteral("closed: the debugger was removed"), "the debugger was removed");
     m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
+    if (m_write.finished()) {
+        FinishWrite();
+    }
+}
+
+void TForm1::ClosePort1Click() {
+    ReleasePort(QStringLiteral("closed"), "the port was closed");
+    messageStatus->setText(QStringLiteral("Port closed"));
     if (m_write.finished()) {
         FinishWrite();
     }
@@ -706,7 +725,7 @@ void TForm1::UartSet1Click() {
 void TForm1::SetUpStatusBar() {
     portStatus = new QLabel(this);
     portStatus->setAccessibleName(QStringLiteral("Port"));
-    messageStatus = new QLabel(this);
+    messageStatus = new ElidedLabel(this);
     messageStatus->setAccessibleName(QStringLiteral("Status"));
     messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     readProgress = new QProgressBar(this);
@@ -724,7 +743,17 @@ void TForm1::SetUpStatusBar() {
     ShowPortStatus(QStringLiteral("closed"));
 }
 
+void TForm1::setDevice(const QString& device) {
+    m_device = device;
+    m_portResolver = [device](qint32) { return device; };
+    ShowPortStatus(QStringLiteral("closed"));
+}
+
 void TForm1::ShowPortStatus(const QString& state) {
+    if (!m_device.isEmpty()) {
+        portStatus->setText(QStringLiteral("%1: %2").arg(m_device, state));
+        return;
+    }
     const qint32 port = portconfig::ReadPortNumber(m_exeDir);
     const QString device = m_portResolver(port);
     portStatus->setText(QStringLiteral("COM%1 (%2): %3")
@@ -785,11 +814,18 @@ void TForm1::EnglishChinese1Click() {
 }
 
 void TForm1::ReadFille1Click() {
-    const QString name = m_prompts.openFileName(this, kSettingsFilter);
+    const QString name = m_prompts.openFileName(this, kSettingsFilter,
+                                                StartFolder(portconfig::ReadLastFolder(m_exeDir)));
     if (name.isEmpty()) {
         return;
     }
-    OpenSettingsFile(QFile::encodeName(name).toStdString());
+    try {
+        OpenSettingsFile(QFile::encodeName(name).toStdString());
+    } catch (const settings::SettingsFileError&) {
+        messageStatus->setText(QStringLiteral("Not read: %1").arg(QDir::toNativeSeparators(name)));
+        throw; // the error box says why
+    }
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
 void TForm1::OpenSettingsFile(const std::string& path) {
@@ -803,7 +839,8 @@ void TForm1::OpenSettingsFile(const std::string& path) {
 }
 
 void TForm1::CompareWithFile1Click() {
-    const QString name = m_prompts.openFileName(this, kSettingsFilter);
+    const QString name = m_prompts.openFileName(this, kSettingsFilter,
+                                                StartFolder(portconfig::ReadLastFolder(m_exeDir)));
     if (name.isEmpty()) {
         return;
     }
@@ -826,7 +863,9 @@ void TForm1::Backups1Click() {
 }
 
 void TForm1::Savetofile1Click() {
-    QString name = m_prompts.saveFileName(this, kSettingsFilter);
+    const QString proposed = QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
+                                 .filePath(ProposedFileName(session.image(), QDate::currentDate()));
+    QString name = m_prompts.saveFileName(this, kSettingsFilter, proposed);
     if (name.isEmpty()) {
         return;
     }
@@ -834,7 +873,14 @@ void TForm1::Savetofile1Click() {
     if (!name.endsWith(QStringLiteral(".can"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".can");
     }
-    settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), session.image());
+    try {
+        settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), session.image());
+    } catch (const settings::SettingsFileError&) {
+        messageStatus->setText(
+            QStringLiteral("Not saved to %1").arg(QDir::toNativeSeparators(name)));
+        throw; // the error box says why
+    }
+    messageStatus->setText(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(name)));
     // Writing blocks that never held the controller's bytes would wipe its configuration with
     // zeros (voltages, currents, motor data).
     const bool writable = std::all_of(
@@ -845,6 +891,7 @@ void TForm1::Savetofile1Click() {
     if (writable) {
         m_state.settingsRead = true;
     }
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
 // Changing a level has no immediate effect: Write All puts the levels in order and sends them.

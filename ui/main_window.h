@@ -40,6 +40,8 @@ class TForm1 : public QMainWindow {
 
     // Replaces the mapping of port numbers to devices (the simulated debugger uses it).
     void setPortResolver(PortResolver resolver) { m_portResolver = std::move(resolver); }
+    // Open Port opens this device, whatever port eBikeSet.ini names (ebikeset --device).
+    void setDevice(const QString& device);
 
     Ui::TForm1 ui;
     platform::TComm AVS1{this};
@@ -60,6 +62,7 @@ class TForm1 : public QMainWindow {
     void FormShow();
     void FormClose();
     void Btn_OpenClick();
+    void ClosePort1Click();
     void Btn_ReadClick();
     void Btn_Save1Click();
     void rimzise_inchCloseUp();
@@ -110,6 +113,9 @@ class TForm1 : public QMainWindow {
     void FinishWrite();
     // What the controller on this link holds is no longer known (link lost, port closed).
     void ForgetController();
+    // Closes the port (Close Port, or the device is gone): nothing is linked any more, and a
+    // write under way ends for the reason why.
+    void ReleasePort(const QString& state, const std::string& why);
     void SetUpStatusBar();
     void ShowPortStatus(const QString& state);
     QString BackupFolder() const;
@@ -124,6 +130,7 @@ class TForm1 : public QMainWindow {
     const platform::UserFiles m_files;
     const QString m_exeDir; // the folder of eBikeSet.ini and language.ini
     PortResolver m_portResolver;
+    QString m_device; // set by setDevice
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
     proto::WriteSequence m_write{session};

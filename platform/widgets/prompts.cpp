@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -38,7 +39,8 @@ QString QtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::AcceptMode mode) {
+QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::AcceptMode mode,
+                      const QString& folder, const QString& name = {}) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -47,6 +49,12 @@ QString RunFileDialog(QWidget* owner, const QString& filter, QFileDialog::Accept
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(QtFilter(filter));
     dialog.setWindowModality(Qt::ApplicationModal);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    if (!name.isEmpty()) {
+        dialog.selectFile(name);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
@@ -79,12 +87,15 @@ bool QtPrompts::confirm(QWidget* owner, const QString& question, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtPrompts::saveFileName(QWidget* owner, const QString& filter) {
-    return RunFileDialog(owner, filter, QFileDialog::AcceptSave);
+QString QtPrompts::saveFileName(QWidget* owner, const QString& filter, const QString& proposed) {
+    const QFileInfo path(proposed);
+    return proposed.isEmpty() ? RunFileDialog(owner, filter, QFileDialog::AcceptSave, {})
+                              : RunFileDialog(owner, filter, QFileDialog::AcceptSave,
+                                              path.absolutePath(), path.fileName());
 }
 
-QString QtPrompts::openFileName(QWidget* owner, const QString& filter) {
-    return RunFileDialog(owner, filter, QFileDialog::AcceptOpen);
+QString QtPrompts::openFileName(QWidget* owner, const QString& filter, const QString& folder) {
+    return RunFileDialog(owner, filter, QFileDialog::AcceptOpen, folder);
 }
 
 void QtPrompts::errorBox(QWidget* owner, const QString& message) {

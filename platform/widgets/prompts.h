@@ -23,9 +23,11 @@ class Prompts {
     virtual bool confirm(QWidget* owner, const QString& question, const QString& details = {}) = 0;
     // Filter in the form "description|pattern[|description|pattern...]". Empty result: cancelled.
     // Saving never asks before replacing; opening accepts the name of a missing file; no
-    // default suffix is added.
-    virtual QString saveFileName(QWidget* owner, const QString& filter) = 0;
-    virtual QString openFileName(QWidget* owner, const QString& filter) = 0;
+    // default suffix is added. The save dialog starts with the proposed path (its folder and
+    // name), the open dialog in the given folder; empty: the dialog's own choice.
+    virtual QString saveFileName(QWidget* owner, const QString& filter,
+                                 const QString& proposed) = 0;
+    virtual QString openFileName(QWidget* owner, const QString& filter, const QString& folder) = 0;
     // The application's standard error box: stop icon, OK, the application's title, the message
     // followed by a full stop.
     virtual void errorBox(QWidget* owner, const QString& message) = 0;
@@ -40,8 +42,8 @@ class QtPrompts final : public Prompts {
                  const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
-    QString saveFileName(QWidget* owner, const QString& filter) override;
-    QString openFileName(QWidget* owner, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
+    QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
     void errorBox(QWidget* owner, const QString& message) override;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/ini_profile.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
+#include "portconfig/port_settings.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
 #include "sim/simulated_debugger.h"
@@ -55,12 +56,14 @@ class TestWindowEndToEnd : public QObject {
     void offlineControllerRefusesReadAll();
     void missingResponseMakesNoBackup();
     void unplugWarnsOnceAndReopens();
+    void closePortReleasesAndReopens();
     void openFailureWarns();
     void portMappedThroughIniOpens();
     void fileRoundTripIntoFreshWindow();
     void fileFailuresChangeNothing_data();
     void fileFailuresChangeNothing();
     void saveAppendsExtensionOnlyWhenMissing();
+    void saveProposesNameInLastFolder();
     void verifyAfterWriteAll_data();
     void verifyAfterWriteAll();
     void interruptedWriteTellsWhatWasSent();
@@ -325,6 +328,40 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
     QCOMPARE(backups().size(), 1);
 }
 
+// Close Port lets the port go at once: nothing is linked any more, no warning comes, and Open
+// Port opens it anew.
+void TestWindowEndToEnd::closePortReleasesAndReopens() {
+    QVERIFY(!form->ui.ClosePort1->isEnabled());
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(state->settingsRead);
+    QVERIFY(form->ui.ClosePort1->isEnabled());
+    QVERIFY(!form->ui.OpenPort1->isEnabled());
+    prompts->calls.clear();
+
+    form->ui.ClosePort1->trigger();
+    QVERIFY(!form->AVS1.isOpen());
+    QVERIFY(form->ui.Btn_Open->isEnabled());
+    QVERIFY(form->ui.OpenPort1->isEnabled());
+    QVERIFY(!form->ui.ClosePort1->isEnabled());
+    QVERIFY(!form->ui.Btn_Read->isEnabled());
+    QVERIFY(!form->ui.Btn_Save->isEnabled());
+    QVERIFY(!state->settingsRead);
+    QVERIFY2(form->portStatus->text().endsWith(": closed"), qPrintable(form->portStatus->text()));
+    QCOMPARE(form->messageStatus->text(), QStringLiteral("Port closed"));
+    // The simulator goes on sending status frames; none reaches the window.
+    QTest::qWait(600);
+    QCOMPARE(form->ui.Shape1->brushColor(), QColor(192, 192, 192));
+    QCOMPARE(form->ui.Shape2->brushColor(), QColor(192, 192, 192));
+    QVERIFY(prompts->calls.isEmpty());
+
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(form->ui.ClosePort1->isEnabled());
+}
+
 void TestWindowEndToEnd::openFailureWarns() {
     form->setPortResolver([](qint32) { return QStringLiteral("/nonexistent/ttyX"); });
     state->languageFlag = 1;
@@ -365,6 +402,8 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     prompts->fileNames = {dir->filePath("bike")};
     form->ui.Savetofile1->trigger();
     QVERIFY(QFile::exists(dir->filePath("bike.can")));
+    // The save's own outcome, not the read's.
+    QCOMPARE(form->messageStatus->text(), "Saved to " + dir->filePath("bike.can"));
 
     makeWindow();
     prompts->fileNames = {dir->filePath("bike.can")};
@@ -416,6 +455,8 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
 
     QCOMPARE(prompts->calls.last().kind, Kind::Error);
     QCOMPARE(prompts->calls.last().text, message);
+    QCOMPARE(form->messageStatus->text(),
+             (save ? "Not saved to " : "Not read: ") + dir->filePath(name));
     QVERIFY(form->session.image() == image);
     QCOMPARE(form->ui.speedlimit->Value(), 42);
     QVERIFY(!state->settingsRead);
@@ -433,6 +474,39 @@ void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
     QCOMPARE(QDir(dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
              (QStringList{"abc.can", "def.can", "ghi.CAN"}));
     QVERIFY(state->settingsRead);
+}
+
+// Save to file proposes <model>_<serial>_<date>.can in the folder last used and says where it
+// saved; that folder is where the next file command starts.
+void TestWindowEndToEnd::saveProposesNameInLastFolder() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(form->messageStatus->text().startsWith("Automatic copy: "));
+    QVERIFY(QDir(dir->path()).mkpath("bikes") && QDir(dir->path()).mkpath("shop"));
+    portconfig::WriteLastFolder(dir->path(), dir->filePath("bikes"));
+
+    prompts->fileNames = {dir->filePath("shop/mine.can")};
+    form->ui.Savetofile1->trigger();
+    QCOMPARE(prompts->calls.last().kind, Kind::SaveFile);
+    QCOMPARE(prompts->calls.last().start,
+             dir->filePath("bikes/VT-500M_VT5M2024110701_" +
+                           QDate::currentDate().toString("yyyyMMdd") + ".can"));
+    QVERIFY(QFile::exists(dir->filePath("shop/mine.can")));
+    QCOMPARE(form->messageStatus->text(), "Saved to " + dir->filePath("shop/mine.can"));
+    QCOMPARE(portconfig::ReadLastFolder(dir->path()), dir->filePath("shop"));
+
+    prompts->fileNames = {dir->filePath("shop/mine.can")};
+    form->ui.ReadFille1->trigger();
+    QCOMPARE(prompts->calls.last().kind, Kind::OpenFile);
+    QCOMPARE(prompts->calls.last().start, dir->filePath("shop"));
+
+    // A folder that is gone: the dialog starts in one that exists.
+    QVERIFY(QDir(dir->filePath("shop")).removeRecursively());
+    form->ui.Savetofile1->trigger(); // cancelled
+    const QString start = QFileInfo(prompts->calls.last().start).absolutePath();
+    QVERIFY2(QFileInfo(start).isDir(), qPrintable(start));
 }
 
 void TestWindowEndToEnd::verifyAfterWriteAll_data() {

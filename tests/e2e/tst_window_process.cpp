@@ -28,6 +28,13 @@ class TestWindowProcess : public QObject {
                                                  << "Missing value after '--screenshot'";
         QTest::newRow("stray argument") << QStringList{"port"} << 2 << ""
                                         << "ebikeset: unexpected argument 'port'";
+        QTest::newRow("help names --device") << QStringList{"--help"} << 0 << "--device <path>"
+                                             << "";
+        QTest::newRow("device without path") << QStringList{"--device"} << 2 << ""
+                                             << "Missing value after '--device'";
+        QTest::newRow("device and demo")
+            << QStringList{"--demo", "--device", "/dev/ttyUSB0"} << 2 << ""
+            << "ebikeset: --demo and --device exclude each other";
     }
     void optionsWithoutDisplay() {
         QFETCH(QStringList, args);
@@ -48,6 +55,41 @@ class TestWindowProcess : public QObject {
         const QString gotErr = QString::fromLocal8Bit(process.readAllStandardError());
         QVERIFY2(out.isEmpty() ? gotOut.isEmpty() : gotOut.contains(out), qPrintable(gotOut));
         QVERIFY2(err.isEmpty() ? gotErr.isEmpty() : gotErr.contains(err), qPrintable(gotErr));
+    }
+
+    // --device: the window reads the simulator through that device for this run, and stores no
+    // port setting. The program runs from a folder of its own, which then holds its files.
+    void deviceForOneRun() {
+        QTemporaryDir folder;
+        QTemporaryDir runtime;
+        QVERIFY(folder.isValid() && runtime.isValid());
+        const QString program = folder.filePath("ebikeset");
+        QVERIFY(QFile::copy(QStringLiteral(WINDOW_PATH), program));
+        QProcess sim;
+        sim.start(QStringLiteral(SIM_PATH), {});
+        QVERIFY(sim.waitForReadyRead(10000));
+        const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        QVERIFY(device.startsWith("/dev/"));
+
+        QProcess window;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_PLUGIN_PATH", QStringLiteral(DRIVER_PLUGIN_PATH));
+        env.insert("QT_QPA_GENERIC_PLUGINS", "ebikesetdriver:read");
+        window.setProcessEnvironment(env);
+        window.start(program, {"--device", device});
+        const bool ended = window.waitForFinished(60000);
+        sim.terminate();
+        sim.waitForFinished();
+        QVERIFY(ended);
+        const QString err = QString::fromLocal8Bit(window.readAllStandardError());
+        QCOMPARE(window.exitCode(), 0);
+        QVERIFY2(err.contains("driver: port status: " + device + ": open"), qPrintable(err));
+        QVERIFY2(err.contains("driver: box: Information | Notice | Read finished"),
+                 qPrintable(err));
+        QCOMPARE(QDir(folder.filePath("Temp")).entryList({"*.can"}, QDir::Files).size(), 1);
+        QVERIFY(!QFile::exists(folder.filePath("eBikeSet.ini")));
     }
 
     // The demo's folder of its own goes, and the program ends normally.

@@ -43,13 +43,13 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         return script.confirm(owner, question, details);
     }
-    QString saveFileName(QWidget* owner, const QString& filter) override {
+    QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override {
         owners.append(owner);
-        return script.saveFileName(owner, filter);
+        return script.saveFileName(owner, filter, proposed);
     }
-    QString openFileName(QWidget* owner, const QString& filter) override {
+    QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override {
         owners.append(owner);
-        return script.openFileName(owner, filter);
+        return script.openFileName(owner, filter, folder);
     }
     void errorBox(QWidget* owner, const QString& message) override {
         owners.append(owner);
@@ -415,6 +415,78 @@ class TestPortDialog : public QObject {
         QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("no device has this number"));
         dialog.ui.ComboBox1->setEditText("COM60");
         QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/ttyUSB27 (not present)"));
+    }
+
+    // A typed device path: kept under [Ports] with a number of its own, which becomes the
+    // port; a path that does not exist is refused with a message. @ stands for the test's
+    // folder, which holds the device "dev" and the links "by-id/usb-x" to it and
+    // "by-id/dangling" to nothing.
+    void typedDevicePath_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // under the field
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new device")
+            << QByteArray("[Uart]\r\nPort=3\r\n") << "@/dev"
+            << "kept as COM97" << QByteArray("[Uart]\r\nPort=97\r\n[Ports]\r\nCOM97=@/dev\r\n");
+        QTest::newRow("known device keeps its number")
+            << QByteArray("[Ports]\r\nCOM97=/dev/pts/9\r\nCOM5=@/dev\r\n[Uart]\r\nPort=3\r\n")
+            << "@/dev"
+            << "kept as COM5"
+            << QByteArray("[Ports]\r\nCOM97=/dev/pts/9\r\nCOM5=@/dev\r\n[Uart]\r\nPort=5\r\n");
+        QTest::newRow("next free number")
+            << QByteArray("[Ports]\r\nCOM97=/dev/pts/9\r\n") << "@/dev"
+            << "kept as COM98"
+            << QByteArray("[Ports]\r\nCOM97=/dev/pts/9\r\nCOM98=@/dev\r\n[Uart]\r\nPort=98\r\n");
+        QTest::newRow("stable name kept as typed")
+            << QByteArray() << " @/by-id/usb-x "
+            << "kept as COM97"
+            << QByteArray("[Ports]\r\nCOM97=@/by-id/usb-x\r\n[Uart]\r\nPort=97\r\n");
+        QTest::newRow("missing device") << QByteArray("[Uart]\r\nPort=3\r\n") << "@/ttyUSB7"
+                                        << "@/ttyUSB7 (not present)" << QByteArray();
+        QTest::newRow("link to nothing") << QByteArray("[Uart]\r\nPort=3\r\n") << "@/by-id/dangling"
+                                         << "@/by-id/dangling (not present)" << QByteArray();
+    }
+    void typedDevicePath() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, after);
+        const QString dir = m_dir->path();
+        const QByteArray dirBytes = QFile::encodeName(dir);
+        QFile device(dir + "/dev");
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        QVERIFY(QDir(dir).mkdir("by-id"));
+        QVERIFY(QFile::link(dir + "/dev", dir + "/by-id/usb-x"));
+        QVERIFY(QFile::link(dir + "/none", dir + "/by-id/dangling"));
+        before.replace('@', dirBytes);
+        after.replace('@', dirBytes);
+        typed.replace('@', dir);
+        shown.replace('@', dir);
+        if (!before.isEmpty()) {
+            QVERIFY(writeIni(before));
+        }
+
+        OwnedPrompts prompts;
+        TF_UartSet dialog(prompts, dir, [] { return FakePorts({"COM3"}); });
+        dialog.show();
+        dialog.ui.ComboBox1->setEditText(typed);
+        QCOMPARE(dialog.ui.DeviceLabel->text(), shown);
+        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+
+        if (after.isEmpty()) {
+            QCOMPARE(prompts.script.calls.size(), 1);
+            const auto& call = prompts.script.calls.first();
+            QCOMPARE(call.kind, Kind::Warning);
+            QVERIFY2(call.text.startsWith(typed + " does not exist."), qPrintable(call.text));
+            QCOMPARE(prompts.owners.first(), &dialog);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(readIni(), before.isEmpty() ? QByteArray("<missing>") : before);
+        } else {
+            QVERIFY(prompts.script.calls.isEmpty());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(readIni(), after);
+        }
     }
 
     // Choosing an adapter with a stable name keeps that name for its number under [Ports].

@@ -68,6 +68,55 @@ class TestPortSettings : public QObject {
         QCOMPARE(ReadPortNumber(dir.path()), -2);
     }
 
+    // A device named by its path keeps the number of the [Ports] entry naming it; a new one
+    // gets the lowest number from 97 up that no entry uses.
+    void portNumberForDevice_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no file") << QByteArray() << "/dev/pts/2" << 97;
+        QTest::newRow("already there")
+            << QByteArray("[Ports]\r\nCOM97=/dev/pts/9\r\nCOM5=/dev/pts/2\r\n") << "/dev/pts/2"
+            << 5;
+        QTest::newRow("97 and 98 taken")
+            << QByteArray("[Ports]\r\nCOM98=/dev/b\r\ncom97=/dev/a\r\n") << "/dev/pts/2" << 99;
+        QTest::newRow("a gap is filled")
+            << QByteArray("[Ports]\r\nCOM97=/dev/a\r\nCOM99=/dev/c\r\n") << "/dev/pts/2" << 98;
+        QTest::newRow("numbers of the port map do not count")
+            << QByteArray("[Ports]\r\nCOM33=/dev/serial/by-id/usb-x\r\n") << "/dev/pts/2" << 97;
+        QTest::newRow("only the whole path matches")
+            << QByteArray("[Ports]\r\nCOM5=/dev/pts/20\r\n") << "/dev/pts/2" << 97;
+        QTest::newRow("another section")
+            << QByteArray("[Uart]\r\nPort=97\r\n[Options]\r\nCOM97=/dev/pts/2\r\n") << "/dev/pts/2"
+            << 97;
+    }
+    void portNumberForDevice() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, device);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!content.isEmpty()) {
+            QFile f(PortSettingsPath(dir.path()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QCOMPARE(PortNumberForDevice(dir.path(), device), expected);
+        QCOMPARE(readIni(dir.path()), content.isEmpty() ? QByteArray("<missing>") : content);
+    }
+
+    void lastFolder() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(ReadLastFolder(dir.path()), QString());
+        WritePortNumber(dir.path(), 3);
+        platform::WriteProfileString(PortSettingsPath(dir.path()), "Options", "Verify", "1");
+        WriteLastFolder(dir.path(), "/home/me/bikes");
+        QCOMPARE(ReadLastFolder(dir.path()), QStringLiteral("/home/me/bikes"));
+        QCOMPARE(readIni(dir.path()), QByteArray("[Uart]\r\nPort=3\r\n[Options]\r\nVerify=1\r\n"
+                                                 "LastFolder=/home/me/bikes\r\n"));
+    }
+
     void writeToMissingFolderThrows() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

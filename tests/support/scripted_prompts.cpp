@@ -14,13 +14,13 @@ bool ScriptedPrompts::confirm(QWidget*, const QString& question, const QString& 
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 
-QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter) {
-    calls.append({Kind::SaveFile, filter, {}});
+QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter, const QString& proposed) {
+    calls.append({Kind::SaveFile, filter, {}, {}, {}, proposed});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString ScriptedPrompts::openFileName(QWidget*, const QString& filter) {
-    calls.append({Kind::OpenFile, filter, {}});
+QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QString& folder) {
+    calls.append({Kind::OpenFile, filter, {}, {}, {}, folder});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 

@@ -15,14 +15,15 @@ class ScriptedPrompts final : public Prompts {
         QString title;
         QString informative = {}; // of a warning
         QString details = {};     // of a confirmation
+        QString start = {};       // where a file dialog starts: the proposed path or folder
     };
 
     void warning(QWidget* owner, const QString& text, const QString& title,
                  const QString& informative = {}) override;
     void information(QWidget* owner, const QString& text, const QString& title) override;
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
-    QString saveFileName(QWidget* owner, const QString& filter) override;
-    QString openFileName(QWidget* owner, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
+    QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
     void errorBox(QWidget* owner, const QString& message) override;
 
     QList<Call> calls;

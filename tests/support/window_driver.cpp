@@ -7,6 +7,8 @@
 // DRIVER_PORT the text to choose in the port dialog.
 //   session   switch the language, choose the port, Open Port, Read All, Write All, close
 //   openfail  Open Port, expecting the warning, then close
+//   read      Open Port, Read All, wait for the notice of the copy, edit a field, then close;
+//             logs the port's status text and keeps a picture of the window at the end
 //   hold      open the port dialog and leave it open (for ending the program from outside)
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -94,6 +97,30 @@ class Driver : public QObject {
             m_steps.push_back([this] { return m_boxes > 0; }); // the notice of the copy
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Save"); });
             m_steps.push_back([this] { return m_boxes > 1; }); // the question
+        } else if (scenario == QLatin1String("read")) {
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
+            m_steps.push_back([this] { return clickWhenEnabled("Btn_Read"); });
+            m_steps.push_back([] {
+                for (QLabel* label : Window()->findChildren<QLabel*>()) {
+                    if (label->accessibleName() == QLatin1String("Port")) {
+                        Log("port status: " + label->text());
+                    }
+                }
+                return true;
+            });
+            m_steps.push_back([this] { return m_boxes > 0; });
+            m_steps.push_back([] {
+                if (QApplication::activeModalWidget()) {
+                    return false;
+                }
+                auto* angle = Control<QSpinBox>("startupangle");
+                angle->setValue(angle->value() + 1);
+                return true;
+            });
+            m_steps.push_back([] {
+                Save(Window(), QStringLiteral("read-window.png")); // laid out since the edit
+                return true;
+            });
         } else if (scenario == QLatin1String("hold")) {
             m_steps.push_back([] {
                 QMetaObject::invokeMethod(Control<QAction>("UartSet1"), &QAction::trigger,

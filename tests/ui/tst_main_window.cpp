@@ -4,12 +4,16 @@
 #include "ui/language.h"
 #include "ui/main_window.h"
 
+#include "platform/widgets/elided_label.h"
+#include "settings/settings_image.h"
+#include "ui/file_proposals.h"
 #include "ui/settings_guide.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -466,6 +470,55 @@ class TestMainWindow : public QObject {
         QCOMPARE(prompts.calls.size(), 1); // Read All ran: nothing is linked
         QCOMPARE(prompts.calls.first().text,
                  QStringLiteral("Debugger disconnect or controller is off-line"));
+    }
+
+    // Save to file's proposal: the controller's texts as they are safe in a file name.
+    void proposedFileName_data() {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QByteArray("VT-500M") << QByteArray("VT5M2024110701")
+                               << "VT-500M_VT5M2024110701_20261215.can";
+        QTest::newRow("blanks, slashes, colons")
+            << QByteArray("VT 500/M") << QByteArray("SN:01\\02")
+            << "VT_500_M_SN_01_02_20261215.can";
+        QTest::newRow("Latin-1 and control bytes")
+            << QByteArray("Mot\xe9ur\x1b") << QByteArray("a.b_c-d")
+            << "Mot_ur__a.b_c-d_20261215.can";
+        QTest::newRow("no way out of the folder")
+            << QByteArray("../x") << QByteArray() << ".._x_20261215.can";
+        QTest::newRow("blank start: no texts") << QByteArray() << QByteArray() << "20261215.can";
+    }
+    void proposedFileName() {
+        QFETCH(QByteArray, model);
+        QFETCH(QByteArray, serial);
+        QFETCH(QString, name);
+        settings::SettingsImage image;
+        for (const auto& [block, text] :
+             {std::pair{&settings::modelName, model}, std::pair{&settings::serialNumber, serial}}) {
+            std::copy(text.begin(), text.end(), image.bytes.begin() + block->offset);
+            image.bytes[block->lengthAt()] = std::uint8_t(text.size());
+        }
+        QCOMPARE(ProposedFileName(image, QDate(2026, 12, 15)), name);
+    }
+
+    // A long status text (the automatic copy's path) gives way in the middle to the count of
+    // changed fields; the whole text is still what the label holds.
+    void longStatusElides() {
+        const QString copy = dir.filePath("a/folder/deep/down/where/the/copies/live/Temp/"
+                                          "Temp20261215 073012.can");
+        form->messageStatus->setText("Automatic copy: " + copy);
+        form->changesStatus->setText(QStringLiteral("27 fields changed"));
+        form->resize(922, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* message = qobject_cast<ElidedLabel*>(form->messageStatus);
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->text(), "Automatic copy: " + copy);
+        QVERIFY(message->geometry().right() < form->changesStatus->geometry().left());
+        QVERIFY(form->changesStatus->width() >= form->changesStatus->sizeHint().width());
+        const QString shown = message->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("073012.can"), qPrintable(shown));
     }
 
     void helpMenu() {

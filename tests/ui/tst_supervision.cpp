@@ -254,8 +254,8 @@ class TestSupervision : public QObject {
             void warning(QWidget*, const QString&, const QString&, const QString&) override {}
             void information(QWidget*, const QString&, const QString&) override { whileOpen(); }
             bool confirm(QWidget*, const QString&, const QString&) override { return false; }
-            QString saveFileName(QWidget*, const QString&) override { return {}; }
-            QString openFileName(QWidget*, const QString&) override { return {}; }
+            QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+            QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
             void errorBox(QWidget*, const QString&) override {}
         } notice;
         form.reset();

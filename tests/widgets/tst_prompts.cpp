@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,8 +43,10 @@ class TestPrompts : public QObject {
         QVERIFY(p.confirm(nullptr, QStringLiteral("sure?")));
         QVERIFY(!p.confirm(nullptr, QStringLiteral("sure?")));
         QVERIFY(!p.confirm(nullptr, QStringLiteral("sure?"))); // queue empty: No
-        QCOMPARE(p.saveFileName(nullptr, QStringLiteral("f|*.can")), QStringLiteral("/tmp/a.can"));
-        QCOMPARE(p.openFileName(nullptr, QStringLiteral("f|*.can")), QString()); // cancelled
+        QCOMPARE(p.saveFileName(nullptr, QStringLiteral("f|*.can"), QStringLiteral("/tmp/b.can")),
+                 QStringLiteral("/tmp/a.can"));
+        QCOMPARE(p.openFileName(nullptr, QStringLiteral("f|*.can"), QStringLiteral("/tmp")),
+                 QString()); // cancelled
 
         using K = ScriptedPrompts::Kind;
         QCOMPARE(p.calls.size(), 7);
@@ -56,7 +59,9 @@ class TestPrompts : public QObject {
         QCOMPARE(p.calls[2].title, QStringLiteral("Confirm"));
         QCOMPARE(p.calls[5].kind, K::SaveFile);
         QCOMPARE(p.calls[5].text, QStringLiteral("f|*.can"));
+        QCOMPARE(p.calls[5].start, QStringLiteral("/tmp/b.can"));
         QCOMPARE(p.calls[6].kind, K::OpenFile);
+        QCOMPARE(p.calls[6].start, QStringLiteral("/tmp"));
     }
 
     void runGuardedShowsErrorBox() {
@@ -162,9 +167,42 @@ class TestPrompts : public QObject {
             Qt::Key_Escape);
         const QString filter = QStringLiteral("controller settings *.can|*.can");
         const QString name =
-            save ? p.saveFileName(nullptr, filter) : p.openFileName(nullptr, filter);
+            save ? p.saveFileName(nullptr, filter, {}) : p.openFileName(nullptr, filter, {});
         QVERIFY(seen);
         QCOMPARE(name, QString());
+    }
+
+    // The save dialog starts in the proposed folder with the proposed name, which Enter takes;
+    // the open dialog starts in the given folder.
+    void fileDialogsStartWhereAsked() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString proposed =
+            dir.filePath(QStringLiteral("VT-500M_VT5M2024110701_20261215.can"));
+        QtPrompts p;
+        bool seen = false;
+        OnNextModal(
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                QVERIFY(dialog != nullptr);
+                QCOMPARE(dialog->directory().absolutePath(), dir.path());
+                seen = true;
+            },
+            Qt::Key_Return);
+        QCOMPARE(p.saveFileName(nullptr, QStringLiteral("s|*.can"), proposed), proposed);
+        QVERIFY(seen);
+
+        seen = false;
+        OnNextModal(
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                QVERIFY(dialog != nullptr);
+                QCOMPARE(dialog->directory().absolutePath(), dir.path());
+                seen = true;
+            },
+            Qt::Key_Escape);
+        QCOMPARE(p.openFileName(nullptr, QStringLiteral("s|*.can"), dir.path()), QString());
+        QVERIFY(seen);
     }
 };
 
