@@ -13,6 +13,7 @@ const QString kPortsSection = QStringLiteral("Ports");
 const QString kOptionsSection = QStringLiteral("Options");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
 constexpr qint32 kDefaultPort = 1;
+constexpr qint32 kFirstFreePort = 97; // the port map gives /dev/tty* devices 1 to 96
 } // namespace
 
 QString PortSettingsPath(const QString& exeDir) {
@@ -38,7 +39,7 @@ qint32 PortNumberForDevice(const QString& exeDir, const QString& device) {
          platform::ReadProfileSection(PortSettingsPath(exeDir), kPortsSection)) {
         bool ok = false;
         const qint32 n = key.mid(3).toInt(&ok, 10);
-        if (!ok || key.left(3).compare(QStringLiteral("COM"), Qt::CaseInsensitive) != 0) {
+        if (!ok || !key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) {
             continue;
         }
         if (value == device) {

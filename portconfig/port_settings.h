@@ -15,11 +15,9 @@ void WritePortNumber(const QString& exeDir, qint32 n);
 // Points port n at device: key COM<n> of section Ports. Throws as WritePortNumber does.
 void WritePortDevice(const QString& exeDir, qint32 n, const QString& device);
 
-// The first port number beyond those the port map gives to /dev/tty* devices.
-inline constexpr qint32 kFirstFreePort = 97;
-
 // The port number for a device named by its path: that of a [Ports] entry naming exactly this
-// path, else the lowest number from kFirstFreePort up that no entry uses.
+// path, else the lowest number from 97 up (beyond the numbers the port map gives to /dev/tty*
+// devices) that no entry uses.
 qint32 PortNumberForDevice(const QString& exeDir, const QString& device);
 
 // Key LastFolder of section Options: the folder of the last settings file saved or opened;

@@ -341,7 +341,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 action->setEnabled(button->isEnabled());
             }
         }
-        // Open Port is offered exactly while the port is closed.
+        // Close Port is offered exactly while Open Port is not.
         if (watched == ui.Btn_Open) {
             ui.ClosePort1->setEnabled(!ui.Btn_Open->isEnabled());
         }
