@@ -42,7 +42,6 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextBrowser>
-#include <QThread>
 #include <QTime>
 #include <QUrl>
 #include <QVBoxLayout>
