@@ -115,6 +115,11 @@ WriteHistory ReadWriteHistory(const QString& path) {
     if (!file.exists()) {
         return history;
     }
+    // A pipe or device in its place would hang or never end the read.
+    if (!QFileInfo(path).isFile()) {
+        history.problems.append(QStringLiteral("not a regular file"));
+        return history;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         history.problems.append(file.errorString());
         return history;

@@ -1655,6 +1655,32 @@ class TestCli : public QObject {
         QVERIFY(RunCli({"history", "--serial", "other"}, tool).out.isEmpty());
     }
 
+    // A history that is no file, or holds lines that are no entries, is reported, never waited
+    // on; the entries around a bad line still show.
+    void historyOfHostileFiles() {
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QByteArray history = QFile::encodeName(path("bin/history.jsonl"));
+        QCOMPARE(::mkfifo(history.constData(), 0600), 0);
+        Result result = RunCli({"history"}, tool);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains("history.jsonl: not a regular file"), qPrintable(result.err));
+
+        QVERIFY(QFile::remove(path("bin/history.jsonl")));
+        QFile file(path("bin/history.jsonl"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"serialNumber\":\"A1\",\"outcome\":\"verified\",\"changes\":[]}\n"
+                   "not json\n"
+                   "{\"serialNumber\":\"A2\",\"outcome\":\"failed\",\"changes\":[]}\n");
+        file.close();
+        result = RunCli({"history"}, tool);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains("line 2: not a history entry"), qPrintable(result.err));
+        QVERIFY(result.out.contains("serial number A1") && result.out.contains("serial number A2"));
+    }
+
     // Several writes at once each keep their line in the history, whole.
     void historyTakesParallelWrites() {
         QDir(path("bin")).removeRecursively();
