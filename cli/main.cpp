@@ -767,14 +767,7 @@ int Write(const Arguments& a) {
                      historyError.toLocal8Bit().constData());
     }
 
-    QJsonArray sent;
-    for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
-        if (outcome.sent[i]) {
-            const std::string_view name = settings::WritableBlocks[i].name;
-            sent.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
-        }
-    }
-    json.insert(QStringLiteral("sent"), sent);
+    json.insert(QStringLiteral("sent"), platform::SentBlocksJson(outcome));
     json.insert(QStringLiteral("committed"), outcome.commitSent);
     json.insert(QStringLiteral("error"), outcome.failure.empty()
                                              ? QJsonValue(QJsonValue::Null)

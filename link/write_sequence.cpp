@@ -17,10 +17,6 @@ std::string SecondsText(std::chrono::milliseconds timeout) {
 
 } // namespace
 
-bool WriteOutcome::allSent() const {
-    return std::all_of(sent.begin(), sent.end(), [](bool b) { return b; });
-}
-
 std::string SentBlocksText(const WriteOutcome& outcome) {
     std::string text;
     for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
@@ -32,7 +28,7 @@ std::string SentBlocksText(const WriteOutcome& outcome) {
 }
 
 void WriteSequence::start(const settings::SettingsImage& image, bool verify, Clock::time_point now,
-                          Timing timing) {
+                          WriteTiming timing) {
     m_timing = timing;
     m_image = image;
     m_verify = verify;

@@ -33,7 +33,6 @@ struct WriteOutcome {
     // The controller's settings as read back (Verified or Differs).
     settings::SettingsImage readBack;
 
-    bool allSent() const;
     // The controller is known to hold what was written.
     bool succeeded() const {
         return commitSent && (check == Check::NotAsked || check == Check::Verified);
@@ -58,14 +57,13 @@ struct WriteTiming {
 class WriteSequence {
   public:
     using Clock = std::chrono::steady_clock;
-    using Timing = WriteTiming;
     enum class Phase { Idle, Sending, WaitingForEnd, ReadingBack, Done };
 
     explicit WriteSequence(Session& session) : m_session(session) {}
 
     // Sends the first block now. image holds what to write.
     void start(const settings::SettingsImage& image, bool verify, Clock::time_point now,
-               Timing timing = {});
+               WriteTiming timing = {});
     void advance(Clock::time_point now);
     // From the session's block hook: counts the objects of the read-back.
     void objectStored(const settings::Block& block);
@@ -85,7 +83,7 @@ class WriteSequence {
     std::string MissingObjects() const;
 
     Session& m_session;
-    Timing m_timing;
+    WriteTiming m_timing;
     Phase m_phase = Phase::Idle;
     WriteOutcome m_outcome;
     settings::SettingsImage m_image;

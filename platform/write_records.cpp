@@ -47,6 +47,17 @@ QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& 
         QFile::encodeName(folder).toStdString(), QFile::encodeName(stem).toStdString(), image)));
 }
 
+QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome) {
+    QJsonArray sent;
+    for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
+        if (outcome.sent[i]) {
+            const std::string_view name = settings::WritableBlocks[i].name;
+            sent.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        }
+    }
+    return sent;
+}
+
 QString WriteHistoryPath(const UserFiles& files) {
     return files.dataDir + QStringLiteral("/history.jsonl");
 }
@@ -70,13 +81,6 @@ QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
                                    {"old", QString::fromLatin1(d.oldText)},
                                    {"new", QString::fromLatin1(d.newText)}});
     }
-    QJsonArray sent;
-    for (std::size_t i = 0; i < outcome.sent.size(); ++i) {
-        if (outcome.sent[i]) {
-            const std::string_view name = settings::WritableBlocks[i].name;
-            sent.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
-        }
-    }
     using Check = proto::WriteOutcome::Check;
     const QJsonValue verified = outcome.check == Check::Verified  ? QJsonValue(true)
                                 : outcome.check == Check::Differs ? QJsonValue(false)
@@ -88,7 +92,7 @@ QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
                       {"hardwareVersion", Text(controller, settings::hardwareVersion)},
                       {"softwareVersion", Text(controller, settings::softwareVersion)},
                       {"changes", changed},
-                      {"sent", sent},
+                      {"sent", SentBlocksJson(outcome)},
                       {"committed", outcome.commitSent},
                       {"verified", verified},
                       {"outcome", OutcomeText(outcome)},

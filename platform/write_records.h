@@ -7,6 +7,7 @@
 #include "settings/settings_image.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -22,6 +23,9 @@ QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& 
 // Puts a file's name under key as JSON names files: the name as text and, when its bytes are no
 // UTF-8, also key_bytes with them in hexadecimal.
 void InsertJsonPath(QJsonObject& object, const QString& key, const QString& path);
+
+// The names of the blocks the write sent, as JSON reports list them.
+QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome);
 
 // history.jsonl in the folder that holds the automatic copies.
 QString WriteHistoryPath(const UserFiles& files);

@@ -530,15 +530,19 @@ void TForm1::Btn_ReadClick() {
     readProgress->show();
 }
 
-void TForm1::Btn_Save1Click() {
-    const qint32 flag = m_state.languageFlag;
-    // Blocks never received would be written as zeros over the controller's configuration.
-    const bool filled = std::all_of(
+// Writing blocks that never held the controller's bytes would wipe its configuration with zeros
+// (voltages, currents, motor data), or send another controller's.
+bool TForm1::WrittenBlocksFilled() const {
+    return std::all_of(
         settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
             return m_state
                 .blockFilled[static_cast<std::size_t>(settings::BlockIndexForObject(b.objectId))];
         });
-    if (!m_state.settingsRead || !filled) {
+}
+
+void TForm1::Btn_Save1Click() {
+    const qint32 flag = m_state.languageFlag;
+    if (!m_state.settingsRead || !WrittenBlocksFilled()) {
         m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
                           MessageText(Message::WarningTitle, flag));
         return;
@@ -630,21 +634,19 @@ void TForm1::FinishWrite() {
     m_writeOpen = false;
     using Check = proto::WriteOutcome::Check;
     const proto::WriteOutcome& outcome = m_write.outcome();
-    if (outcome.check == Check::Verified || outcome.check == Check::Differs ||
-        outcome.check == Check::NotDone) {
-        session.setReadCounter(0);
-        m_reading = false;
-        readProgress->hide();
-    }
+    // Whatever a read-back counted belongs to the write.
+    session.setReadCounter(0);
+    m_reading = false;
+    readProgress->hide();
     const settings::SettingsImage identity = m_controller.value_or(session.image());
     if (outcome.commitSent && outcome.check != Check::Differs) {
         // The fields' values went out: the image takes them, and the marks clear.
         session.image() = settings::WithWrittenBlocks(session.image(), m_write.image());
     }
-    if (outcome.succeeded()) {
-        m_controller = outcome.check == Check::Verified ? outcome.readBack : session.image();
-    } else if (outcome.check == Check::Differs) {
+    if (outcome.check == Check::Verified || outcome.check == Check::Differs) {
         m_controller = outcome.readBack;
+    } else if (outcome.succeeded()) {
+        m_controller = session.image();
     } else {
         // Sent in part, or committed without a word back: unknown until the next Read All.
         ForgetController();
@@ -880,14 +882,7 @@ void TForm1::Savetofile1Click() {
         throw; // the error box says why
     }
     messageStatus->setText(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(name)));
-    // Writing blocks that never held the controller's bytes would wipe its configuration with
-    // zeros (voltages, currents, motor data).
-    const bool writable = std::all_of(
-        settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
-            return m_state
-                .blockFilled[static_cast<std::size_t>(settings::BlockIndexForObject(b.objectId))];
-        });
-    if (writable) {
+    if (WrittenBlocksFilled()) {
         m_state.settingsRead = true;
     }
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());

@@ -111,6 +111,8 @@ class TForm1 : public QMainWindow {
     // Feeds the write sequence a tick or the frames just received; reports once it ends.
     void AdvanceWrite();
     void FinishWrite();
+    // Each block Write All sends holds bytes of the controller or a file.
+    bool WrittenBlocksFilled() const;
     // What the controller on this link holds is no longer known (link lost, port closed).
     void ForgetController();
     // Closes the port (Close Port, or the device is gone): nothing is linked any more, and a
