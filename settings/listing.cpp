@@ -1,5 +1,6 @@
 #include "settings/listing.h"
 
+#include "settings/automatic_copy.h"
 #include "settings/settings_file.h"
 #include "settings/settings_image.h"
 
@@ -32,24 +33,14 @@ bool EndsWithCan(const std::string& name) {
     return ending == ".can";
 }
 
-bool AllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "Temp20261215 073012.can" (or with a suffix) -> "2026-12-15 07:30:12".
 bool TimeFromName(const std::string& path, std::string& time) {
     const std::size_t slash = path.rfind('/');
-    const std::string_view name =
-        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (name.size() < 19 || name.substr(0, 4) != "Temp" || name[12] != ' ' ||
-        !AllDigits(name.substr(4, 8)) || !AllDigits(name.substr(13, 6))) {
-        return false;
+    const auto named = AutomaticCopyTime(
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    if (named) {
+        time = *named;
     }
-    time.assign(name.substr(4, 4));
-    time.append("-").append(name.substr(8, 2)).append("-").append(name.substr(10, 2));
-    time.append(" ").append(name.substr(13, 2)).append(":").append(name.substr(15, 2));
-    time.append(":").append(name.substr(17, 2));
-    return true;
+    return named.has_value();
 }
 
 std::string LocalTime(std::time_t seconds) {
