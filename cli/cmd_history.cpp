@@ -71,8 +71,8 @@ const Command kHistoryCommand{
     .run = History,
     .synopsis = "history [--serial TEXT] [--json]",
     .summary = R"(every write attempt: when, to which controller, what changed, what happened)",
-    .help = R"(Shows the write history, oldest first: for every write attempt of the window or of
-write, its time, the controller's model and serial number, the automatic copy of its
+    .help = R"(Shows the write history, oldest first: for every write attempt of the window, of
+write or of apply, its time, the controller's model and serial number, the automatic copy of its
 settings before the write, the changes and the outcome (verified, committed, not
 verified, differs or failed, with the reason). The history is history.jsonl beside
 the automatic copies' folder Temp/.

@@ -81,7 +81,8 @@ int Write(const Arguments& a) {
                           {.device = device,
                            .before = before,
                            .prepared = prepared,
-                           .adjusted = Diff(loaded, prepared)});
+                           .adjusted = Diff(loaded, prepared),
+                           .profile = {}});
 }
 
 } // namespace

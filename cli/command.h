@@ -28,11 +28,14 @@ struct Arguments {
     bool force = false;
     bool dryRun = false;
     bool watch = false;
+    bool station = false;
+    bool again = false;
     QStringList devices; // --device, as often as given
     std::optional<int> port;
     bool demo = false;
     std::optional<QString> out;
     std::optional<QString> serial;
+    std::optional<QString> report;
     Timeout timeout{5000};
 };
 
@@ -72,6 +75,8 @@ extern const Command kReadCommand;
 extern const Command kWriteCommand;
 extern const Command kStatusCommand;
 extern const Command kHistoryCommand;
+extern const Command kProfileCommand;
+extern const Command kApplyCommand;
 
 // Ends the command with exit 2: the message, then a line of the command's usage (of the tool's
 // when no command is known).

@@ -16,8 +16,8 @@ using namespace cli;
 namespace {
 
 const Command* const kCommands[] = {
-    &kShowCommand, &kDiffCommand,  &kSetCommand,    &kListCommand,
-    &kReadCommand, &kWriteCommand, &kStatusCommand, &kHistoryCommand,
+    &kShowCommand,  &kDiffCommand,   &kSetCommand,     &kListCommand,    &kReadCommand,
+    &kWriteCommand, &kStatusCommand, &kHistoryCommand, &kProfileCommand, &kApplyCommand,
 };
 
 // The options of every command that talks to the debugger.
@@ -35,12 +35,13 @@ Exit codes:
   1  diff: the files differ
   2  bad usage, a file that cannot be read, locked or written or is no settings file,
      standard output that cannot be written, a value set refuses,
-     write: a file for another model or hardware version
+     write: a file for another model or hardware version,
+     profile, apply: a profile with errors or for another model or hardware version
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
-  4  write: the read-back differs from what was written
-  5  write: the blocks were sent and committed, but the end of the write or the read-back
-     did not come (link lost, no status, read-back incomplete)
+  4  write, apply: the read-back differs from what was written
+  5  write, apply: the blocks were sent and committed, but the end of the write or the
+     read-back did not come (link lost, no status, read-back incomplete)
 )";
 
 constexpr qsizetype kWidth = 100;
@@ -201,11 +202,16 @@ Arguments Parse(const QStringList& args) {
     a.dryRun = isSet("dry-run");
     a.watch = isSet("watch");
     a.demo = isSet("demo");
+    a.station = isSet("station");
+    a.again = isSet("again");
     if (isSet("device")) {
         a.devices = parser.values(QStringLiteral("device"));
     }
     if (isSet("serial")) {
         a.serial = value("serial");
+    }
+    if (isSet("report")) {
+        a.report = value("report");
     }
     if (isSet("out")) {
         a.out = value("out");
@@ -234,7 +240,7 @@ Arguments Parse(const QStringList& args) {
         a.timeout = Timeout(std::llround(seconds * 1000));
     }
     const qsizetype sources = a.devices.size() + qsizetype(a.port.has_value()) + qsizetype(a.demo);
-    if (command->port && sources != 1) {
+    if (command->port && !a.station && sources != 1) {
         UsageError(
             QStringLiteral("%1 needs exactly one of --device, --port and --demo").arg(a.command),
             command);

@@ -23,6 +23,22 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
         Print(QStringLiteral("Adjusted as the window would before writing:\n") +
               DiffText(adjusted));
     }
+    if (!plan.profile.isEmpty()) {
+        json.insert(QStringLiteral("profile"), plan.profile);
+        if (!a.json && !a.dryRun && !changes.equal()) {
+            Print(QStringLiteral("Changes on the controller (now, then):\n") + DiffText(changes));
+        }
+        if (!a.dryRun && changes.equal()) {
+            json.insert(QStringLiteral("written"), false);
+            if (a.json) {
+                PrintJson(json);
+            } else {
+                Print(QStringLiteral("The controller holds the profile's settings already; "
+                                     "nothing was written.\n"));
+            }
+            return ExitOk;
+        }
+    }
     if (a.dryRun) {
         if (a.json) {
             PrintJson(json);
@@ -43,8 +59,11 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
 
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
-    const QJsonObject entry = platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), device,
-                                                          before, beforeCopy, changes, outcome);
+    QJsonObject entry = platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), device, before,
+                                                    beforeCopy, changes, outcome);
+    if (!plan.profile.isEmpty()) {
+        entry.insert(QStringLiteral("profile"), plan.profile);
+    }
     const QString historyError =
         platform::AppendWriteHistory(platform::WriteHistoryPath(files), entry);
     if (!historyError.isEmpty()) {

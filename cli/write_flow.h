@@ -1,5 +1,5 @@
 #pragma once
-// The end of write, once the controller's settings are read: the changes shown, the
+// The end of write and apply, once the controller's settings are read: the changes shown, the
 // controller's settings kept, the write, its check, the history and the report.
 #include "cli/command.h"
 #include "cli/report.h"
@@ -11,6 +11,9 @@ struct WritePlan {
     settings::SettingsImage before;   // the controller's settings, as read
     settings::SettingsImage prepared; // what goes out
     ImageDiff adjusted;               // what the window's rules changed in what was asked for
+    // apply: the profile's name; the changes are shown before the write, and none means no
+    // write.
+    QString profile;
 };
 
 // Returns the exit code of a write that succeeded or a dry run; throws Failure otherwise.
