@@ -175,8 +175,8 @@ int RunStation(const Arguments& a, const settings::Profile& profile) {
     station.start();
     if (!a.json) {
         std::fprintf(
-            stderr, "ebikeset-cli: serving %lld adapters with profile '%s'; Ctrl+C ends\n",
-            static_cast<long long>(devices.size()),
+            stderr, "ebikeset-cli: serving %lld adapter%s with profile '%s'; Ctrl+C ends\n",
+            static_cast<long long>(devices.size()), devices.size() == 1 ? "" : "s",
             EscapeControls(QString::fromStdString(profile.name)).toLocal8Bit().constData());
     }
     // Ends when the system asks the program to end (Ctrl+C) or standard output fails.

@@ -2121,6 +2121,41 @@ class TestCli : public QObject {
         QVERIFY(history.open(QIODevice::ReadOnly));
         QCOMPARE(history.readAll().trimmed().split('\n').size(), again ? 4 : 3);
     }
+
+    // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
+    // station keeps running until it is ended.
+    void stationAdapterLost() {
+        WriteFile(path("p.profile"), kProfile);
+        SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "2"});
+        QVERIFY(!sim.device().isEmpty());
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        QProcess station;
+        station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device()});
+        QVERIFY(station.waitForStarted());
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (BikeLines(out).isEmpty() && clock.elapsed() < 20000 &&
+               station.state() == QProcess::Running) {
+            station.waitForReadyRead(500);
+            out += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        QTest::qWait(1500); // the adapter is looked for again meanwhile
+        QCOMPARE(station.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
+        QVERIFY(station.waitForFinished(10000));
+        out += QString::fromUtf8(station.readAllStandardOutput());
+        QCOMPARE(station.exitCode(), 3);
+        QVERIFY2(BikeLines(out).value(0).contains(
+                     "  S9  FAILED  the adapter was removed (" + sim.device() +
+                     " is gone); sent before that: speedWheelBlock (0x3203); the commit was not "
+                     "sent"),
+                 qPrintable(out));
+        QVERIFY(out.endsWith("Station ended: 0 bikes done, 1 failed, 0 skipped.\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
