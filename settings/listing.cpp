@@ -34,6 +34,7 @@ bool TimeFromName(const std::string& path, std::string& time) {
         !AllDigits(name.substr(4, 8)) || !AllDigits(name.substr(13, 6))) {
         return false;
     }
+    time.reserve(19);
     time.assign(name.substr(4, 4));
     time.append("-").append(name.substr(8, 2)).append("-").append(name.substr(10, 2));
     time.append(" ").append(name.substr(13, 2)).append(":").append(name.substr(15, 2));
