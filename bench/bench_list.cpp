@@ -1,7 +1,9 @@
 // ebikeset_bench_list [COPIES]: lists an archive of automatic copies (default 10^4) with
-// ebikeset-cli list, as a folder and as named files, and reads the same files with cat, each
-// with a warm cache; prints the median times and how many times cat's time list takes. Exits 1
-// when that exceeds 3.
+// ebikeset-cli list, as a folder (text and JSON) and as named files, and reads the same files
+// with cat, each with a warm cache. The four run in turn, 11 rounds after one uncounted round;
+// printed are each one's median time and peak resident set, and the medians of the ratios
+// within a round to cat and of text to JSON. Exits 1 when a goal is missed: each at most cat's
+// time, text no slower than JSON (within 5 %), at most 64 MB resident.
 #include "settings/fields.h"
 #include "sim/simulated_debugger.h"
 
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +23,15 @@
 namespace {
 
 constexpr int kRounds = 11;
-constexpr double kAllowedRatio = 3.0;
+constexpr double kAllowedMegabytes = 64;
 
-// The wall time of one run of the program, its output to /dev/null.
-double RunSeconds(const std::vector<std::string>& command) {
+struct Run {
+    double seconds = 0;
+    double megabytes = 0; // peak resident set
+};
+
+// One run of the program, its output to /dev/null.
+Run RunOnce(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& arg : command) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -32,30 +40,31 @@ double RunSeconds(const std::vector<std::string>& command) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // Room for 10^5 names on the command line: the kernel allows a quarter of the stack, at
+        // most 6 MB.
+        const rlimit stack{64 << 20, RLIM_INFINITY};
+        setrlimit(RLIMIT_STACK, &stack);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Run run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.megabytes = double(usage.ru_maxrss) / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed (status %d)\n", command[0].c_str(), status);
         std::exit(2);
     }
-    return seconds;
+    return run;
 }
 
-double MedianSeconds(const std::vector<std::string>& command) {
-    RunSeconds(command); // warms the cache
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        times.push_back(RunSeconds(command));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // Copies as Read All leaves them, one a minute, each with its own serial number.
@@ -87,7 +96,7 @@ std::vector<std::string> MakeArchive(const std::string& folder, int copies) {
 
 int main(int argc, char** argv) {
     const int copies = argc > 1 ? std::atoi(argv[1]) : 10000;
-    char folderTemplate[] = "/tmp/ebikeset-bench-list-XXXXXX";
+    char folderTemplate[] = "/tmp/ebl-XXXXXX"; // short: 10^5 names fit in 6 MB
     const char* folder = mkdtemp(folderTemplate);
     if (folder == nullptr || copies <= 0) {
         std::fputs("usage: ebikeset_bench_list [COPIES]\n", stderr);
@@ -99,23 +108,52 @@ int main(int argc, char** argv) {
     cat.insert(cat.end(), paths.begin(), paths.end());
     std::vector<std::string> listFiles{CLI_PATH, "list"};
     listFiles.insert(listFiles.end(), paths.begin(), paths.end());
+    const std::vector<std::vector<std::string>> commands = {
+        cat, {CLI_PATH, "list", folder}, {CLI_PATH, "list", "--json", folder}, listFiles};
+    const char* const names[] = {"cat FILES", "list DIR", "list --json DIR", "list FILES"};
+    constexpr std::size_t kCommands = 4;
 
-    const double catSeconds = MedianSeconds(cat);
-    const double listFolder = MedianSeconds({CLI_PATH, "list", folder});
-    const double listJson = MedianSeconds({CLI_PATH, "list", "--json", folder});
-    const double listNamed = MedianSeconds(listFiles);
+    std::vector<Run> runs[kCommands];
+    for (int round = 0; round <= kRounds; ++round) {
+        for (std::size_t c = 0; c < kCommands; ++c) {
+            const Run run = RunOnce(commands[c]);
+            if (round > 0) { // the first round warms the cache
+                runs[c].push_back(run);
+            }
+        }
+    }
     std::filesystem::remove_all(folder);
 
-    const double worst = std::max({listFolder, listJson, listNamed}) / catSeconds;
-    std::printf("%d copies, median of %d warm runs\n", copies, kRounds);
-    std::printf("  cat FILES            %8.1f ms\n", catSeconds * 1000);
-    std::printf("  list DIR             %8.1f ms  %.2f x cat\n", listFolder * 1000,
-                listFolder / catSeconds);
-    std::printf("  list --json DIR      %8.1f ms  %.2f x cat\n", listJson * 1000,
-                listJson / catSeconds);
-    std::printf("  list FILES           %8.1f ms  %.2f x cat\n", listNamed * 1000,
-                listNamed / catSeconds);
-    std::printf("%s: at most %.1f x cat allowed\n", worst <= kAllowedRatio ? "within" : "OVER",
-                kAllowedRatio);
-    return worst <= kAllowedRatio ? 0 : 1;
+    const auto ratios = [&](std::size_t a, std::size_t b) {
+        std::vector<double> r;
+        for (int i = 0; i < kRounds; ++i) {
+            r.push_back(runs[a][std::size_t(i)].seconds / runs[b][std::size_t(i)].seconds);
+        }
+        return Median(r);
+    };
+    bool within = true;
+    std::printf("%d copies, %d rounds, warm cache: median time, peak resident set, median of "
+                "the ratios to cat\n",
+                copies, kRounds);
+    for (std::size_t c = 0; c < kCommands; ++c) {
+        std::vector<double> seconds, megabytes;
+        for (const Run& run : runs[c]) {
+            seconds.push_back(run.seconds);
+            megabytes.push_back(run.megabytes);
+        }
+        const double toCat = ratios(c, 0);
+        std::printf("  %-16s %8.1f ms  %6.1f MB", names[c], Median(seconds) * 1000,
+                    Median(megabytes));
+        if (c > 0) {
+            std::printf("  %.2f x cat", toCat);
+            within = within && toCat <= 1.0 && Median(megabytes) <= kAllowedMegabytes;
+        }
+        std::printf("\n");
+    }
+    const double textToJson = ratios(1, 2);
+    std::printf("  text / JSON      %.2f\n", textToJson);
+    within = within && textToJson <= 1.05;
+    std::printf("%s: each at most 1 x cat and %.0f MB, text at most 1.05 x JSON\n",
+                within ? "within" : "OVER", kAllowedMegabytes);
+    return within ? 0 : 1;
 }

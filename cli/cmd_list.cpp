@@ -42,7 +42,7 @@ int List(const Arguments& a) {
         std::fprintf(stderr, "ebikeset-cli: no automatic copies yet in %s\n",
                      automatic.toLocal8Bit().constData());
     }
-    WriteOut(a.json ? ListJson(listing.files) : ListText(listing.files));
+    WriteList(listing.files, a.json);
     FlushOut();
     for (const settings::ListingError& error : listing.errors) {
         std::fprintf(stderr, "ebikeset-cli: %s: %s\n", PrintableName(error.path).c_str(),

@@ -105,9 +105,14 @@ QString PrintableName(const QString& argument) {
 }
 
 std::string PrintableName(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::string out;
     out.reserve(bytes.size());
+    AppendPrintableName(out, bytes);
+    return out;
+}
+
+void AppendPrintableName(std::string& out, std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t code = p[i];
         const std::size_t length = p[i] < 0x80 ? 1 : Utf8Length(p + i, bytes.size() - i, code);
@@ -125,7 +130,6 @@ std::string PrintableName(std::string_view bytes) {
         }
         i += length;
     }
-    return out;
 }
 
 QString EscapeControls(const QString& text) {
@@ -146,6 +150,11 @@ QString EscapeControls(const QString& text) {
 std::string EscapeControls(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size());
+    AppendEscapedControls(out, latin1);
+    return out;
+}
+
+void AppendEscapedControls(std::string& out, std::string_view latin1) {
     for (const char ch : latin1) {
         const auto c = static_cast<unsigned char>(ch);
         if (IsControl(c)) {
@@ -159,7 +168,6 @@ std::string EscapeControls(std::string_view latin1) {
             out += char(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 QByteArray JsonBytes(const QJsonDocument& document, QJsonDocument::JsonFormat format) {

@@ -18,11 +18,13 @@ QByteArray EncodeArgument(const QString& argument);
 QString PrintableName(const QString& argument);
 // The same for a name given as bytes; the result is UTF-8.
 std::string PrintableName(std::string_view bytes);
+void AppendPrintableName(std::string& out, std::string_view bytes);
 
 // Text from a controller or a file for the terminal: control characters (C0, DEL, C1) as \xHH,
 // a backslash as \\, so no byte of it can move the cursor or start an escape sequence.
 QString EscapeControls(const QString& text);
 std::string EscapeControls(std::string_view latin1);
+void AppendEscapedControls(std::string& out, std::string_view latin1);
 
 // UTF-8 JSON in which every control character is escaped, C1 and DEL included (the JSON
 // writer escapes only those below 0x20).

@@ -1,12 +1,17 @@
 #include "cli/listing.h"
 
 #include "cli/escape.h"
+#include "cli/output.h"
 
 #include <algorithm>
 
 namespace cli {
 
 namespace {
+
+// What is gathered before it is written: small enough to stay in the cache, large enough for
+// few writes.
+constexpr std::size_t kPiece = 64 * 1024;
 
 // Characters a terminal shows for UTF-8 text: every byte that does not continue a character.
 std::size_t Width(const std::string& utf8) {
@@ -15,59 +20,69 @@ std::size_t Width(const std::string& utf8) {
     }));
 }
 
-} // namespace
+const std::string ListedFile::*const kTextColumns[] = {
+    &ListedFile::modelName, &ListedFile::serialNumber, &ListedFile::hardwareVersion,
+    &ListedFile::softwareVersion};
 
-std::string ListText(const std::vector<ListedFile>& files) {
-    struct Row {
-        std::string columns[5];
-    };
-    std::vector<Row> rows;
-    rows.reserve(files.size());
-    std::size_t widths[4] = {};
-    for (const ListedFile& f : files) {
-        Row row{{EscapeControls(f.modelName), EscapeControls(f.serialNumber),
-                 EscapeControls(f.hardwareVersion), EscapeControls(f.softwareVersion),
-                 PrintableName(f.path)}};
-        for (std::size_t i = 0; i < 4; ++i) {
-            widths[i] = std::max(widths[i], Width(row.columns[i]));
-        }
-        rows.push_back(std::move(row));
-    }
-    std::string out;
-    out.reserve(files.size() * 120);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        out += files[r].time;
-        for (std::size_t i = 0; i < 4; ++i) {
-            out += "  ";
-            out += rows[r].columns[i];
-            out.append(widths[i] - Width(rows[r].columns[i]), ' ');
-        }
+void AppendText(std::string& out, const ListedFile& f, const std::size_t (&widths)[4],
+                std::string& cell) {
+    out += f.time;
+    for (std::size_t i = 0; i < 4; ++i) {
+        cell.clear();
+        AppendEscapedControls(cell, f.*kTextColumns[i]);
         out += "  ";
-        out += rows[r].columns[4];
-        out += '\n';
+        out += cell;
+        out.append(widths[i] - Width(cell), ' ');
     }
-    return out;
+    out += "  ";
+    AppendPrintableName(out, f.path);
+    out += '\n';
 }
 
-std::string ListJson(const std::vector<ListedFile>& files) {
-    std::string out;
-    out.reserve(files.size() * 200);
-    for (const ListedFile& f : files) {
-        out += "{\"time\":";
-        AppendJsonString(out, f.time);
-        out += ",\"modelName\":";
-        AppendJsonString(out, f.modelName);
-        out += ",\"serialNumber\":";
-        AppendJsonString(out, f.serialNumber);
-        out += ",\"hardwareVersion\":";
-        AppendJsonString(out, f.hardwareVersion);
-        out += ",\"softwareVersion\":";
-        AppendJsonString(out, f.softwareVersion);
-        out += ',';
-        AppendJsonPath(out, "path", f.path);
-        out += "}\n";
+void AppendJson(std::string& out, const ListedFile& f) {
+    out += "{\"time\":";
+    AppendJsonString(out, f.time);
+    out += ",\"modelName\":";
+    AppendJsonString(out, f.modelName);
+    out += ",\"serialNumber\":";
+    AppendJsonString(out, f.serialNumber);
+    out += ",\"hardwareVersion\":";
+    AppendJsonString(out, f.hardwareVersion);
+    out += ",\"softwareVersion\":";
+    AppendJsonString(out, f.softwareVersion);
+    out += ',';
+    AppendJsonPath(out, "path", f.path);
+    out += "}\n";
+}
+
+} // namespace
+
+void WriteList(const std::vector<ListedFile>& files, bool json) {
+    std::string cell;
+    std::size_t widths[4] = {};
+    if (!json) {
+        for (const ListedFile& f : files) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                cell.clear();
+                AppendEscapedControls(cell, f.*kTextColumns[i]);
+                widths[i] = std::max(widths[i], Width(cell));
+            }
+        }
     }
-    return out;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    for (const ListedFile& f : files) {
+        if (json) {
+            AppendJson(out, f);
+        } else {
+            AppendText(out, f, widths, cell);
+        }
+        if (out.size() >= kPiece) {
+            WriteOut(out);
+            out.clear();
+        }
+    }
+    WriteOut(out);
 }
 
 } // namespace cli

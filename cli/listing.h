@@ -10,10 +10,9 @@ using settings::ListedFile;
 using settings::Listing;
 using settings::ListSettingsFiles;
 
-// One line per file: time, model, serial number, hardware and software version, path; texts
-// and names escaped for the terminal.
-std::string ListText(const std::vector<ListedFile>& files);
-// One JSON object per line.
-std::string ListJson(const std::vector<ListedFile>& files);
+// Writes the files to standard output as it goes, a piece at a time. Text: one line per file
+// (time, model, serial number, hardware and software version, path), the columns aligned,
+// texts and names escaped for the terminal. JSON: one object per line.
+void WriteList(const std::vector<ListedFile>& files, bool json);
 
 } // namespace cli

@@ -26,10 +26,30 @@ struct Listing {
     std::vector<ListingError> errors; // one per file or folder that could not be read
 };
 
+// A settings file found but not yet read: where it stands in the listing.
+struct FoundFile {
+    std::string time; // as in ListedFile
+    std::string path;
+    bool regular = false; // the folder said it is a regular file: read without looking again
+};
+
+struct FoundFiles {
+    std::vector<FoundFile> files;     // newest first
+    std::vector<ListingError> errors; // the folders and files that could not be looked at
+};
+
 // The settings files among paths: a folder gives its *.can files (not those of its subfolders),
 // anything else is read as a settings file. Only the bytes of the four texts are read. The
 // time is the one in an automatic copy's name (Temp<YYYYMMDD hhmmss>...), else the time of the
-// last change.
+// last change. Of two files of the same time, the one whose path sorts first comes first.
 Listing ListSettingsFiles(const std::vector<std::string>& paths);
+
+// The same in two steps, so a long listing can be shown newest first while it is read: the
+// files in their final order, from the names in the folders (and, for a name without a time,
+// the time of the last change) ...
+FoundFiles FindSettingsFiles(const std::vector<std::string>& paths);
+// ... then the texts of each. A file that is no settings file fills `error` instead of `file`
+// and gives false.
+bool ReadListedFile(FoundFile found, ListedFile& file, ListingError& error);
 
 } // namespace settings

@@ -3,34 +3,61 @@
 #include "settings/settings_file.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace settings {
 
-std::string ReadListedBytes(const std::string& path, SettingsImage& image, std::time_t& changed) {
+PathLook LookAt(const std::string& path) {
+    PathLook look;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        look.error = errno;
+        return look;
+    }
+    look.folder = S_ISDIR(st.st_mode);
+    look.changed = st.st_mtime;
+    return look;
+}
+
+int ForEachEntry(const std::string& folder,
+                 const std::function<void(const char* name, bool regular)>& found) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return errno;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        found(entry->d_name, entry->d_type == DT_REG);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    return err;
+}
+
+std::string ReadListedImage(const std::string& path, bool regular, SettingsImage& image) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return SettingsFileError::MessageForErrno(errno, path);
     }
     struct stat st {};
-    ssize_t n = -1;
     std::string reason;
-    if (::fstat(fd, &st) != 0) {
+    if (!regular && ::fstat(fd, &st) != 0) {
         reason = SettingsFileError::MessageForErrno(errno, path);
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (!regular && S_ISDIR(st.st_mode)) {
         reason = SettingsFileError::MessageForErrno(EISDIR, path);
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (!regular && !S_ISREG(st.st_mode)) {
         reason = SettingsFileError::MessageFor(SettingsFileError::NotRegularFile);
-    } else if (st.st_size < off_t(kImageSize)) {
-        reason = SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
-    } else if ((n = ::pread(fd, image.bytes.data(), kListedBytes, 0)) != ssize_t(kListedBytes)) {
+    } else if (const ssize_t n = ::pread(fd, image.bytes.data(), kImageSize, 0);
+               n != ssize_t(kImageSize)) {
+        // A regular file reads whole: fewer bytes are all there are.
         reason = n < 0 ? SettingsFileError::MessageForErrno(errno, path)
                        : SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
     }
     ::close(fd);
-    changed = st.st_mtime;
     return reason;
 }
 

@@ -6,12 +6,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
-BackupsModel::BackupsModel(std::vector<settings::ListedFile> files, QObject* parent)
-    : QAbstractTableModel(parent), m_files(std::move(files)) {}
+#include <algorithm>
+
+namespace {
+
+// The first rows go to the table as soon as they are read, so the newest copies show at once;
+// later batches grow, so a large folder takes few updates of the table.
+constexpr std::size_t kFirstBatch = 64;
+constexpr std::size_t kLargestBatch = 4096;
+
+} // namespace
+
+BackupsModel::BackupsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BackupsModel::append(std::vector<settings::ListedFile> files) {
+    if (files.empty()) {
+        return;
+    }
+    const int first = int(m_files.size());
+    beginInsertRows({}, first, first + int(files.size()) - 1);
+    m_files.insert(m_files.end(), std::make_move_iterator(files.begin()),
+                   std::make_move_iterator(files.end()));
+    endInsertRows();
+}
 
 int BackupsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_files.size());
@@ -53,23 +73,86 @@ QVariant BackupsModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
 }
 
-BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
+SerialNumberFilter::SerialNumberFilter(BackupsModel* model, QObject* parent)
+    : QAbstractTableModel(parent), m_model(model) {
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { added(first, last); });
+    added(0, model->rowCount() - 1);
+}
+
+void SerialNumberFilter::setText(const QString& text) {
+    beginResetModel();
+    m_text = text;
+    m_rows.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (accepts(row)) {
+            m_rows.push_back(row);
+        }
+    }
+    endResetModel();
+}
+
+bool SerialNumberFilter::accepts(int sourceRow) const {
+    if (m_text.isEmpty()) {
+        return true;
+    }
+    const std::string& serial = m_model->file(sourceRow).serialNumber;
+    // As QString::fromLatin1(serial).contains(m_text, Qt::CaseInsensitive), without the copy.
+    return QLatin1String(serial.data(), qsizetype(serial.size()))
+        .contains(m_text, Qt::CaseInsensitive);
+}
+
+// Rows are only ever added at the model's end.
+void SerialNumberFilter::added(int first, int last) {
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row) {
+        if (accepts(row)) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        return;
+    }
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    endInsertRows();
+}
+
+QModelIndex SerialNumberFilter::mapToSource(const QModelIndex& index) const {
+    return index.isValid() ? m_model->index(m_rows[std::size_t(index.row())], index.column())
+                           : QModelIndex();
+}
+
+int SerialNumberFilter::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int SerialNumberFilter::columnCount(const QModelIndex& parent) const {
+    return m_model->columnCount(parent);
+}
+
+QVariant SerialNumberFilter::data(const QModelIndex& index, int role) const {
+    return m_model->data(mapToSource(index), role);
+}
+
+QVariant SerialNumberFilter::headerData(int section, Qt::Orientation orientation, int role) const {
+    return m_model->headerData(section, orientation, role);
+}
+
+BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent)
+    : QDialog(parent), m_folder(folder) {
     setObjectName(QStringLiteral("Backups"));
     setWindowTitle(QStringLiteral("Backups"));
-    const settings::Listing listing =
-        settings::ListSettingsFiles({QFile::encodeName(folder).toStdString()});
-    m_model = new BackupsModel(listing.files, this);
-    shown = new QSortFilterProxyModel(this);
-    shown->setSourceModel(m_model);
-    shown->setFilterKeyColumn(BackupsModel::SerialNumber);
-    shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_model = new BackupsModel(this);
+    shown = new SerialNumberFilter(m_model, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Serial number contains:"), this);
     filter = new QLineEdit(this);
     filter->setClearButtonEnabled(true);
     label->setBuddy(filter);
-    connect(filter, &QLineEdit::textChanged, shown, &QSortFilterProxyModel::setFilterFixedString);
+    connect(filter, &QLineEdit::textChanged, shown, &SerialNumberFilter::setText);
     layout->addWidget(label);
     layout->addWidget(filter);
 
@@ -79,19 +162,16 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    // Every row as high as the first: the table never measures the rows of a large archive.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setStretchLastSection(true);
-    // Widths from the header and the first rows: measuring every row of a large archive is slow.
     view->horizontalHeader()->setResizeContentsPrecision(50);
-    view->resizeColumnsToContents();
     layout->addWidget(view);
 
-    QString summary = QStringLiteral("%1 copies in %2").arg(m_model->rowCount()).arg(folder);
-    if (!listing.errors.empty()) {
-        summary += QStringLiteral("; %1 files could not be read").arg(listing.errors.size());
-    }
-    auto* count = new QLabel(summary, this);
-    count->setWordWrap(true);
-    layout->addWidget(count);
+    m_count = new QLabel(this);
+    m_count->setWordWrap(true);
+    layout->addWidget(m_count);
+    showCount();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Close, this);
     QPushButton* open = buttons->button(QDialogButtonBox::Open);
@@ -103,6 +183,80 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(900, 520);
+
+    m_reader = std::thread(&BackupsDialog::load, this, QFile::encodeName(folder).toStdString());
+}
+
+BackupsDialog::~BackupsDialog() {
+    m_stop = true;
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+}
+
+// On the reading thread: the copies in their final order, handed to the window in batches.
+void BackupsDialog::load(std::string folder) {
+    settings::FoundFiles found = settings::FindSettingsFiles({std::move(folder)});
+    std::size_t errors = found.errors.size();
+    // Moving the rows of a large table at once would stall the window.
+    QMetaObject::invokeMethod(
+        this, [this, rows = found.files.size()] { m_model->reserve(rows); }, Qt::QueuedConnection);
+    std::vector<settings::ListedFile> batch;
+    std::size_t batchSize = kFirstBatch;
+    settings::ListedFile file;
+    settings::ListingError error;
+    for (settings::FoundFile& one : found.files) {
+        if (m_stop) {
+            return;
+        }
+        if (settings::ReadListedFile(std::move(one), file, error)) {
+            batch.push_back(std::move(file));
+        } else {
+            ++errors;
+        }
+        if (batch.size() == batchSize) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows = std::move(batch)]() mutable { take(std::move(rows), false, 0); },
+                Qt::QueuedConnection);
+            batch = {};
+            batchSize = std::min(batchSize * 2, kLargestBatch);
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, rows = std::move(batch), errors]() mutable { take(std::move(rows), true, errors); },
+        Qt::QueuedConnection);
+}
+
+void BackupsDialog::take(std::vector<settings::ListedFile> files, bool last, std::size_t errors) {
+    const bool first = m_model->rowCount() == 0;
+    m_model->append(std::move(files));
+    // Widths from the header and the first rows: measuring every row of a large archive is slow.
+    if (first && m_model->rowCount() > 0) {
+        view->resizeColumnsToContents();
+    }
+    if (last) {
+        m_loading = false;
+        m_errors = errors;
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+    }
+    showCount();
+    if (last) {
+        emit loaded();
+    }
+}
+
+void BackupsDialog::showCount() {
+    QString summary = QStringLiteral("%1 copies in %2").arg(m_model->rowCount()).arg(m_folder);
+    if (m_loading) {
+        summary += QStringLiteral(" so far; reading the folder");
+    } else if (m_errors > 0) {
+        summary += QStringLiteral("; %1 files could not be read").arg(m_errors);
+    }
+    m_count->setText(summary);
 }
 
 std::string BackupsDialog::chosenPath() const {

@@ -438,6 +438,7 @@ class TestSupervision : public QObject {
         shortFile.close();
 
         BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        QTRY_VERIFY(!dialog.loading());
         const auto column = [&](int c) {
             QStringList values;
             for (int r = 0; r < dialog.shown->rowCount(); ++r) {
@@ -462,6 +463,38 @@ class TestSupervision : public QObject {
         QVERIFY(!state->settingsRead);
     }
 
+    // A large folder is read in batches: a filter typed before the last batch applies to the
+    // rows that come after it, and closing the dialog while it reads leaves nothing behind.
+    void backupsFilterWhileLoading() {
+        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        constexpr int kCopies = 600; // several batches
+        settings::SettingsImage image;
+        for (int i = 0; i < kCopies; ++i) {
+            const QByteArray serial = i % 3 == 0 ? "SN02" : "SN01";
+            std::copy_n(serial.constData(), 4, image.bytes.begin() + settings::serialNumber.offset);
+            image.bytes[settings::serialNumber.lengthAt()] = 4;
+            QFile file(dir->filePath(QString("Temp/Temp20261201 %1.can").arg(100000 + i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(image.bytes.data()),
+                       qint64(image.bytes.size()));
+        }
+        delete new BackupsDialog(dir->filePath("Temp"), form.get());
+
+        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        dialog.filter->setText("sn02");
+        QVERIFY(dialog.loading());
+        QTRY_VERIFY(!dialog.loading());
+        QCOMPARE(dialog.shown->rowCount(), kCopies / 3);
+        for (int r = 0; r < dialog.shown->rowCount(); ++r) {
+            QCOMPARE(dialog.shown->index(r, BackupsModel::SerialNumber).data().toString(), "SN02");
+        }
+        // Newest first: the highest number in the name comes first.
+        QCOMPARE(dialog.shown->index(0, BackupsModel::Time).data().toString(),
+                 QStringLiteral("2026-12-01 10:05:97"));
+        dialog.filter->clear();
+        QCOMPARE(dialog.shown->rowCount(), kCopies);
+    }
+
     // A copy's name keeps its bytes from the listing to the opening, UTF-8 or not.
     void backupsOpenTheFileListed_data() {
         QTest::addColumn<QByteArray>("name");
@@ -478,6 +511,7 @@ class TestSupervision : public QObject {
         settings::SaveSettingsFile(file, image);
 
         BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        QTRY_VERIFY(!dialog.loading());
         QCOMPARE(dialog.shown->rowCount(), 1);
         dialog.view->selectRow(0);
         QCOMPARE(dialog.chosenPath(), file);
