@@ -48,14 +48,15 @@ QVariant BackupsModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
         return {};
     }
-    static const char* const names[ColumnCount] = {"Time",     "Model",    "Serial number",
-                                                   "Hardware", "Software", "File"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+    static const char* const names[ColumnCount] = {
+        QT_TR_NOOP("Time"),     QT_TR_NOOP("Model"),    QT_TR_NOOP("Serial number"),
+        QT_TR_NOOP("Hardware"), QT_TR_NOOP("Software"), QT_TR_NOOP("File")};
+    return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
 }
 
 BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Backups"));
-    setWindowTitle(QStringLiteral("Backups"));
+    setWindowTitle(tr("Backups"));
     const settings::Listing listing =
         settings::ListSettingsFiles({QFile::encodeName(folder).toStdString()});
     m_model = new BackupsModel(listing.files, this);
@@ -65,7 +66,7 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Serial number contains:"), this);
+    auto* label = new QLabel(tr("Serial number contains:"), this);
     filter = new QLineEdit(this);
     filter->setClearButtonEnabled(true);
     label->setBuddy(filter);
@@ -85,9 +86,9 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent) : QDialog(p
     view->resizeColumnsToContents();
     layout->addWidget(view);
 
-    QString summary = QStringLiteral("%1 copies in %2").arg(m_model->rowCount()).arg(folder);
+    QString summary = tr("%n copies in %1", nullptr, m_model->rowCount()).arg(folder);
     if (!listing.errors.empty()) {
-        summary += QStringLiteral("; %1 files could not be read").arg(listing.errors.size());
+        summary += tr("; %n files could not be read", nullptr, int(listing.errors.size()));
     }
     auto* count = new QLabel(summary, this);
     count->setWordWrap(true);

@@ -3,6 +3,9 @@
 #include "platform/ini_profile.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 
 QString Pick(qint32 flag, const char* english, const char* chinese) {
@@ -74,4 +77,34 @@ qint32 ReadLanguageStyle(const QString& exeDir) {
 void WriteLanguageStyle(const QString& exeDir, qint32 style) {
     platform::WriteProfileString(LanguageFile(exeDir), QStringLiteral("language"),
                                  QStringLiteral("style"), QString::number(style));
+}
+
+Translations::Translations() {
+    // Embedded at build time: a failure is a broken build, and the texts stay English.
+    if (!m_english.load(QStringLiteral(":/i18n/ebikeset_en.qm")) ||
+        !m_chinese.load(QStringLiteral(":/i18n/ebikeset_zh_CN.qm"))) {
+        qWarning("eBikeSet: the embedded translations are missing");
+    }
+    QCoreApplication::installTranslator(&m_english);
+}
+
+Translations::~Translations() {
+    QCoreApplication::removeTranslator(&m_chinese);
+    QCoreApplication::removeTranslator(&m_english);
+}
+
+void Translations::apply(qint32 flag) {
+    const bool chinese = flag != 0;
+    if (chinese == m_chineseInstalled) {
+        return;
+    }
+    m_chineseInstalled = chinese;
+    if (chinese) {
+        QCoreApplication::installTranslator(&m_chinese);
+    } else {
+        QCoreApplication::removeTranslator(&m_chinese);
+    }
+    // The widgets' change events are posted: deliver them now, so what is shown has followed
+    // by the time the switch returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }

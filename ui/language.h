@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTranslator>
 #include <QtGlobal>
 
 namespace Ui {
@@ -24,3 +25,22 @@ QString MessageText(Message message, qint32 flag);
 qint32 ReadLanguageStyle(const QString& exeDir);
 // Throws platform::IniWriteError when the file cannot be written.
 void WriteLanguageStyle(const QString& exeDir, qint32 style);
+
+// The translations of the texts this program adds to the fixed ones, installed on the
+// application while this object lives: the English one gives plurals their forms, the Chinese
+// one is added for any flag but 0. Every change sends the widgets QEvent::LanguageChange, so what
+// is shown follows at once.
+class Translations {
+  public:
+    Translations();
+    ~Translations();
+    Translations(const Translations&) = delete;
+    Translations& operator=(const Translations&) = delete;
+
+    void apply(qint32 flag);
+
+  private:
+    QTranslator m_english;
+    QTranslator m_chinese;
+    bool m_chineseInstalled = false;
+};
