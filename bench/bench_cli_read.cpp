@@ -1,6 +1,7 @@
-// The command-line read against a simulated debugger that paces its bytes at 115200 baud: how
+// The command-line read against a simulated debugger that paces its bytes at the line rate: how
 // far the time to a complete read lies above the time its bytes need on the line.
 #include "cli/session.h"
+#include "link/frame.h"
 #include "sim/simulated_debugger.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr double kSecondsPerByte = 10.0 / 115200.0; // start bit, 8 data bits, stop bit
+constexpr double kSecondsPerByte = 10.0 / proto::lineRate; // start bit, 8 data bits, stop bit
 constexpr std::uint64_t kRequestBytes = 10;
 constexpr cli::Timeout kTimeout{5000};
 

@@ -13,18 +13,6 @@ namespace cli {
 
 namespace {
 
-struct Editable {
-    const Field& field;
-    Range range;
-    const char* unit;
-};
-
-const Editable kEditable[] = {
-    {speedLimit, speedLimitRange, "km/h"},        {circumference, {0, 0xFFFF}, "mm"},
-    {startupAngle, startupAngleRange, "degrees"}, {levelAcceleration, accelerationRange, ""},
-    {levelCurrentLimit, levelPercentRange, "%"},  {levelSpeedLimit, levelPercentRange, "%"},
-};
-
 constexpr std::string_view kWheelSize = "wheelSize";
 constexpr double kLargestWheelSize = 4096; // 12 bits of whole inches
 
@@ -50,10 +38,20 @@ bool IsShownOnly(const QString& name) {
     return false;
 }
 
+// The field `set` takes a number for by this name; the wheel size goes by its text instead.
+const Field* NumberField(const QString& name) {
+    for (const Field& field : NumericFields) {
+        if (field.editable && field.format != Format::WheelSize && name == Name(field.name)) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
 // A whole number as the window's field takes it, with the unit show prints or without.
-int Number(const QString& assignment, QString text, const char* unit, Range range) {
+int Number(const QString& assignment, QString text, std::string_view unit, Range range) {
     text = text.trimmed();
-    const QString suffix = QString::fromLatin1(unit);
+    const QString suffix = Name(unit);
     if (!suffix.isEmpty() && text.endsWith(suffix)) {
         text = text.chopped(suffix.size()).trimmed();
     }
@@ -73,11 +71,11 @@ int Number(const QString& assignment, QString text, const char* unit, Range rang
 Range CircumferenceRange(const SettingsImage& image) {
     const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
     if (row < 0) {
-        return {0, 0xFFFF};
+        return circumference.range;
     }
     const WheelSize& wheel = WheelSizeTable[std::size_t(row)];
     if (wheel.minCircumference == wheel.maxCircumference) {
-        return {0, 0xFFFF};
+        return circumference.range;
     }
     return {wheel.minCircumference, wheel.maxCircumference};
 }
@@ -96,11 +94,9 @@ void SetWheelSize(SettingsImage& image, const QString& assignment, const QString
     }
     Set(image, wheelSizeCode, EncodeWheelSize(size));
     // A size picked from the list brings the circumference within its limits.
-    const int row = WheelRowOf(text.trimmed().toStdString());
-    if (row >= 0) {
-        const WheelSize& wheel = WheelSizeTable[std::size_t(row)];
+    if (WheelRowOf(text.trimmed().toStdString()) >= 0) {
         Set(image, circumference,
-            std::clamp(Get(image, circumference), wheel.minCircumference, wheel.maxCircumference));
+            BoundCircumference(Get(image, wheelSizeCode), Get(image, circumference)));
     }
 }
 
@@ -119,30 +115,27 @@ void Apply(SettingsImage& image, const QString& assignment) {
         SetWheelSize(image, assignment, value);
         return;
     }
-    for (const Editable& e : kEditable) {
-        if (name != Name(e.field.name)) {
-            continue;
-        }
+    if (const Field* field = NumberField(name)) {
         std::size_t level = 0;
-        if (e.field.count > 1) {
+        if (field->count > 1) {
             const int n = index.isEmpty() ? 0 : index.toInt();
-            if (n < 1 || n > int(e.field.count)) {
-                Refuse(
-                    assignment,
-                    QStringLiteral("name a level: %1[1] to %1[%2]").arg(name).arg(e.field.count));
+            if (n < 1 || n > int(field->count)) {
+                Refuse(assignment,
+                       QStringLiteral("name a level: %1[1] to %1[%2]").arg(name).arg(field->count));
             }
             level = std::size_t(n - 1);
         } else if (!index.isEmpty()) {
             Refuse(assignment, QStringLiteral("%1 has no levels").arg(name));
         }
-        if (&e.field == &speedLimit && value.trimmed() == QLatin1String("no limit")) {
+        if (field->format == Format::SpeedLimit && value.trimmed() == QLatin1String("no limit")) {
             Set(image, speedLimit, noSpeedLimit);
             return;
         }
-        const Range range = &e.field == &circumference ? CircumferenceRange(image) : e.range;
-        const int number = Number(assignment, value, e.unit, range);
-        Set(image, e.field,
-            &e.field == &speedLimit ? EncodeSpeedLimit(false, number) : std::uint16_t(number),
+        const Range range = field == &circumference ? CircumferenceRange(image) : field->range;
+        const int number = Number(assignment, value, field->unit, range);
+        Set(image, *field,
+            field->format == Format::SpeedLimit ? EncodeSpeedLimit(false, number)
+                                                : std::uint16_t(number),
             level);
         return;
     }

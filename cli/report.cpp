@@ -12,16 +12,6 @@ namespace cli {
 
 namespace {
 
-struct TextField {
-    const char* caption;
-    const Block& block;
-};
-
-const TextField kTexts[] = {{"Hardware version", hardwareVersion},
-                            {"Software version", softwareVersion},
-                            {"Model", modelName},
-                            {"S/N", serialNumber}};
-
 QString Name(std::string_view name) {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
@@ -30,8 +20,13 @@ QString Text(const SettingsImage& image, const Block& block) {
     return QString::fromLatin1(BlockText(image, block));
 }
 
+QString Caption(std::string_view caption, int number = 0) {
+    QString text = Name(caption);
+    return number == 0 ? text : text + QLatin1Char(' ') + QString::number(number);
+}
+
 QString Row(const QString& caption, const QString& value) {
-    return QStringLiteral("  %1 %2\n").arg(caption, -18).arg(value);
+    return QStringLiteral("  %1 %2\n").arg(caption, -28).arg(value);
 }
 
 QJsonArray Levels(const SettingsImage& image, const Field& field) {
@@ -46,49 +41,42 @@ QJsonArray Levels(const SettingsImage& image, const Field& field) {
 
 QString ShowText(const SettingsImage& image) {
     QString out = QStringLiteral("Controller info\n");
-    for (const TextField& t : kTexts) {
-        out += Row(QString::fromLatin1(t.caption), EscapeControls(Text(image, t.block)));
+    for (const TextField& t : TextFields) {
+        out += Row(Name(t.caption), EscapeControls(Text(image, t.block)));
     }
-
-    const auto show = [&](const Field& f) {
-        return QString::fromStdString(FieldValueText(image, {&f, 0}));
+    const auto single = [&](bool systemInfo) {
+        for (const Field& f : NumericFields) {
+            if (f.count == 1 && (f.objectId == systemBlock.objectId) == systemInfo) {
+                out += Row(Caption(f.caption, f.ordinal),
+                           QString::fromStdString(FieldValueText(image, {&f, 0})));
+            }
+        }
     };
     out += QStringLiteral("System info\n");
-    out += Row("Rated voltage", show(ratedVoltage));
-    out += Row("Max current", show(maxCurrent));
-    out += Row("Over cut voltage", show(overCutVoltage));
-    out += Row("Low cut voltage", show(lowCutVoltage));
-    out += Row("Restore voltage", show(restoreVoltage));
-    out += Row("Motor type", show(motorType));
-    out += Row("Pole pairs", show(polePairs));
-    out += Row("Speed sensor", show(speedSensor));
-    out += Row("Temp sensor", show(tempSensor));
-    out += Row("Reduction ratio", show(reductionRatio));
-
+    single(true);
     out += QStringLiteral("Basic settings\n");
-    out += Row("Speed limit", show(speedLimit));
-    out += Row("Wheel size (inch)", show(wheelSizeCode));
-    out += Row("Circumference", show(circumference));
-    out += Row("Startup angle", show(startupAngle));
-    out +=
-        Row("Motor ramp curve",
-            QStringLiteral("%1 %2 %3").arg(show(rampCurve1), show(rampCurve2), show(rampCurve3)));
+    single(false);
 
-    out += QStringLiteral(
-        "Assist levels\n  Level  Speed limit (%)  Current limit (%)  Acceleration\n");
+    const std::array<const Field*, 3> levels{&levelSpeedLimit, &levelCurrentLimit,
+                                             &levelAcceleration};
+    out += QStringLiteral("Assist levels\n  Level");
+    for (const Field* f : levels) {
+        out += QStringLiteral("  ") + Name(f->caption);
+    }
+    out += QLatin1Char('\n');
     for (std::size_t i = 0; i < 9; ++i) {
-        out += QStringLiteral("  %1  %2  %3  %4\n")
-                   .arg(i + 1, 5)
-                   .arg(Get(image, levelSpeedLimit, i), 15)
-                   .arg(Get(image, levelCurrentLimit, i), 17)
-                   .arg(Get(image, levelAcceleration, i), 12);
+        out += QStringLiteral("  %1").arg(i + 1, 5);
+        for (const Field* f : levels) {
+            out += QStringLiteral("  %1").arg(Get(image, *f, i), int(f->caption.size()));
+        }
+        out += QLatin1Char('\n');
     }
     return out;
 }
 
 QJsonObject ShowJson(const SettingsImage& image) {
     QJsonObject json;
-    for (const TextField& t : kTexts) {
+    for (const TextField& t : TextFields) {
         json.insert(Name(t.block.name), Text(image, t.block));
     }
     for (const Field& field : NumericFields) {

@@ -46,7 +46,6 @@ Session::~Session() {
 void Session::open(const QString& device) {
     m_device = device;
     m_comm.CommName = device;
-    m_comm.BaudRate = 115200;
     try {
         m_comm.open();
     } catch (const platform::CommOpenError& error) {

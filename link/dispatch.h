@@ -16,6 +16,9 @@ struct LinkStatus {
     std::uint8_t busyFlag1 = 0;
     std::uint8_t statusData0 = 0;
     std::uint8_t statusFlag2 = 0;
+
+    // The debugger is still reading or writing while either busy bit is set.
+    bool busy() const { return busyFlag0 != 0 || busyFlag1 != 0; }
 };
 
 // Copies the current frame's payload into its block; a payload longer than the block is cut to

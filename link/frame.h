@@ -4,6 +4,9 @@
 
 namespace proto {
 
+// The debugger speaks at this rate, 8 data bits, no parity, 1 stop bit.
+inline constexpr unsigned lineRate = 115200;
+
 inline constexpr std::uint8_t startByte = 0x7E;
 inline constexpr std::uint8_t prefix1 = 0x1F;
 inline constexpr std::uint8_t prefix2 = 0x05;

@@ -152,7 +152,7 @@ void WriteSequence::advance(Clock::time_point now) {
             m_statusMark = m_session.statusFrames();
             return;
         }
-        if (m_session.statusFrames() > m_statusMark && !status.busyFlag0 && !status.busyFlag1) {
+        if (m_session.statusFrames() > m_statusMark && !status.busy()) {
             if (!m_verify) {
                 m_phase = Phase::Done;
                 return;

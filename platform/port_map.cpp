@@ -70,7 +70,7 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
     QStringList names;
     QStringList devices;
     const auto add = [&](qint32 n, const QString& device, const SerialDevice& known) {
-        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString name = PortName(n);
         const QString key = sameDeviceKey(device);
         if (names.contains(name) || devices.contains(key)) {
             return;

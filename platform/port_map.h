@@ -19,6 +19,11 @@ struct SerialDevice {
     QString stableName = {}; // see StableDeviceName
 };
 
+// "COM<n>": how the user and eBikeSet.ini name port n.
+inline QString PortName(qint32 n) {
+    return QStringLiteral("COM%1").arg(n);
+}
+
 // The device that port n opens. Windows: "//./COM<n>". Elsewhere: key COM<n> of section [Ports]
 // in the INI file at iniPath when present, otherwise 1..32 -> /dev/ttyS<n-1>,
 // 33..64 -> /dev/ttyUSB<n-33>, 65..96 -> /dev/ttyACM<n-65>, and empty for any other n.

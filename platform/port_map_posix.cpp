@@ -7,8 +7,7 @@
 namespace platform {
 
 QString PortDevicePath(qint32 n, const QString& iniPath) {
-    const QString configured =
-        ReadProfileString(iniPath, QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n));
+    const QString configured = ReadProfileString(iniPath, QStringLiteral("Ports"), PortName(n));
     return configured.isEmpty() ? TableDevicePath(n) : configured;
 }
 

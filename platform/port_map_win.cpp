@@ -5,7 +5,7 @@
 namespace platform {
 
 QString PortDevicePath(qint32 n, const QString& /*iniPath*/) {
-    return QStringLiteral("//./COM%1").arg(n);
+    return QStringLiteral("//./") + PortName(n);
 }
 
 QList<PortInfo> ListSerialPorts(const QString& /*iniPath*/) {

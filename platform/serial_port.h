@@ -1,5 +1,6 @@
 #pragma once
 #include "link/block_writer.h"
+#include "link/frame.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -34,7 +35,7 @@ class TComm : public QObject, public proto::BlockWriter {
     ~TComm() override;
 
     QString CommName = QStringLiteral("COM1"); // device to open
-    quint32 BaudRate = 115200;
+    quint32 BaudRate = proto::lineRate;
 
     // Opens CommName for exclusive use, applies the line settings and discards pending input
     // and output. Throws CommOpenError when already open or the device cannot be opened or set

@@ -1,5 +1,6 @@
 #include "platform/write_records.h"
 
+#include "settings/automatic_copy.h"
 #include "settings/settings_file.h"
 
 #include <QDir>
@@ -42,9 +43,12 @@ QString OutcomeText(const proto::WriteOutcome& outcome) {
 QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& image,
                           const QDateTime& time) {
     QDir().mkpath(folder); // a failure shows as the save's own error
-    const QString stem = QStringLiteral("Temp") + time.toString(QStringLiteral("yyyyMMdd hhmmss"));
-    return QFile::decodeName(QByteArray::fromStdString(settings::SaveNewSettingsFile(
-        QFile::encodeName(folder).toStdString(), QFile::encodeName(stem).toStdString(), image)));
+    const QDate d = time.date();
+    const QTime t = time.time();
+    const std::string stem =
+        settings::AutomaticCopyStem(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QFile::decodeName(QByteArray::fromStdString(
+        settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(), stem, image)));
 }
 
 QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome) {

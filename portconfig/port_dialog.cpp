@@ -1,8 +1,10 @@
 #include "portconfig/port_dialog.h"
 
 #include "platform/file_attributes.h"
+#include "platform/port_map.h"
 #include "platform/widgets/prompts.h"
 #include "portconfig/port_settings.h"
+#include "ui_TF_UartSet.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,7 +71,8 @@ QString TypedDevice(const QString& text) {
 
 TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports,
                        QWidget* parent)
-    : QDialog(parent), m_prompts(prompts), m_exeDir(exeDir), m_ports(std::move(ports)) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::TF_UartSet>()), ui(*m_ui), m_prompts(prompts),
+      m_exeDir(exeDir), m_ports(std::move(ports)) {
     ui.setupUi(this);
     if (!m_ports) {
         m_ports = [exeDir] { return platform::ListSerialPorts(PortSettingsPath(exeDir)); };
@@ -100,6 +103,8 @@ TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider
     connect(ui.Button2, &QPushButton::clicked, this, guarded(&TF_UartSet::Button2Click));
 }
 
+TF_UartSet::~TF_UartSet() = default;
+
 void TF_UartSet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
@@ -121,7 +126,7 @@ void TF_UartSet::FormShow() {
     QComboBox& combo = *ui.ComboBox1;
     combo.clear();
     const QList<platform::PortInfo> ports = m_ports();
-    const QString current = QStringLiteral("COM%1").arg(ReadPortNumber(m_exeDir));
+    const QString current = platform::PortName(ReadPortNumber(m_exeDir));
     m_listed = ports;
     for (const platform::PortInfo& port : ports) {
         combo.addItem(port.name);
@@ -151,14 +156,13 @@ void TF_UartSet::Button1Click() {
         return;
     }
     if (text.size() < 4) {
-        m_prompts.warning(this, QStringLiteral("Input UART COM Number "),
-                          QStringLiteral("Warring"));
+        m_prompts.warning(this, QStringLiteral("Input UART COM Number "), Prompts::WarringTitle());
         return;
     }
     const qint32 number = PortNumberOf(text);
     WritePortNumber(m_exeDir, number);
     // A USB adapter is kept by its stable name, so it is found again in another socket.
-    const QString name = QStringLiteral("COM%1").arg(number);
+    const QString name = platform::PortName(number);
     for (const platform::PortInfo& port : m_listed) {
         if (port.name.compare(name, Qt::CaseInsensitive) == 0 && !port.stableName.isEmpty() &&
             port.stableName != port.device) {
@@ -176,7 +180,7 @@ void TF_UartSet::SaveDevice(const QString& device) {
                           tr("%1 does not exist. Plug the adapter in, or type its path as "
                              "ls -l /dev/serial/by-id/ shows it.")
                               .arg(device),
-                          QStringLiteral("Warring"));
+                          Prompts::WarringTitle());
         return;
     }
     const qint32 number = PortNumberForDevice(m_exeDir, device);
@@ -194,9 +198,10 @@ void TF_UartSet::ShowDevice(const QString& text) {
         }
     }
     if (const QString typed = TypedDevice(text); !typed.isEmpty()) {
-        ui.DeviceLabel->setText(QFileInfo::exists(typed)
-                                    ? tr("kept as COM%1").arg(PortNumberForDevice(m_exeDir, typed))
-                                    : tr("%1 (not present)").arg(typed));
+        ui.DeviceLabel->setText(
+            QFileInfo::exists(typed)
+                ? tr("kept as %1").arg(platform::PortName(PortNumberForDevice(m_exeDir, typed)))
+                : tr("%1 (not present)").arg(typed));
         return;
     }
     if (text.size() < 4) {

@@ -1,15 +1,18 @@
 #pragma once
 #include "platform/port_map.h"
-#include "ui_TF_UartSet.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class Prompts;
 class QKeyEvent;
 class QShowEvent;
+namespace Ui {
+class TF_UartSet;
+} // namespace Ui
 
 namespace portconfig {
 
@@ -27,8 +30,7 @@ class TF_UartSet : public QDialog {
   public:
     TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports = {},
                QWidget* parent = nullptr);
-
-    Ui::TF_UartSet ui;
+    ~TF_UartSet() override;
 
   public slots:
     void FormShow();
@@ -45,6 +47,8 @@ class TF_UartSet : public QDialog {
     // Throws platform::IniWriteError as Button1Click does.
     void SaveDevice(const QString& device);
 
+    const std::unique_ptr<Ui::TF_UartSet> m_ui;
+    Ui::TF_UartSet& ui;
     Prompts& m_prompts;
     const QString m_exeDir;
     PortListProvider m_ports;

@@ -1,6 +1,7 @@
 #include "portconfig/port_settings.h"
 
 #include "platform/ini_profile.h"
+#include "platform/port_map.h"
 
 #include <QSet>
 
@@ -29,8 +30,8 @@ void WritePortNumber(const QString& exeDir, qint32 n) {
 }
 
 void WritePortDevice(const QString& exeDir, qint32 n, const QString& device) {
-    platform::WriteProfileString(PortSettingsPath(exeDir), kPortsSection,
-                                 QStringLiteral("COM%1").arg(n), device);
+    platform::WriteProfileString(PortSettingsPath(exeDir), kPortsSection, platform::PortName(n),
+                                 device);
 }
 
 qint32 PortNumberForDevice(const QString& exeDir, const QString& device) {

@@ -13,7 +13,7 @@ std::string SpeedLimitText(std::uint16_t stored) {
     }
     const unsigned hundredths = stored % 100;
     return std::to_string(stored / 100) + (hundredths < 10 ? ".0" : ".") +
-           std::to_string(hundredths) + " km/h";
+           std::to_string(hundredths) + " " + std::string(speedLimit.unit);
 }
 
 std::string WheelText(std::uint16_t code) {
@@ -21,53 +21,27 @@ std::string WheelText(std::uint16_t code) {
     return IsListedWheelSize(code) ? text : text + " (not in the list)";
 }
 
-bool Is(const Field& field, const Field& other) {
-    return field.objectId == other.objectId && field.offset == other.offset;
-}
-
 } // namespace
 
 std::string FieldValueText(const SettingsImage& image, const FieldValue& v) {
     const Field& field = *v.field;
     const std::uint16_t value = Get(image, field, v.index);
-    const auto unit = [value](const char* text) { return std::to_string(value) + " " + text; };
-    const auto named = [value](std::string_view name) {
-        return std::string(name) + " (" + std::to_string(value) + ")";
-    };
-    if (Is(field, speedLimit)) {
+    switch (field.format) {
+    case Format::SpeedLimit:
         return SpeedLimitText(value);
-    }
-    if (Is(field, wheelSizeCode)) {
+    case Format::WheelSize:
         return WheelText(value);
-    }
-    if (Is(field, circumference)) {
-        return unit("mm");
-    }
-    if (Is(field, startupAngle)) {
-        return unit("degrees");
-    }
-    if (Is(field, ratedVoltage) || Is(field, overCutVoltage)) {
-        return unit("V");
-    }
-    if (Is(field, maxCurrent)) {
-        return unit("A");
-    }
-    if (Is(field, lowCutVoltage) || Is(field, restoreVoltage)) {
-        return unit("mV");
-    }
-    if (Is(field, motorType)) {
-        return named(MotorTypeText(static_cast<std::uint8_t>(value)));
-    }
-    if (Is(field, tempSensor)) {
-        return named(TempSensorText(static_cast<std::uint8_t>(value)));
-    }
-    if (Is(field, reductionRatio)) {
+    case Format::Ratio:
         return ReductionRatioText(value, '.');
+    case Format::Code:
+        return std::string(CodeText(field, value)) + " (" + std::to_string(value) + ")";
+    case Format::Number:
+        break;
     }
-    if (Is(field, levelSpeedLimit) || Is(field, levelCurrentLimit)) {
-        return unit("%");
+    if (field.unit.empty()) {
+        return std::to_string(value);
     }
-    return std::to_string(value);
+    return std::to_string(value) + " " + std::string(field.unit);
 }
 
 ImageDifference CompareImages(const SettingsImage& oldImage, const SettingsImage& newImage) {

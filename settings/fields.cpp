@@ -36,6 +36,16 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
+std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
+    const int row = WheelRowOf(WheelSizeText(wheelCode));
+    if (row < 0) {
+        return mm;
+    }
+    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
+    return static_cast<std::uint16_t>(
+        ClampSpin(mm, wheel.minCircumference, wheel.maxCircumference));
+}
+
 bool IsListedWheelSize(std::uint16_t code) {
     return WheelRowOf(WheelSizeText(code)) >= 0;
 }
@@ -140,30 +150,11 @@ std::string ReductionRatioText(std::uint16_t stored, char decimalSeparator) {
     return text;
 }
 
-std::string_view MotorTypeText(std::uint8_t code) {
-    switch (code) {
-    case 0:
-        return "Hub";
-    case 1:
-        return "Middle";
-    case 2:
-        return "Gearless";
-    default:
-        return "Unknow";
+std::string_view CodeText(const Field& field, std::uint16_t code) {
+    if (code < field.codes.size() && !field.codes[code].empty()) {
+        return field.codes[code];
     }
-}
-
-std::string_view TempSensorText(std::uint8_t code) {
-    switch (code) {
-    case 0:
-        return "None";
-    case 1:
-        return "10K 3435";
-    case 2:
-        return "PT1000";
-    default:
-        return "Unknow";
-    }
+    return "Unknow";
 }
 
 std::string FieldValueName(const FieldValue& value) {
@@ -172,6 +163,32 @@ std::string FieldValueName(const FieldValue& value) {
         name += "[" + std::to_string(value.index + 1) + "]";
     }
     return name;
+}
+
+std::string ValuesText(const Field& field) {
+    std::string text = field.editable || field.format == Format::Code ? "" : "read only";
+    const auto add = [&text](std::string_view part) {
+        text += text.empty() ? "" : (text == "read only" ? ", " : "; ");
+        text += part;
+    };
+    if (field.range.minimum != field.range.maximum && &field != &circumference) {
+        add(std::to_string(field.range.minimum) + " to " + std::to_string(field.range.maximum));
+    }
+    if (field.format == Format::Code) {
+        for (std::size_t code = 0; code < field.codes.size(); ++code) {
+            text += (code == 0 ? "" : ", ") + std::to_string(code) + " " +
+                    std::string(field.codes[code]);
+        }
+        add("any other code shows " + std::string(CodeText(field, 0xFFFF)));
+    }
+    if (!field.values.empty()) {
+        add(field.values);
+    }
+    return text;
+}
+
+int FieldValueNumber(const FieldValue& value) {
+    return value.field->count > 1 ? static_cast<int>(value.index) + 1 : value.field->ordinal;
 }
 
 std::vector<FieldValue> EveryFieldValue() {
@@ -229,8 +246,8 @@ void WriteLevels(SettingsImage& image, const Field& field, const std::array<int,
 
 void PrepareSpeedWheel(SettingsImage& image) {
     const auto kmh = SpeedLimitKmh(Get(image, speedLimit));
-    const int shown = kmh ? ClampSpin(*kmh, speedLimitRange.minimum, speedLimitRange.maximum)
-                          : speedLimitRange.maximum;
+    const int shown = kmh ? ClampSpin(*kmh, speedLimit.range.minimum, speedLimit.range.maximum)
+                          : speedLimit.range.maximum;
     Set(image, speedLimit, EncodeSpeedLimit(!kmh, shown));
 
     const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
@@ -238,35 +255,22 @@ void PrepareSpeedWheel(SettingsImage& image) {
         const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
         Set(image, wheelSizeCode, EncodeWheelSize(ParseWheelSize(wheel.size)));
         Set(image, circumference,
-            static_cast<std::uint16_t>(ClampSpin(Get(image, circumference), wheel.minCircumference,
-                                                 wheel.maxCircumference)));
+            BoundCircumference(Get(image, wheelSizeCode), Get(image, circumference)));
     }
-    image.bytes[speedWheelBlock.lengthAt()] = static_cast<std::uint8_t>(speedWheelBlock.capacity);
 }
 
-void PrepareStartupAngle(SettingsImage& image) {
-    Set(image, startupAngle,
-        static_cast<std::uint16_t>(ClampSpin(Get(image, startupAngle), startupAngleRange.minimum,
-                                             startupAngleRange.maximum)));
-    image.bytes[startupAngleBlock.lengthAt()] =
-        static_cast<std::uint8_t>(startupAngleBlock.capacity);
-}
-
-void PrepareAssist(SettingsImage& image) {
-    WriteLevels(image, levelAcceleration, ReadLevels(image, levelAcceleration, accelerationRange));
-    for (const Field* ramp : {&rampCurve1, &rampCurve2, &rampCurve3}) {
-        Set(image, *ramp,
-            static_cast<std::uint16_t>(
-                ClampSpin(Get(image, *ramp), rampCurveRange.minimum, rampCurveRange.maximum)));
+// Every plain number Write All sends into its window range.
+void PrepareNumbers(SettingsImage& image) {
+    for (const Field& field : NumericFields) {
+        if (field.format != Format::Number || !IsWritableObject(field.objectId)) {
+            continue;
+        }
+        for (std::size_t i = 0; i < field.count; ++i) {
+            const int value =
+                ClampSpin(Get(image, field, i), field.range.minimum, field.range.maximum);
+            Set(image, field, static_cast<std::uint16_t>(value), i);
+        }
     }
-    image.bytes[assistBlock.lengthAt()] = static_cast<std::uint8_t>(assistBlock.capacity);
-}
-
-void PrepareSystem(SettingsImage& image) {
-    for (const Field* column : {&levelSpeedLimit, &levelCurrentLimit}) {
-        WriteLevels(image, *column, ReadLevels(image, *column, levelPercentRange));
-    }
-    image.bytes[systemBlock.lengthAt()] = static_cast<std::uint8_t>(systemBlock.capacity);
 }
 
 } // namespace
@@ -289,9 +293,10 @@ void OrderLevelColumns(SettingsImage& image) {
 SettingsImage PrepareWrite(const SettingsImage& loaded) {
     SettingsImage image = loaded;
     PrepareSpeedWheel(image);
-    PrepareStartupAngle(image);
-    PrepareAssist(image);
-    PrepareSystem(image);
+    PrepareNumbers(image);
+    for (const Block& block : WritableBlocks) {
+        image.bytes[block.lengthAt()] = static_cast<std::uint8_t>(block.capacity);
+    }
     OrderLevelColumns(image);
     return image;
 }

@@ -1,26 +1,19 @@
 #include "settings/listing.h"
 
+#include "settings/automatic_copy.h"
+#include "settings/listing_file.h"
 #include "settings/settings_file.h"
-#include "settings/settings_image.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
-#include <fcntl.h>
+#include <cctype>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace settings {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The four texts lie before every other block.
-constexpr std::size_t kTextBytes = serialNumber.end();
-static_assert(hardwareVersion.offset == 0 && modelName.end() < kTextBytes &&
-              softwareVersion.end() < kTextBytes);
 
 bool EndsWithCan(const std::string& name) {
     if (name.size() < 4) {
@@ -32,67 +25,27 @@ bool EndsWithCan(const std::string& name) {
     return ending == ".can";
 }
 
-bool AllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "Temp20261215 073012.can" (or with a suffix) -> "2026-12-15 07:30:12".
 bool TimeFromName(const std::string& path, std::string& time) {
     const std::size_t slash = path.rfind('/');
-    const std::string_view name =
-        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (name.size() < 19 || name.substr(0, 4) != "Temp" || name[12] != ' ' ||
-        !AllDigits(name.substr(4, 8)) || !AllDigits(name.substr(13, 6))) {
-        return false;
+    const auto named = AutomaticCopyTime(
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    if (named) {
+        time = *named;
     }
-    time.assign(name.substr(4, 4));
-    time.append("-").append(name.substr(8, 2)).append("-").append(name.substr(10, 2));
-    time.append(" ").append(name.substr(13, 2)).append(":").append(name.substr(15, 2));
-    time.append(":").append(name.substr(17, 2));
-    return true;
+    return named.has_value();
 }
 
-std::string LocalTime(std::time_t seconds) {
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
-
-// Reads the texts of one file without waiting for anything: a FIFO or device is refused before
-// a byte is read.
 void ReadOne(const std::string& path, Listing& listing) {
-    const auto fail = [&](const std::string& reason) { listing.errors.push_back({path, reason}); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        fail(SettingsFileError::MessageForErrno(errno, path));
-        return;
-    }
-    struct stat st {};
     SettingsImage image;
-    ssize_t n = -1;
-    std::string reason;
-    if (::fstat(fd, &st) != 0) {
-        reason = SettingsFileError::MessageForErrno(errno, path);
-    } else if (S_ISDIR(st.st_mode)) {
-        reason = SettingsFileError::MessageForErrno(EISDIR, path);
-    } else if (!S_ISREG(st.st_mode)) {
-        reason = SettingsFileError::MessageFor(SettingsFileError::NotRegularFile);
-    } else if (st.st_size < off_t(kImageSize)) {
-        reason = SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
-    } else if ((n = ::pread(fd, image.bytes.data(), kTextBytes, 0)) != ssize_t(kTextBytes)) {
-        reason = n < 0 ? SettingsFileError::MessageForErrno(errno, path)
-                       : SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
-    }
-    ::close(fd);
+    std::time_t changed = 0;
+    const std::string reason = ReadListedBytes(path, image, changed);
     if (!reason.empty()) {
-        fail(reason);
+        listing.errors.push_back({path, reason});
         return;
     }
     ListedFile file;
     if (!TimeFromName(path, file.time)) {
-        file.time = LocalTime(st.st_mtime);
+        file.time = LocalTime(changed);
     }
     file.path = path;
     file.modelName = BlockText(image, modelName);

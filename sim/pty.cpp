@@ -1,5 +1,7 @@
 #include "sim/pty.h"
 
+#include "link/frame.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +13,10 @@
 namespace sim {
 
 namespace {
+
+// The termios speed of the debugger's line rate.
+constexpr speed_t kSpeed = B115200;
+static_assert(proto::lineRate == 115200, "kSpeed follows the line rate");
 
 [[noreturn]] void Fail(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -32,7 +38,7 @@ Pty OpenPty() {
     }
     termios tio{};
     const bool ok = tcgetattr(slave, &tio) == 0 && (cfmakeraw(&tio), true) &&
-                    cfsetispeed(&tio, B115200) == 0 && cfsetospeed(&tio, B115200) == 0 &&
+                    cfsetispeed(&tio, kSpeed) == 0 && cfsetospeed(&tio, kSpeed) == 0 &&
                     tcsetattr(slave, TCSANOW, &tio) == 0 &&
                     AddFlag(master, F_GETFL, F_SETFL, O_NONBLOCK) &&
                     AddFlag(master, F_GETFD, F_SETFD, FD_CLOEXEC);

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // 10 bits per byte at 115200 baud.
-constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 115200);
+constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / proto::lineRate);
 
 void PutText(SettingsImage& image, const settings::Block& block, std::string_view text) {
     std::copy(text.begin(), text.end(), image.bytes.begin() + block.offset);

@@ -42,7 +42,7 @@ struct Options {
     bool chunks = false;
     // Seeds the garbage and the chunking.
     std::uint32_t seed = 1;
-    // Output no faster than 115200 baud, 10 bits per byte.
+    // Output no faster than the line rate, 10 bits per byte.
     bool paced = false;
     // Closes its end once this many bytes have been sent.
     std::optional<std::size_t> hangUpAfterBytes;

@@ -6,52 +6,41 @@
 #include <vector>
 
 class QWidget;
-
 class TSpinEdit;
-namespace Ui {
-class TForm1;
-} // namespace Ui
 
-// Moves values between the blocks of the settings image and the window's fields. The arithmetic
-// lives in settings/fields.h; these only bind it to the widgets.
+// Moves values between the blocks of the settings image and the window's fields. Each field is
+// found in `form` by the designer name its row gives; the arithmetic lives in settings/.
 
-void ShowHardwareVersion(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowSoftwareVersion(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowModelName(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowSerialNumber(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowSpeedWheel(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowStartupAngle(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowAssistBlock(Ui::TForm1& ui, const settings::SettingsImage& image);
-void ShowSystemBlock(Ui::TForm1& ui, const settings::SettingsImage& image);
+// The widget that shows one value (a level's own field for level arrays).
+QWidget* FieldWidget(const QWidget& form, const settings::FieldValue& value);
+// The nine fields of a level column, level 1 first.
+std::array<TSpinEdit*, 9> LevelFields(const QWidget& form, const settings::Field& column);
 
 // The show operation of one parameter block.
-void ShowBlock(Ui::TForm1& ui, const settings::SettingsImage& image, const settings::Block& block);
+void ShowBlock(QWidget& form, const settings::SettingsImage& image, const settings::Block& block);
 // All eight, in the order a file load shows them.
-void ShowAllBlocks(Ui::TForm1& ui, const settings::SettingsImage& image);
+void ShowAllBlocks(QWidget& form, const settings::SettingsImage& image);
+void ShowSpeedWheel(QWidget& form, const settings::SettingsImage& image);
 
 // Throws settings::WheelSizeError when the wheel-size text is not a number; the speed limit is
 // then already stored and the rest of the block is unchanged.
-void CollectSpeedWheel(Ui::TForm1& ui, settings::SettingsImage& image);
-void CollectStartupAngle(Ui::TForm1& ui, settings::SettingsImage& image);
-void CollectAssistBlock(Ui::TForm1& ui, settings::SettingsImage& image);
-void CollectSystemBlock(Ui::TForm1& ui, settings::SettingsImage& image);
+void CollectSpeedWheel(QWidget& form, settings::SettingsImage& image);
+void CollectStartupAngle(QWidget& form, settings::SettingsImage& image);
+void CollectAssistBlock(QWidget& form, settings::SettingsImage& image);
+void CollectSystemBlock(QWidget& form, settings::SettingsImage& image);
 
 // The values Write All collects from the window's fields.
-const std::vector<settings::FieldValue>& EditableValues();
-// The field of the window that shows a value of EditableValues().
-QWidget* FieldWidget(Ui::TForm1& ui, const settings::FieldValue& value);
+const std::vector<settings::FieldValue>& WrittenValues();
 
 // What Write All would make of the image from the fields as they stand, without touching the
 // window; with `ordered`, after the level passes Write All runs first. A wheel-size text that
 // is no number leaves the stored size, and sets *wheelSizeUnreadable when given.
-settings::SettingsImage PreviewWrite(Ui::TForm1& ui, const settings::SettingsImage& image,
+settings::SettingsImage PreviewWrite(QWidget& form, const settings::SettingsImage& image,
                                      bool ordered, bool* wheelSizeUnreadable = nullptr);
 
-// Gives rimzise_mm the circumference limits of a wheel-size row and pulls its value inside
+// Gives the circumference field the limits of a wheel-size row and pulls its value inside
 // them; a row outside the table changes nothing.
-void ApplyWheelLimits(Ui::TForm1& ui, int row);
+void ApplyWheelLimits(QWidget& form, int row);
 
-// Level fields by level 1..9 (index 0..8), whatever row of the window shows them.
-std::array<TSpinEdit*, 9> AccelerationFields(Ui::TForm1& ui);
-std::array<TSpinEdit*, 9> CurrentLevelFields(Ui::TForm1& ui);
-std::array<TSpinEdit*, 9> SpeedLevelFields(Ui::TForm1& ui);
+// The window's fields take their rows' ranges.
+void ApplyFieldRanges(QWidget& form);

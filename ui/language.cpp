@@ -1,7 +1,9 @@
 #include "ui/language.h"
 
 #include "platform/ini_profile.h"
-#include "ui_TForm1.h"
+#include "platform/widgets/prompts.h"
+
+#include <QWidget>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,39 +16,49 @@ QString Pick(qint32 flag, const char* english, const char* chinese) {
 
 } // namespace
 
-void ApplyLanguage(Ui::TForm1& ui, qint32 flag) {
-    const auto pick = [flag](const char* en, const char* zh) { return Pick(flag, en, zh); };
-    ui.Btn_Open->setText(pick("Open Port", "打开串口"));
-    ui.Btn_Read->setText(pick("Read All", "读"));
-    ui.Btn_Save->setText(pick("Write All", "写"));
-    ui.Label96->setText(pick("Hardware version", "硬件版本"));
-    ui.Label97->setText(pick("Software version", "软件版本"));
-    ui.Label98->setText(pick("Model", "型号"));
-    ui.Label122->setText(pick("Voltage(v)", "电压(v)"));
-    ui.Label123->setText(pick("Max Current(a)", "电流(a)"));
-    ui.Label126->setText(pick("Over Cut Voltage(v)", "过压保护(v)"));
-    ui.Label127->setText(pick("Low Cut Voltage(mv)", "欠压保护(mv)"));
-    ui.Label128->setText(pick("Restore Voltage(mv)", "欠压恢复(mv)"));
-    ui.Label134->setText(pick("Motor Type", "电机类型"));
-    ui.Label135->setText(pick("Pairs", "极对数"));
-    ui.Label136->setText(pick("Reduction Ratio", "减速比"));
-    ui.Label1->setText(pick("Speed Sensor", "速度传感器"));
-    ui.Label137->setText(pick("Temp Sensor", "温度传感器"));
-    ui.Label100->setText(pick("Speed limit(km/h)", "限速(km/h)"));
-    ui.Label101->setText(pick("Wheel diameter(inch)", "轮径(inch)"));
-    ui.Label103->setText(pick("Circumference(mm)", "轮周长(mm)"));
-    ui.nospeedlimt->setText(pick("No Speed limit", "取消限速"));
-    ui.Label106->setText(pick("Acceleration(1-8)", "加速度(1-8)"));
-    ui.Label117->setText(pick("Motor Ramp Curve(1-500)", "电机加速曲线(1-500)"));
-    ui.Label120->setText(pick("Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)"));
-    ui.Label110->setText(pick("Speed Limit(%)", "速度分档(%)"));
-    ui.Label115->setText(pick("Current Limit(%)", "功率分档(%)"));
+const std::array<Caption, 25>& CaptionTable() {
+    static const std::array<Caption, 25> table{{
+        {"Btn_Open", "Open Port", "打开串口"},
+        {"Btn_Read", "Read All", "读"},
+        {"Btn_Save", "Write All", "写"},
+        {"Label96", "Hardware version", "硬件版本"},
+        {"Label97", "Software version", "软件版本"},
+        {"Label98", "Model", "型号"},
+        {"Label122", "Voltage(v)", "电压(v)"},
+        {"Label123", "Max Current(a)", "电流(a)"},
+        {"Label126", "Over Cut Voltage(v)", "过压保护(v)"},
+        {"Label127", "Low Cut Voltage(mv)", "欠压保护(mv)"},
+        {"Label128", "Restore Voltage(mv)", "欠压恢复(mv)"},
+        {"Label134", "Motor Type", "电机类型"},
+        {"Label135", "Pairs", "极对数"},
+        {"Label136", "Reduction Ratio", "减速比"},
+        {"Label1", "Speed Sensor", "速度传感器"},
+        {"Label137", "Temp Sensor", "温度传感器"},
+        {"Label100", "Speed limit(km/h)", "限速(km/h)"},
+        {"Label101", "Wheel diameter(inch)", "轮径(inch)"},
+        {"Label103", "Circumference(mm)", "轮周长(mm)"},
+        {"nospeedlimt", "No Speed limit", "取消限速"},
+        {"Label106", "Acceleration(1-8)", "加速度(1-8)"},
+        {"Label117", "Motor Ramp Curve(1-500)", "电机加速曲线(1-500)"},
+        {"Label120", "Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)"},
+        {"Label110", "Speed Limit(%)", "速度分档(%)"},
+        {"Label115", "Current Limit(%)", "功率分档(%)"},
+    }};
+    return table;
+}
+
+void ApplyLanguage(QWidget& form, qint32 flag) {
+    for (const Caption& caption : CaptionTable()) {
+        auto* widget = form.findChild<QWidget*>(QLatin1StringView(caption.widget));
+        // Labels, buttons and the check box all take their caption as "text".
+        widget->setProperty("text", Pick(flag, caption.english, caption.chinese));
+    }
 }
 
 QString MessageText(Message message, qint32 flag) {
     switch (message) {
     case Message::WarningTitle:
-        return Pick(flag, "Warring", "警告");
+        return flag != 0 ? QString::fromUtf8("警告") : Prompts::WarringTitle();
     case Message::NoticeTitle:
         return Pick(flag, "Notice", "提示");
     case Message::OpenPortError:
@@ -63,19 +75,17 @@ QString MessageText(Message message, qint32 flag) {
     return {};
 }
 
-namespace {
-QString LanguageFile(const QString& exeDir) {
+QString LanguageFilePath(const QString& exeDir) {
     return exeDir + QStringLiteral("/language.ini");
 }
-} // namespace
 
 qint32 ReadLanguageStyle(const QString& exeDir) {
-    return platform::ReadProfileInt(LanguageFile(exeDir), QStringLiteral("language"),
+    return platform::ReadProfileInt(LanguageFilePath(exeDir), QStringLiteral("language"),
                                     QStringLiteral("style"), 0);
 }
 
 void WriteLanguageStyle(const QString& exeDir, qint32 style) {
-    platform::WriteProfileString(LanguageFile(exeDir), QStringLiteral("language"),
+    platform::WriteProfileString(LanguageFilePath(exeDir), QStringLiteral("language"),
                                  QStringLiteral("style"), QString::number(style));
 }
 

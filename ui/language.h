@@ -3,12 +3,21 @@
 #include <QTranslator>
 #include <QtGlobal>
 
-namespace Ui {
-class TForm1;
-}
+#include <array>
 
-// Sets the 25 switchable captions: English when flag is 0, Chinese otherwise.
-void ApplyLanguage(Ui::TForm1& ui, qint32 flag);
+class QWidget;
+
+// A caption that follows the language: the designer name of its widget and both texts.
+struct Caption {
+    const char* widget;
+    const char* english;
+    const char* chinese;
+};
+const std::array<Caption, 25>& CaptionTable();
+
+// Sets the 25 switchable captions of the window `form`: English when flag is 0, Chinese
+// otherwise.
+void ApplyLanguage(QWidget& form, qint32 flag);
 
 // Message texts and titles that follow the language.
 enum class Message {
@@ -21,6 +30,8 @@ enum class Message {
 };
 QString MessageText(Message message, qint32 flag);
 
+// language.ini in exeDir.
+QString LanguageFilePath(const QString& exeDir);
 // style in section language of language.ini in exeDir; 0 (English) when missing or not a number.
 qint32 ReadLanguageStyle(const QString& exeDir);
 // Throws platform::IniWriteError when the file cannot be written.

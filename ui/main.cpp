@@ -3,6 +3,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/prompts.h"
 #include "sim/simulated_debugger.h"
+#include "ui/language.h"
 #include "ui/main_window.h"
 
 #include <QCommandLineParser>
@@ -141,9 +142,8 @@ int main(int argc, char* argv[]) {
             std::fputs("ebikeset: cannot create a folder for the demo\n", stderr);
             return 1;
         }
-        QFile::copy(platform::UserFileLocations(exeDir).settingsDir +
-                        QStringLiteral("/language.ini"),
-                    demoDir->filePath("language.ini"));
+        QFile::copy(LanguageFilePath(platform::UserFileLocations(exeDir).settingsDir),
+                    LanguageFilePath(demoDir->path()));
         exeDir = demoDir->path();
         simulator = std::make_unique<sim::SimulatedDebugger>();
         simulator->start();

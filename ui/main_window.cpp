@@ -23,6 +23,7 @@
 #include "ui/settings_guide.h"
 #include "ui/toolbar_icons.h"
 #include "ui/write_report.h"
+#include "ui_TForm1.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -57,7 +58,6 @@ constexpr int kHeight = 800;
 const QColor kLightGrey(240, 240, 240);
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
-const QColor kChanged(255, 236, 150); // fields edited since the last read, load or write
 const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
 
 // One pass of the level ordering over a column's fields, each value read as the field holds it;
@@ -99,21 +99,23 @@ QRect PlaceWindow(QSize wanted, const QRect& available) {
 }
 
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent),
-      session(AVS1, {.pumpEvents = [] { QCoreApplication::processEvents(); },
-                     .blockStored =
-                         [this](const settings::Block& block) {
-                             m_state.blockFilled[static_cast<std::size_t>(
-                                 settings::BlockIndexForObject(block.objectId))] = true;
-                             m_write.objectStored(block);
-                             ShowBlock(ui, session.image(), block);
-                             MarkChanges();
-                         }}),
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), ui(*m_ui),
+      m_session(m_avs1, {.pumpEvents = [] { QCoreApplication::processEvents(); },
+                         .blockStored =
+                             [this](const settings::Block& block) {
+                                 m_state.blockFilled[static_cast<std::size_t>(
+                                     settings::BlockIndexForObject(block.objectId))] = true;
+                                 m_write.objectStored(block);
+                                 ShowBlock(*this, m_session.image(), block);
+                                 MarkChanges();
+                             }}),
       m_state(state), m_prompts(prompts), m_files(platform::UserFileLocations(exeDir)),
       m_exeDir(m_files.settingsDir), m_portResolver([dir = m_exeDir](qint32 port) {
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
-      }) {
+      }),
+      m_write(m_session, m_files) {
     ui.setupUi(this);
+    ApplyFieldRanges(*this);
     SetUpLook();
     SetUpAccessibility();
     ui.GroupBox7->hide();
@@ -122,10 +124,10 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     blink.setRetainSizeWhenHidden(true);
     ui.Shape3->setSizePolicy(blink);
 
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(250);
-    Timer2.setObjectName(QStringLiteral("Timer2"));
-    Timer2.setInterval(50);
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setInterval(250);
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer2.setInterval(50);
 
     // The close-up fires whenever the list closes, also without a new choice; selecting an item
     // from code does not open the list and so does not fire it.
@@ -134,10 +136,10 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     // A wheel step on the focused list chooses a size as the open list does.
     connect(ui.rimzise_inch, &TComboBox::wheelChose, this, &TForm1::rimzise_inchCloseUp);
 
+    m_status = std::make_unique<StatusLine>(*this);
     ConnectHandlers();
-    Timer1.start();
-
-    SetUpStatusBar();
+    m_timer1.start();
+    ShowPortStatus(QStringLiteral("closed"));
     ApplyGuideHints(*this);
     // Below this the columns scroll instead of overlapping.
     setMinimumSize(480, 320);
@@ -147,6 +149,8 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     }
     FormCreate();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::SetUpLook() {
     QFont base = font();
@@ -165,7 +169,7 @@ void TForm1::SetUpLook() {
     }
     // Each button as wide as its longer caption, so switching the language moves nothing.
     for (qint32 flag : {0, 1}) {
-        ApplyLanguage(ui, flag);
+        ApplyLanguage(*this, flag);
         for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
             b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
         }
@@ -206,51 +210,30 @@ void TForm1::SetUpLook() {
 }
 
 void TForm1::SetUpAccessibility() {
-    const std::array<std::pair<QLabel*, QWidget*>, 20> buddies{{
-        {ui.Label96, ui.info_hardware},
-        {ui.Label97, ui.info_software},
-        {ui.Label98, ui.info_model},
-        {ui.Label99, ui.info_sn},
-        {ui.Label122, ui.info_vol},
-        {ui.Label123, ui.info_cur},
-        {ui.Label126, ui.info_overvol},
-        {ui.Label127, ui.info_lowvol},
-        {ui.Label128, ui.info_restorevol},
-        {ui.Label134, ui.motor_type_d18},
-        {ui.Label135, ui.motor_pairs_d19},
-        {ui.Label136, ui.motor_rr_d22_d23},
-        {ui.Label1, ui.motor_speed_sensor_d20},
-        {ui.Label137, ui.motor_temp_d21},
-        {ui.Label100, ui.speedlimit},
-        {ui.Label101, ui.rimzise_inch},
-        {ui.Label103, ui.rimzise_mm},
-        {ui.Label120, ui.startupangle},
-        {ui.Label2, ui.Shape1},
-        {ui.Label4, ui.Shape2},
-    }};
-    for (const auto& [label, field] : buddies) {
-        label->setBuddy(field);
+    const auto child = [this](std::string_view name) {
+        return findChild<QWidget*>(QLatin1StringView(name.data(), qsizetype(name.size())));
+    };
+    for (const settings::TextField& text : settings::TextFields) {
+        qobject_cast<QLabel*>(child(text.label))->setBuddy(child(text.widget));
     }
-    ui.Label16->setBuddy(ui.Shape3);
-
-    // Level fields have no label of their own: name them by column header and row number, as
-    // the rows stand in the grid. The names stay English whatever the caption language.
-    const std::array<const char*, 3> headers{"Speed Limit(%)", "Current Limit(%)",
-                                             "Acceleration(1-8)"};
-    for (int row = 1; row <= 9; ++row) {
-        for (int col = 1; col <= 3; ++col) {
-            QLayoutItem* item = ui.layoutAdvanceSettings->itemAtPosition(row, col);
-            if (item != nullptr && item->widget() != nullptr) {
-                item->widget()->setAccessibleName(QStringLiteral("%1 %2").arg(
-                    QString::fromUtf8(headers[col - 1]), QString::number(row)));
-            }
+    // A field that shares its caption (levels, ramp curves) is named by caption and number, as
+    // its row stands in the grid. The names stay English whatever the caption language.
+    for (const settings::FieldValue& value : settings::EveryFieldValue()) {
+        QWidget* field = FieldWidget(*this, value);
+        const int number = settings::FieldValueNumber(value);
+        if (number == 0) {
+            qobject_cast<QLabel*>(child(value.field->label))->setBuddy(field);
+        } else {
+            const std::string_view caption = value.field->caption;
+            field->setAccessibleName(
+                QStringLiteral("%1 %2")
+                    .arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())))
+                    .arg(number));
         }
     }
-    const std::array<QWidget*, 3> ramps{ui.SpinEdit_6010_14_15, ui.SpinEdit_6010_18_19,
-                                        ui.SpinEdit_6010_26_27};
-    for (int i = 0; i < 3; ++i) {
-        ramps[i]->setAccessibleName(QStringLiteral("Motor Ramp Curve(1-500) %1").arg(i + 1));
-    }
+    ui.Label2->setBuddy(ui.Shape1);
+    ui.Label4->setBuddy(ui.Shape2);
+    ui.Label16->setBuddy(ui.Shape3);
 }
 
 // Handlers run guarded: an exception ends the handler and shows the standard error box.
@@ -267,8 +250,8 @@ void TForm1::ConnectHandlers() {
     connect(ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
     connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
     // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
-    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
-    connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(&m_timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
+    connect(&m_timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     connect(ui.SettingsGuide1, &QAction::triggered, this, guarded(&TForm1::SettingsGuide1Click));
     connect(ui.OpenBackupFolder1, &QAction::triggered, this,
             guarded(&TForm1::OpenBackupFolder1Click));
@@ -280,8 +263,8 @@ void TForm1::ConnectHandlers() {
     connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
-    for (const settings::FieldValue& value : EditableValues()) {
-        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(ui, value))) {
+    for (const settings::FieldValue& value : WrittenValues()) {
+        if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(*this, value))) {
             connect(spin, &QSpinBox::textChanged, this, &TForm1::MarkChanges);
         }
     }
@@ -299,16 +282,16 @@ void TForm1::ConnectHandlers() {
     connect(menuKey, &QShortcut::activated, this,
             [this] { ui.MainMenu1->setActiveAction(ui.System1->menuAction()); });
     // The receive path never throws.
-    connect(&AVS1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
-    connect(&AVS1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
+    connect(&m_avs1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
+    connect(&m_avs1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
 
-    for (TSpinEdit* s : SpeedLevelFields(ui)) {
+    for (TSpinEdit* s : LevelFields(*this, settings::levelSpeedLimit)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinESpinEdit_6011_49Change);
     }
-    for (TSpinEdit* s : CurrentLevelFields(ui)) {
+    for (TSpinEdit* s : LevelFields(*this, settings::levelCurrentLimit)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinESpinEdit_6011_40Change);
     }
-    for (TSpinEdit* s : AccelerationFields(ui)) {
+    for (TSpinEdit* s : LevelFields(*this, settings::levelAcceleration)) {
         connect(s, &QSpinBox::valueChanged, this, &TForm1::SpinEdit_6010_1Change);
     }
 }
@@ -349,9 +332,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-    session.status().statusFlag2 = 0;
+    m_session.status().statusFlag2 = 0;
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
-    ApplyLanguage(ui, m_state.languageFlag);
+    ApplyLanguage(*this, m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
     ui.VerifyAfterWrite1->setChecked(
         platform::ReadProfileInt(portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"),
@@ -359,25 +342,26 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplyWheelLimits(int row) {
-    ::ApplyWheelLimits(ui, row);
+    ::ApplyWheelLimits(*this, row);
 }
 
 void TForm1::rimzise_inchCloseUp() {
-    wheelTickCount = 0;
-    Timer2.start();
+    m_wheelTickCount = 0;
+    m_timer2.start();
 }
 
 void TForm1::Timer2Timer() {
-    ++wheelTickCount;
-    if (wheelTickCount < 2) {
+    ++m_wheelTickCount;
+    if (m_wheelTickCount < 2) {
         return;
     }
-    Timer2.stop();
+    m_timer2.stop();
     const int row = settings::WheelRowOf(ui.rimzise_inch->currentText().toStdString());
     if (row < 0) {
         return;
     }
     ApplyWheelLimits(row);
+    // Choosing a size starts from its smallest circumference.
     ui.rimzise_mm->setValue(
         settings::WheelSizeTable[static_cast<std::size_t>(row)].minCircumference);
 }
@@ -387,20 +371,19 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose() {
-    AVS1.close();
+    m_avs1.close();
 }
 
 void TForm1::AVS1ReceiveData(const QByteArray& bytes) {
-    session.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                    static_cast<std::size_t>(bytes.size()));
+    m_session.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                      static_cast<std::size_t>(bytes.size()));
     AdvanceWrite();
 }
 
 void TForm1::Btn_OpenClick() {
-    AVS1.CommName = m_portResolver(portconfig::ReadPortNumber(m_exeDir));
-    AVS1.BaudRate = 115200;
+    m_avs1.CommName = m_portResolver(portconfig::ReadPortNumber(m_exeDir));
     try {
-        AVS1.open();
+        m_avs1.open();
     } catch (const platform::CommOpenError& error) {
         // The component's own text means little to the user: say why and what to do.
         ui.Btn_Read->setEnabled(false);
@@ -409,7 +392,7 @@ void TForm1::Btn_OpenClick() {
         ShowPortStatus(QStringLiteral("could not be opened"));
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
                           MessageText(Message::WarningTitle, m_state.languageFlag),
-                          platform::ExplainPortOpenFailure(AVS1.CommName, error.error(),
+                          platform::ExplainPortOpenFailure(m_avs1.CommName, error.error(),
                                                            QString::fromStdString(error.what()))
                               .text());
         return;
@@ -421,6 +404,11 @@ void TForm1::Btn_OpenClick() {
     ShowPortStatus(QStringLiteral("open"));
 }
 
+void TForm1::EndRead() {
+    m_reading = false;
+    m_status->endProgress();
+}
+
 void TForm1::ForgetController() {
     m_controller.reset();
 }
@@ -429,53 +417,47 @@ void TForm1::ReleasePort(const QString& state, const std::string& why) {
     ui.Btn_Read->setEnabled(false);
     ui.Btn_Save->setEnabled(false);
     ui.Btn_Open->setEnabled(true);
-    session.status().controllerOnline = 0;
-    session.status().debuggerLinked = 0;
+    m_session.status().controllerOnline = 0;
+    m_session.status().debuggerLinked = 0;
     m_state.settingsRead = false;
-    AVS1.close();
+    m_avs1.close();
     ForgetController();
-    m_reading = false;
-    readProgress->hide();
+    EndRead();
     m_write.portLost(why);
     ShowPortStatus(state);
 }
 
 void TForm1::AVS1RequestHangup() {
     ReleasePort(QStringLiteral("closed: the debugger was removed"), "the debugger was removed");
-    m_prompts.warning(this, QStringLiteral("Debugger was removed"), QStringLiteral("Warring"));
-    if (m_write.finished()) {
-        FinishWrite();
-    }
+    m_prompts.warning(this, QStringLiteral("Debugger was removed"), Prompts::WarringTitle());
+    FinishWrite();
 }
 
 void TForm1::ClosePort1Click() {
     ReleasePort(QStringLiteral("closed"), "the port was closed");
-    messageStatus->setText(QStringLiteral("Port closed"));
-    if (m_write.finished()) {
-        FinishWrite();
-    }
+    m_status->say(QStringLiteral("Port closed"));
+    FinishWrite();
 }
 
 void TForm1::Timer1Timer() {
-    proto::LinkStatus& link = session.status();
+    proto::LinkStatus& link = m_session.status();
     AdvanceWrite();
     if (m_reading) {
-        readProgress->setValue(std::clamp(session.readCounter(), 0, proto::responsesPerRead));
+        m_status->setProgress(m_session.readCounter());
     }
     // A read-back belongs to the write: no automatic copy for it.
-    if (session.readCounter() == proto::responsesPerRead && !m_write.running()) {
-        session.setReadCounter(0);
-        m_reading = false;
-        readProgress->hide();
+    if (m_session.readCounter() == proto::responsesPerRead && !m_write.running()) {
+        m_session.setReadCounter(0);
+        EndRead();
         if (std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
                         [](bool filled) { return filled; })) {
-            m_controller = session.image();
+            m_controller = m_session.image();
             m_shownFile.clear();
         }
         if (!m_state.settingsRead) {
             SaveAutomaticCopy();
         } else {
-            messageStatus->setText(
+            m_status->say(
                 QStringLiteral("All settings read; no automatic copy, as they were read already"));
         }
     }
@@ -486,10 +468,9 @@ void TForm1::Timer1Timer() {
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
         ForgetController();
-        m_reading = false;
-        readProgress->hide();
+        EndRead();
     }
-    const bool busy = link.busyFlag0 || link.busyFlag1;
+    const bool busy = link.busy();
     paint(ui.Shape3, busy);
     ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
@@ -497,16 +478,9 @@ void TForm1::Timer1Timer() {
     ui.Btn_Save->setEnabled(ready);
 }
 
-QString TForm1::BackupFolder() const {
-    return m_files.tempDir;
-}
-
 void TForm1::SaveAutomaticCopy() {
-    const QString path = platform::SaveAutomaticCopy(BackupFolder(), session.image());
-    m_lastCopy = path;
-    m_lastCopyImage = session.image();
-    messageStatus->setText(
-        QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
+    const QString path = m_write.saveCopy(m_session.image());
+    m_status->say(QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
     m_prompts.information(this,
                           MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
                               QDir::toNativeSeparators(path),
@@ -516,18 +490,17 @@ void TForm1::SaveAutomaticCopy() {
 }
 
 void TForm1::Btn_ReadClick() {
-    if (!session.status().debuggerLinked || !session.status().controllerOnline) {
+    if (!m_session.status().debuggerLinked || !m_session.status().controllerOnline) {
         m_prompts.warning(this, QStringLiteral("Debugger disconnect or controller is off-line"),
-                          QStringLiteral("Warring"));
+                          Prompts::WarringTitle());
         return;
     }
     // Only blocks of this read count: a block missed now must not stand in for this
     // controller's with bytes of another one.
     m_state.blockFilled.fill(false);
-    session.sendReadAll();
+    m_session.sendReadAll();
     m_reading = true;
-    readProgress->setValue(0);
-    readProgress->show();
+    m_status->startProgress();
 }
 
 // Writing blocks that never held the controller's bytes would wipe its configuration with zeros
@@ -555,98 +528,81 @@ void TForm1::Btn_Save1Click() {
         return;
     }
     // A wheel size that is no number ends here with its error box, before anything is sent.
-    settings::SettingsImage scratch = session.image();
-    CollectSpeedWheel(ui, scratch);
+    settings::SettingsImage scratch = m_session.image();
+    CollectSpeedWheel(*this, scratch);
     // What the confirmation listed is what goes out.
-    const settings::SettingsImage toWrite = PreviewWrite(ui, session.image(), true);
-    OrderLevels(SpeedLevelFields(ui), settings::OrderLevelsDownward);
-    OrderLevels(CurrentLevelFields(ui), settings::OrderLevelsDownward);
-    OrderLevels(AccelerationFields(ui), settings::OrderLevelsUpward);
-    QString before;
+    const settings::SettingsImage toWrite = PreviewWrite(*this, m_session.image(), true);
+    OrderLevels(LevelFields(*this, settings::levelSpeedLimit), settings::OrderLevelsDownward);
+    OrderLevels(LevelFields(*this, settings::levelCurrentLimit), settings::OrderLevelsDownward);
+    OrderLevels(LevelFields(*this, settings::levelAcceleration), settings::OrderLevelsUpward);
     if (m_controller) {
         try {
-            before = KeepBeforeCopy();
+            m_write.keepBeforeCopy(*m_controller);
         } catch (const settings::SettingsFileError& error) {
             m_prompts.warning(this,
                               QStringLiteral("Nothing was written: the controller's settings "
                                              "could not be kept before the write.\n%1")
                                   .arg(QString::fromStdString(error.what())),
-                              QStringLiteral("Warring"));
+                              Prompts::WarringTitle());
             return;
         }
     }
-    m_writeChanges = settings::CompareImages(
-        m_controller.value_or(session.image()),
-        settings::WithWrittenBlocks(m_controller.value_or(session.image()), toWrite));
-    m_writeOpen = true;
-    messageStatus->setText(QStringLiteral("Writing..."));
-    m_write.start(toWrite, ui.VerifyAfterWrite1->isChecked(), proto::WriteSequence::Clock::now());
+    m_status->say(QStringLiteral("Writing..."));
+    m_write.start(m_controller.value_or(m_session.image()), toWrite,
+                  ui.VerifyAfterWrite1->isChecked());
     // The frames go out a pause apart while the port's events run; the user's input waits.
     QEventLoop loop;
     QTimer pace;
     connect(&pace, &QTimer::timeout, &loop, [&] {
         AdvanceWrite();
-        if (m_write.phase() != proto::WriteSequence::Phase::Sending) {
+        if (!m_write.sending()) {
             loop.quit();
         }
     });
-    if (m_write.phase() == proto::WriteSequence::Phase::Sending) {
+    if (m_write.sending()) {
         pace.start(10);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (m_write.finished()) {
+    if (!m_write.running()) {
         FinishWrite();
     } else {
         // The end of the write and the read-back come with the ticks and the frames.
-        messageStatus->setText(QStringLiteral("Written and committed; waiting for the debugger "
-                                              "to finish..."));
+        m_status->say(QStringLiteral("Written and committed; waiting for the debugger "
+                                     "to finish..."));
     }
-}
-
-QString TForm1::KeepBeforeCopy() {
-    if (m_lastCopy.isEmpty() || m_lastCopyImage != *m_controller) {
-        m_lastCopy = platform::SaveAutomaticCopy(BackupFolder(), *m_controller);
-        m_lastCopyImage = *m_controller;
-    }
-    return m_lastCopy;
 }
 
 void TForm1::AdvanceWrite() {
     if (!m_write.running()) {
         return;
     }
-    m_write.advance(proto::WriteSequence::Clock::now());
-    if (m_write.phase() == proto::WriteSequence::Phase::ReadingBack && !m_reading) {
+    m_write.advance();
+    if (m_write.readingBack() && !m_reading) {
         m_reading = true;
-        readProgress->setValue(0);
-        readProgress->show();
-        messageStatus->setText(QStringLiteral("Reading back what was written..."));
+        m_status->startProgress();
+        m_status->say(QStringLiteral("Reading back what was written..."));
     }
-    if (m_write.finished()) {
-        FinishWrite();
-    }
+    FinishWrite();
 }
 
 void TForm1::FinishWrite() {
-    if (!m_writeOpen) {
+    if (!m_write.takeFinished()) {
         return;
     }
-    m_writeOpen = false;
     using Check = proto::WriteOutcome::Check;
     const proto::WriteOutcome& outcome = m_write.outcome();
     // Whatever a read-back counted belongs to the write.
-    session.setReadCounter(0);
-    m_reading = false;
-    readProgress->hide();
-    const settings::SettingsImage identity = m_controller.value_or(session.image());
+    m_session.setReadCounter(0);
+    EndRead();
+    const settings::SettingsImage identity = m_controller.value_or(m_session.image());
     if (outcome.commitSent && outcome.check != Check::Differs) {
         // The fields' values went out: the image takes them, and the marks clear.
-        session.image() = settings::WithWrittenBlocks(session.image(), m_write.image());
+        m_session.image() = settings::WithWrittenBlocks(m_session.image(), m_write.written());
     }
     if (outcome.check == Check::Verified || outcome.check == Check::Differs) {
         m_controller = outcome.readBack;
     } else if (outcome.succeeded()) {
-        m_controller = session.image();
+        m_controller = m_session.image();
     } else {
         // Sent in part, or committed without a word back: unknown until the next Read All.
         ForgetController();
@@ -654,26 +610,23 @@ void TForm1::FinishWrite() {
             m_state.settingsRead = false;
         }
     }
-    const QString historyError = platform::AppendWriteHistory(
-        platform::WriteHistoryPath(m_files),
-        platform::WriteHistoryEntry(QStringLiteral("ebikeset"), AVS1.CommName, identity, m_lastCopy,
-                                    m_writeChanges, outcome));
+    const QString historyError = m_write.record(m_avs1.CommName, identity);
     QString status = WriteOutcomeStatus(outcome, QTime::currentTime());
     if (!historyError.isEmpty()) {
         status += QStringLiteral(" (not recorded in the write history: %1)").arg(historyError);
     }
-    messageStatus->setText(status);
+    m_status->say(status);
     MarkChanges();
-    const QString warning = WriteOutcomeWarning(outcome, m_write.image());
+    const QString warning = WriteOutcomeWarning(outcome, m_write.written());
     if (!warning.isEmpty()) {
-        m_prompts.warning(this, warning, QStringLiteral("Warring"));
+        m_prompts.warning(this, warning, Prompts::WarringTitle());
     }
 }
 
 QString TForm1::WriteAllDetails() {
     bool wheelUnreadable = false;
     const settings::SettingsImage preview =
-        PreviewWrite(ui, session.image(), true, &wheelUnreadable);
+        PreviewWrite(*this, m_session.image(), true, &wheelUnreadable);
     return WriteConfirmationDetails(
         m_controller, m_shownFile, preview,
         wheelUnreadable
@@ -688,60 +641,12 @@ void TForm1::VerifyAfterWrite1Click() {
 }
 
 void TForm1::MarkChanges() {
-    bool wheelUnreadable = false;
-    const settings::SettingsImage preview =
-        PreviewWrite(ui, session.image(), false, &wheelUnreadable);
-    int changed = 0;
-    for (const settings::FieldValue& value : EditableValues()) {
-        QWidget* field = FieldWidget(ui, value);
-        const int block = settings::BlockIndexForObject(value.field->objectId);
-        const bool differs = m_state.blockFilled[static_cast<std::size_t>(block)] &&
-                             ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
-                              settings::Get(preview, *value.field, value.index) !=
-                                  settings::Get(session.image(), *value.field, value.index));
-        changed += differs;
-        const bool marked = m_designedLook.contains(field);
-        if (differs && !marked) {
-            m_designedLook.insert(field, field->palette());
-            QPalette look = field->palette();
-            look.setColor(QPalette::Base, kChanged);
-            field->setPalette(look);
-            field->setAccessibleDescription(QStringLiteral("changed, not written yet"));
-        } else if (!differs && marked) {
-            field->setPalette(m_designedLook.take(field));
-            field->setAccessibleDescription(QString());
-        }
-    }
-    changesStatus->setText(
-        changed == 0
-            ? QString()
-            : QStringLiteral("%1 field%2 changed").arg(changed).arg(changed == 1 ? "" : "s"));
+    m_status->showChanges(m_marks.update(*this, m_session.image(), m_state.blockFilled));
 }
 
 void TForm1::UartSet1Click() {
     portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
-    ShowPortStatus(AVS1.isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
-}
-
-void TForm1::SetUpStatusBar() {
-    portStatus = new QLabel(this);
-    portStatus->setAccessibleName(QStringLiteral("Port"));
-    messageStatus = new ElidedLabel(this);
-    messageStatus->setAccessibleName(QStringLiteral("Status"));
-    messageStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    readProgress = new QProgressBar(this);
-    readProgress->setAccessibleName(QStringLiteral("Read progress"));
-    readProgress->setRange(0, proto::responsesPerRead);
-    readProgress->setFormat(QStringLiteral("%v of %1").arg(proto::responsesPerRead));
-    readProgress->setMaximumWidth(160);
-    readProgress->hide();
-    statusBar()->addWidget(portStatus);
-    statusBar()->addWidget(readProgress);
-    statusBar()->addWidget(messageStatus, 1);
-    changesStatus = new QLabel(this);
-    changesStatus->setAccessibleName(QStringLiteral("Changes"));
-    statusBar()->addPermanentWidget(changesStatus);
-    ShowPortStatus(QStringLiteral("closed"));
+    ShowPortStatus(m_avs1.isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
 }
 
 void TForm1::setDevice(const QString& device) {
@@ -752,14 +657,14 @@ void TForm1::setDevice(const QString& device) {
 
 void TForm1::ShowPortStatus(const QString& state) {
     if (!m_device.isEmpty()) {
-        portStatus->setText(QStringLiteral("%1: %2").arg(m_device, state));
+        m_status->showPort(QStringLiteral("%1: %2").arg(m_device, state));
         return;
     }
     const qint32 port = portconfig::ReadPortNumber(m_exeDir);
     const QString device = m_portResolver(port);
-    portStatus->setText(QStringLiteral("COM%1 (%2): %3")
-                            .arg(port)
-                            .arg(device.isEmpty() ? QStringLiteral("no device") : device, state));
+    m_status->showPort(QStringLiteral("%1 (%2): %3")
+                           .arg(platform::PortName(port),
+                                device.isEmpty() ? QStringLiteral("no device") : device, state));
 }
 
 void TForm1::SettingsGuide1Click() {
@@ -780,13 +685,13 @@ void TForm1::SettingsGuide1Click() {
 }
 
 void TForm1::OpenBackupFolder1Click() {
-    const QString folder = BackupFolder();
+    const QString folder = m_files.tempDir;
     QDir().mkpath(folder);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
         m_prompts.warning(this,
                           QStringLiteral("No file manager could open the backup folder %1")
                               .arg(QDir::toNativeSeparators(folder)),
-                          QStringLiteral("Warring"));
+                          Prompts::WarringTitle());
     }
 }
 
@@ -804,13 +709,13 @@ void TForm1::About1Click() {
                        "Automatic copies of every read: %5")
             .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),
                  QDir::toNativeSeparators(QDir(m_exeDir).absolutePath()),
-                 QDir::toNativeSeparators(QDir(BackupFolder()).absolutePath())),
+                 QDir::toNativeSeparators(QDir(m_files.tempDir).absolutePath())),
         QStringLiteral("About eBikeSet"));
 }
 
 void TForm1::EnglishChinese1Click() {
     m_state.languageFlag = m_state.languageFlag == 0 ? 1 : 0;
-    ApplyLanguage(ui, m_state.languageFlag);
+    ApplyLanguage(*this, m_state.languageFlag);
     WriteLanguageStyle(m_exeDir, m_state.languageFlag);
 }
 
@@ -823,18 +728,18 @@ void TForm1::ReadFille1Click() {
     try {
         OpenSettingsFile(QFile::encodeName(name).toStdString());
     } catch (const settings::SettingsFileError&) {
-        messageStatus->setText(QStringLiteral("Not read: %1").arg(QDir::toNativeSeparators(name)));
+        m_status->say(QStringLiteral("Not read: %1").arg(QDir::toNativeSeparators(name)));
         throw; // the error box says why
     }
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
 void TForm1::OpenSettingsFile(const std::string& path) {
-    settings::LoadSettingsFile(path, session.image());
+    settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
-    ShowAllBlocks(ui, session.image());
+    ShowAllBlocks(*this, m_session.image());
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
-    messageStatus->setText(
+    m_status->say(
         QStringLiteral("Showing the file %1, not the controller's settings").arg(m_shownFile));
     MarkChanges();
 }
@@ -849,14 +754,14 @@ void TForm1::CompareWithFile1Click() {
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), file);
     // The window's values: what a Write All would take from the fields, before the level passes.
     auto* dialog = new DifferencesDialog(
-        settings::CompareImages(PreviewWrite(ui, session.image(), false), file),
+        settings::CompareImages(PreviewWrite(*this, m_session.image(), false), file),
         QStringLiteral("window"), QFileInfo(name).fileName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void TForm1::Backups1Click() {
-    BackupsDialog dialog(BackupFolder(), this);
+    BackupsDialog dialog(m_files.tempDir, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().empty()) {
         // As any file: Write All needs Save to file first.
         OpenSettingsFile(dialog.chosenPath());
@@ -864,8 +769,9 @@ void TForm1::Backups1Click() {
 }
 
 void TForm1::Savetofile1Click() {
-    const QString proposed = QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
-                                 .filePath(ProposedFileName(session.image(), QDate::currentDate()));
+    const QString proposed =
+        QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
+            .filePath(ProposedFileName(m_session.image(), QDate::currentDate()));
     QString name = m_prompts.saveFileName(this, kSettingsFilter, proposed);
     if (name.isEmpty()) {
         return;
@@ -875,13 +781,12 @@ void TForm1::Savetofile1Click() {
         name += QStringLiteral(".can");
     }
     try {
-        settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), session.image());
+        settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_session.image());
     } catch (const settings::SettingsFileError&) {
-        messageStatus->setText(
-            QStringLiteral("Not saved to %1").arg(QDir::toNativeSeparators(name)));
+        m_status->say(QStringLiteral("Not saved to %1").arg(QDir::toNativeSeparators(name)));
         throw; // the error box says why
     }
-    messageStatus->setText(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(name)));
+    m_status->say(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(name)));
     if (WrittenBlocksFilled()) {
         m_state.settingsRead = true;
     }

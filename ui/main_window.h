@@ -1,32 +1,36 @@
 #pragma once
 #include "link/session.h"
-#include "link/write_sequence.h"
 #include "platform/app_paths.h"
 #include "platform/serial_port.h"
-#include "settings/compare.h"
 #include "ui/app_state.h"
-#include "ui_TForm1.h"
+#include "ui/change_marks.h"
+#include "ui/status_line.h"
+#include "ui/write_run.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <QHash>
 #include <QMainWindow>
-#include <QPalette>
 #include <QString>
 #include <QTimer>
 
 class Prompts;
-class QLabel;
-class QProgressBar;
+class QAction;
+class QToolButton;
+namespace Ui {
+class TForm1;
+} // namespace Ui
 
 // Where a window of the given size goes on a screen's available area: no larger than the area,
 // centred in it, never partly off it.
 QRect PlaceWindow(QSize wanted, const QRect& available);
 
+// The main window: binds the designed form's controls to its handlers. Fields are shown and
+// collected by ui/codecs, marked by ChangeMarks, and a write runs in WriteRun.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -37,21 +41,19 @@ class TForm1 : public QMainWindow {
     // exeDir is the program's folder; eBikeSet.ini, language.ini and the Temp folder of automatic
     // copies are where platform::UserFileLocations puts them.
     TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Replaces the mapping of port numbers to devices (the simulated debugger uses it).
     void setPortResolver(PortResolver resolver) { m_portResolver = std::move(resolver); }
     // Open Port opens this device, whatever port eBikeSet.ini names (ebikeset --device).
     void setDevice(const QString& device);
 
-    Ui::TForm1 ui;
-    platform::TComm AVS1{this};
+    platform::TComm& AVS1() { return m_avs1; }
     // The protocol over AVS1: link status, read counter and the settings image.
-    proto::Session session;
-    QTimer Timer1{this}; // supervision tick, 250 ms, runs from creation
-    QTimer Timer2{this}; // wheel-size close-up delay, 50 ms, stopped until the list closes
-
-    // Ticks of Timer2 since the wheel-size list last closed.
-    int wheelTickCount = 0;
+    proto::Session& Protocol() { return m_session; }
+    QTimer& Timer1() { return m_timer1; }
+    QTimer& Timer2() { return m_timer2; }
+    StatusLine& Status() { return *m_status; }
 
     // Gives rimzise_mm the circumference limits of a wheel-size row and pulls its value inside
     // them; a row outside the table changes nothing.
@@ -89,13 +91,6 @@ class TForm1 : public QMainWindow {
     // Marks every field whose value differs from the image and counts them in the status bar.
     void MarkChanges();
 
-  public:
-    // The status bar's texts, which screen readers read as well.
-    QLabel* portStatus = nullptr;
-    QLabel* messageStatus = nullptr;
-    QLabel* changesStatus = nullptr;
-    QProgressBar* readProgress = nullptr;
-
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -106,9 +101,7 @@ class TForm1 : public QMainWindow {
     void SetUpAccessibility();
     void ConnectHandlers();
     void SaveAutomaticCopy();
-    // Keeps the controller's settings as an automatic copy unless the last one holds them.
-    QString KeepBeforeCopy();
-    // Feeds the write sequence a tick or the frames just received; reports once it ends.
+    // Feeds the write a tick or the frames just received; reports once it ends.
     void AdvanceWrite();
     void FinishWrite();
     // Each block Write All sends holds bytes of the controller or a file.
@@ -118,14 +111,21 @@ class TForm1 : public QMainWindow {
     // Closes the port (Close Port, or the device is gone): nothing is linked any more, and a
     // write under way ends for the reason why.
     void ReleasePort(const QString& state, const std::string& why);
-    void SetUpStatusBar();
     void ShowPortStatus(const QString& state);
-    QString BackupFolder() const;
+    void EndRead();
     // The controller Write All goes to and each setting it will change there, level passes
     // included.
     QString WriteAllDetails();
     // The menu items that stand for the tool bar's buttons.
     std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
+
+    const std::unique_ptr<Ui::TForm1> m_ui;
+    Ui::TForm1& ui;
+    platform::TComm m_avs1{this};
+    proto::Session m_session;
+    QTimer m_timer1{this};    // supervision tick, 250 ms, runs from creation
+    QTimer m_timer2{this};    // wheel-size close-up delay, 50 ms, stopped until the list closes
+    int m_wheelTickCount = 0; // ticks of Timer2 since the wheel-size list last closed
 
     AppState& m_state;
     Prompts& m_prompts;
@@ -135,14 +135,11 @@ class TForm1 : public QMainWindow {
     QString m_device; // set by setDevice
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
-    proto::WriteSequence m_write{session};
-    bool m_writeOpen = false;                 // a write was started and its outcome not yet shown
-    settings::ImageDifference m_writeChanges; // against the controller, for the history
+    std::unique_ptr<StatusLine> m_status;
+    ChangeMarks m_marks;
+    WriteRun m_write;
     // What the controller on this link holds: its last complete read or verified write.
     std::optional<settings::SettingsImage> m_controller;
     QString m_shownFile; // the file the fields come from, when not from the controller
-    QString m_lastCopy;  // the newest automatic copy of the controller and what it holds
-    settings::SettingsImage m_lastCopyImage;
-    QHash<QWidget*, QPalette> m_designedLook; // of fields while they carry the change mark
     bool m_shown = false;
 };

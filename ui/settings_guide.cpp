@@ -1,59 +1,51 @@
 #include "ui/settings_guide.h"
 
+#include "settings/fields.h"
+
 #include <QGroupBox>
 #include <QWidget>
+#include <list>
+#include <string>
+
+namespace {
+
+// The rows' texts are literals, so each ends in a null.
+const char* Text(std::string_view text) {
+    return text.empty() ? "" : text.data();
+}
+
+// The guide lives as long as the program; so do the texts made for it.
+const char* Keep(std::string text) {
+    static std::list<std::string> kept;
+    return kept.emplace_back(std::move(text)).c_str();
+}
+
+} // namespace
 
 const std::vector<GuideEntry>& SettingsGuide() {
-    static const std::vector<GuideEntry> guide{
-        {"info_hardware", "Hardware version",
-         "Hardware version of the controller, as it reports it", "", "read only"},
-        {"info_software", "Software version", "Firmware version of the controller", "",
-         "read only"},
-        {"info_model", "Model", "Model name of the controller", "", "read only"},
-        {"info_sn", "S/N", "Serial number of the controller", "", "read only"},
-        {"info_vol", "Voltage", "Rated battery voltage", "V", "read only"},
-        {"info_cur", "Max Current", "Largest current the controller gives the motor", "A",
-         "read only"},
-        {"info_overvol", "Over Cut Voltage", "Battery voltage above which the motor is cut off",
-         "V", "read only"},
-        {"info_lowvol", "Low Cut Voltage", "Battery voltage below which the motor is cut off", "mV",
-         "read only"},
-        {"info_restorevol", "Restore Voltage",
-         "Battery voltage at which the low-voltage cut-off is lifted again", "mV", "read only"},
-        {"motor_type_d18", "Motor Type", "Kind of motor", "",
-         "0 Hub, 1 Middle (mid drive), 2 Gearless; any other code shows Unknow"},
-        {"motor_pairs_d19", "Pairs", "Pole pairs of the motor", "", "read only"},
-        {"motor_rr_d22_d23", "Reduction Ratio", "Gear reduction between motor and wheel", "",
-         "read only, two decimals"},
-        {"motor_speed_sensor_d20", "Speed Sensor", "Speed sensor setting, as a number", "",
-         "read only"},
-        {"motor_temp_d21", "Temp Sensor", "Motor temperature sensor", "",
-         "0 None, 1 10K 3435 (NTC), 2 PT1000; any other code shows Unknow"},
-        {"speedlimit", "Speed limit", "Speed above which the motor stops assisting", "km/h",
-         "0 to 199; shows 199 when there is no speed limit"},
-        {"nospeedlimt", "No Speed limit", "Assist at any speed: the speed limit is not used", "",
-         "on or off"},
-        {"rimzise_inch", "Wheel diameter", "Wheel size the speed is worked out from",
-         "inch (400 to 700: millimetre sizes)",
-         "the 26 sizes of the list; a size the controller holds that is not in the list is shown "
-         "as it is and written back unchanged unless you change it"},
-        {"rimzise_mm", "Circumference", "Rolling circumference of the wheel", "mm",
-         "the range of the chosen wheel size"},
-        {"SpinESpinEdit_6011_49", "Speed Limit(%)",
-         "Speed limit of each assist level, as a share of the speed limit", "%",
-         "1 to 100; Write All raises a level below the one beneath it, level 9 first"},
-        {"SpinESpinEdit_6011_40", "Current Limit(%)",
-         "Current limit of each assist level, as a share of the maximum current", "%",
-         "1 to 100; Write All raises a level below the one beneath it, level 9 first"},
-        {"SpinEdit_6010_1", "Acceleration(1-8)",
-         "How fast assist comes in at each level: the greater, the sooner", "",
-         "1 to 8; Write All raises each level to at least the one below it"},
-        {"startupangle", "Startup Angle", "Crank rotation after which the motor starts to assist",
-         "degrees", "60 to 180"},
-        {"Shape1", "Link", "Green while the debugger is linked to the controller", "", ""},
-        {"Shape2", "Controller on-line", "Green while the controller answers", "", ""},
-        {"Shape3", "Read/Write", "Blinks while settings are being read or written", "", ""},
-    };
+    static const std::vector<GuideEntry> guide = [] {
+        std::vector<GuideEntry> entries;
+        for (const settings::TextField& t : settings::TextFields) {
+            entries.push_back({Text(t.widget), Text(t.caption), Text(t.meaning), "", "read only"});
+        }
+        for (const settings::Field& f : settings::NumericFields) {
+            entries.push_back({Text(f.widgets[0]), Text(f.caption), Text(f.meaning), Text(f.unit),
+                               Keep(settings::ValuesText(f))});
+            if (f.format == settings::Format::SpeedLimit) {
+                entries.push_back({"nospeedlimt", "No Speed limit",
+                                   "Assist at any speed: the speed limit is not used", "",
+                                   "on or off"});
+            }
+        }
+        // The debugger's lights.
+        entries.push_back(
+            {"Shape1", "Link", "Green while the debugger is linked to the controller", "", ""});
+        entries.push_back(
+            {"Shape2", "Controller on-line", "Green while the controller answers", "", ""});
+        entries.push_back(
+            {"Shape3", "Read/Write", "Blinks while settings are being read or written", "", ""});
+        return entries;
+    }();
     return guide;
 }
 

@@ -33,6 +33,8 @@ class Prompts {
     virtual void errorBox(QWidget* owner, const QString& message) = 0;
 
     static QString ErrorBoxTitle();
+    // The title of the English warnings, as the program has always spelled it.
+    static QString WarringTitle() { return QStringLiteral("Warring"); }
     static QString ErrorBoxText(const QString& message) { return message + QLatin1Char('.'); }
 };
 

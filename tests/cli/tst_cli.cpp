@@ -334,12 +334,14 @@ class TestCli : public QObject {
         QTest::addColumn<int>("motor");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("limits") << 2599 << 0x01B5 << 1
-                                << QStringList{"Speed limit        25.99 km/h",
-                                               "Wheel size (inch)  27.5", "Middle (1)", "HW-V2.1",
-                                               "Startup angle      90 degrees"};
+                                << QStringList{"Speed limit(km/h)            25.99 km/h",
+                                               "Wheel diameter(inch)         27.5", "Middle (1)",
+                                               "HW-V2.1",
+                                               "Startup Angle(60-180 Degree) 90 degrees"};
         QTest::newRow("no limit, wheel not in the list")
             << 0xFFFF << (26 * 16 + 3) << 7
-            << QStringList{"Speed limit        no limit", "26.3 (not in the list)", "Unknow (7)"};
+            << QStringList{"Speed limit(km/h)            no limit", "26.3 (not in the list)",
+                           "Unknow (7)"};
     }
     void showText() {
         QFETCH(int, speed);
@@ -972,8 +974,9 @@ class TestCli : public QObject {
                  qPrintable(set.out));
         const Result shown = RunCli({"show", path("locale.can")}, CLI_PATH, {}, locale);
         QCOMPARE(shown.exitCode, 0);
-        for (const char* text : {"31.00 km/h", "Wheel size (inch)  28\n", "2300 mm",
-                                 "Reduction ratio    12.34\n", "Max current        15 A"}) {
+        for (const char* text :
+             {"31.00 km/h", "Wheel diameter(inch)         28\n", "2300 mm",
+              "Reduction Ratio              12.34\n", "Max Current(a)               15 A"}) {
             QVERIFY2(shown.out.contains(text), qPrintable(shown.out));
         }
         const Result read = RunCli({"read", "--demo", "--timeout", "2.5"}, CLI_PATH, {}, locale);

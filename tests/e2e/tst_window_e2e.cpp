@@ -6,6 +6,7 @@
 #include "settings/fields.h"
 #include "settings/settings_file.h"
 #include "sim/simulated_debugger.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/main_window.h"
 
@@ -21,6 +22,8 @@
 
 using namespace std::chrono_literals;
 using Kind = ScriptedPrompts::Kind;
+
+using testsupport::Find;
 
 namespace {
 
@@ -113,16 +116,16 @@ void TestWindowEndToEnd::makeWindow() {
 }
 
 void TestWindowEndToEnd::openAndWaitForLink() {
-    form->ui.Btn_Open->click();
-    QVERIFY(form->AVS1.isOpen());
-    QVERIFY(!form->ui.Btn_Open->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(0, 255, 0), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape2->brushColor(), QColor(0, 255, 0), 5000);
-    QVERIFY(form->ui.Btn_Read->isEnabled());
+    Find<QToolButton>(form, "Btn_Open")->click();
+    QVERIFY(form->AVS1().isOpen());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Open")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(0, 255, 0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape2")->brushColor(), QColor(0, 255, 0), 5000);
+    QVERIFY(Find<QToolButton>(form, "Btn_Read")->isEnabled());
 }
 
 void TestWindowEndToEnd::readAll() {
-    form->ui.Btn_Read->click();
+    Find<QToolButton>(form, "Btn_Read")->click();
     QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
 }
 
@@ -153,14 +156,14 @@ void TestWindowEndToEnd::readAllShowsAndBacksUp() {
     // The request went out byte for byte.
     QCOMPARE(Frame(simulator->receivedFrames().at(0)), QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
     const settings::SettingsImage controller = simulator->image();
-    QCOMPARE(Bytes(form->session.image()).mid(0, 400), Bytes(controller).mid(0, 400));
+    QCOMPARE(Bytes(form->Protocol().image()).mid(0, 400), Bytes(controller).mid(0, 400));
 
     const QStringList files = backups();
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^Temp\\d{8} \\d{6}\\.can$").match(files[0]).hasMatch());
     QFile backup(dir->filePath("Temp/" + files[0]));
     QVERIFY(backup.open(QIODevice::ReadOnly));
-    QCOMPARE(backup.readAll(), Bytes(form->session.image()));
+    QCOMPARE(backup.readAll(), Bytes(form->Protocol().image()));
     const auto notice = prompts->calls.last();
     QCOMPARE(notice.title, QStringLiteral("Notice"));
     QVERIFY(notice.text.startsWith("Read finished and all settings was saved into temp file\r\n"));
@@ -168,14 +171,14 @@ void TestWindowEndToEnd::readAllShowsAndBacksUp() {
     QVERIFY(state->settingsRead);
 
     // The window shows the controller's values.
-    QCOMPARE(form->ui.info_hardware->text(), QStringLiteral("HW-V2.1"));
-    QCOMPARE(form->ui.info_sn->text(), QStringLiteral("VT5M2024110701"));
-    QCOMPARE(form->ui.speedlimit->Value(), 25);
-    QCOMPARE(form->ui.rimzise_inch->currentText(), QStringLiteral("27.5"));
-    QCOMPARE(form->ui.rimzise_mm->Value(), 2200);
-    QCOMPARE(form->ui.startupangle->Value(), 90);
-    QCOMPARE(form->ui.info_vol->text(), QStringLiteral("36"));
-    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(),
+    QCOMPARE(Find<QLineEdit>(form, "info_hardware")->text(), QStringLiteral("HW-V2.1"));
+    QCOMPARE(Find<QLineEdit>(form, "info_sn")->text(), QStringLiteral("VT5M2024110701"));
+    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
+    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 2200);
+    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 90);
+    QCOMPARE(Find<QLineEdit>(form, "info_vol")->text(), QStringLiteral("36"));
+    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(),
              int(settings::Get(controller, settings::levelSpeedLimit, 8)));
 
     // The notice is not repeated by later ticks.
@@ -191,14 +194,14 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     const settings::SettingsImage before = simulator->image();
     const std::size_t received = simulator->receivedFrames().size();
 
-    form->ui.speedlimit->setValue(32);
-    form->ui.startupangle->setValue(120);
-    form->ui.SpinESpinEdit_6011_57->setValue(5); // below level 8: raised on writing
-    form->ui.rimzise_inch->setEditText("28");
-    form->ui.rimzise_mm->setValue(2100);
+    Find<TSpinEdit>(form, "speedlimit")->setValue(32);
+    Find<TSpinEdit>(form, "startupangle")->setValue(120);
+    Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5); // below level 8: raised on writing
+    Find<TComboBox>(form, "rimzise_inch")->setEditText("28");
+    Find<TSpinEdit>(form, "rimzise_mm")->setValue(2100);
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
 
     QVERIFY(simulator->waitForFrames(received + 5, 5s));
     const auto frames = simulator->receivedFrames();
@@ -213,13 +216,13 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     }
     QCOMPARE(Frame(frames[received + 4]), QByteArray::fromHex("7E1F0502A55A0A2F01DC"));
     // The commit takes effect once the debugger is done; only then does the window say so.
-    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
 
     // The committed image is what was collected; bytes no field shows went back unchanged.
     const settings::SettingsImage committed = simulator->committedImage();
     for (const settings::Block& block : settings::WritableBlocks) {
         QCOMPARE(Bytes(committed).mid(int(block.offset), int(block.capacity)),
-                 Bytes(form->session.image()).mid(int(block.offset), int(block.capacity)));
+                 Bytes(form->Protocol().image()).mid(int(block.offset), int(block.capacity)));
     }
     QCOMPARE(int(settings::Get(committed, settings::speedLimit)), 3200);
     QCOMPARE(int(settings::Get(committed, settings::startupAngle)), 120);
@@ -230,7 +233,8 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     for (std::size_t at : {270u, 280u, 300u, 333u, 335u, 342u, 360u, 398u}) {
         QCOMPARE(int(committed.bytes[at]), int(before.bytes[at]));
     }
-    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), form->ui.SpinESpinEdit_6011_56->Value());
+    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(),
+             Find<TSpinEdit>(form, "SpinESpinEdit_6011_56")->Value());
 }
 
 void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {
@@ -238,16 +242,16 @@ void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    form->ui.SpinESpinEdit_6011_57->setValue(5);
+    Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5);
     const std::size_t received = simulator->receivedFrames().size();
     prompts->confirmAnswers = {false};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
     QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
     QCOMPARE(prompts->calls.last().text,
              QStringLiteral("Will write set to controller\r\n are you sure?"));
     QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
-    QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), 5);
+    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(), 5);
 }
 
 void TestWindowEndToEnd::badWheelSizeSendsNothing() {
@@ -255,11 +259,11 @@ void TestWindowEndToEnd::badWheelSizeSendsNothing() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    form->ui.rimzise_inch->setEditText("abc");
+    Find<TComboBox>(form, "rimzise_inch")->setEditText("abc");
     const std::size_t received = simulator->receivedFrames().size();
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
     QCOMPARE(prompts->calls.last().kind, Kind::Error);
     QCOMPARE(prompts->calls.last().text,
              QStringLiteral("'abc' is not a valid floating point value."));
@@ -270,12 +274,12 @@ void TestWindowEndToEnd::offlineControllerRefusesReadAll() {
     sim::Options options;
     options.controllerOnline = false;
     startSimulator(options);
-    form->ui.Btn_Open->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->session.status().debuggerLinked, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(0, 255, 0), 2000);
-    QCOMPARE(form->ui.Shape2->brushColor(), QColor(192, 192, 192));
-    QVERIFY(!form->ui.Btn_Read->isEnabled());
-    QVERIFY(!form->ui.Btn_Save->isEnabled());
+    Find<QToolButton>(form, "Btn_Open")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->Protocol().status().debuggerLinked, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(0, 255, 0), 2000);
+    QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), QColor(192, 192, 192));
+    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
     // Even were the button clicked: the warning, in English whatever the language, and nothing
     // sent.
     state->languageFlag = 1;
@@ -293,10 +297,10 @@ void TestWindowEndToEnd::missingResponseMakesNoBackup() {
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    form->ui.Btn_Read->click();
-    QTRY_COMPARE_WITH_TIMEOUT(form->session.readCounter(), 8, 5000);
+    Find<QToolButton>(form, "Btn_Read")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Protocol().readCounter(), 8, 5000);
     QTest::qWait(600); // a few supervision ticks
-    QCOMPARE(form->session.readCounter(), 8);
+    QCOMPARE(form->Protocol().readCounter(), 8);
     QVERIFY(backups().isEmpty());
     QCOMPARE(Count(*prompts, Kind::Information), 0);
     QVERIFY(!state->settingsRead);
@@ -308,16 +312,17 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    form->ui.Btn_Read->click();
+    Find<QToolButton>(form, "Btn_Read")->click();
     QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000);
     QCOMPARE(prompts->calls.last().text, QStringLiteral("Debugger was removed"));
-    QVERIFY(!form->AVS1.isOpen());
-    QVERIFY(form->ui.Btn_Open->isEnabled());
-    QVERIFY(!form->ui.Btn_Read->isEnabled());
+    QVERIFY(!form->AVS1().isOpen());
+    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
     QVERIFY(!state->settingsRead);
     QTest::qWait(1000);
     QCOMPARE(Count(*prompts, Kind::Warning), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(192, 192, 192), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192),
+                              2000);
 
     // Plugged in again: Open Port works and a read completes.
     startSimulator();
@@ -331,49 +336,50 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
 // Close Port lets the port go at once: nothing is linked any more, no warning comes, and Open
 // Port opens it anew.
 void TestWindowEndToEnd::closePortReleasesAndReopens() {
-    QVERIFY(!form->ui.ClosePort1->isEnabled());
+    QVERIFY(!Find<QAction>(form, "ClosePort1")->isEnabled());
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(state->settingsRead);
-    QVERIFY(form->ui.ClosePort1->isEnabled());
-    QVERIFY(!form->ui.OpenPort1->isEnabled());
+    QVERIFY(Find<QAction>(form, "ClosePort1")->isEnabled());
+    QVERIFY(!Find<QAction>(form, "OpenPort1")->isEnabled());
     prompts->calls.clear();
 
-    form->ui.ClosePort1->trigger();
-    QVERIFY(!form->AVS1.isOpen());
-    QVERIFY(form->ui.Btn_Open->isEnabled());
-    QVERIFY(form->ui.OpenPort1->isEnabled());
-    QVERIFY(!form->ui.ClosePort1->isEnabled());
-    QVERIFY(!form->ui.Btn_Read->isEnabled());
-    QVERIFY(!form->ui.Btn_Save->isEnabled());
+    Find<QAction>(form, "ClosePort1")->trigger();
+    QVERIFY(!form->AVS1().isOpen());
+    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
+    QVERIFY(Find<QAction>(form, "OpenPort1")->isEnabled());
+    QVERIFY(!Find<QAction>(form, "ClosePort1")->isEnabled());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
     QVERIFY(!state->settingsRead);
-    QVERIFY2(form->portStatus->text().endsWith(": closed"), qPrintable(form->portStatus->text()));
-    QCOMPARE(form->messageStatus->text(), QStringLiteral("Port closed"));
+    QVERIFY2(form->Status().port->text().endsWith(": closed"),
+             qPrintable(form->Status().port->text()));
+    QCOMPARE(form->Status().message->text(), QStringLiteral("Port closed"));
     // The simulator goes on sending status frames; none reaches the window.
     QTest::qWait(600);
-    QCOMPARE(form->ui.Shape1->brushColor(), QColor(192, 192, 192));
-    QCOMPARE(form->ui.Shape2->brushColor(), QColor(192, 192, 192));
+    QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192));
+    QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), QColor(192, 192, 192));
     QVERIFY(prompts->calls.isEmpty());
 
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(form->ui.ClosePort1->isEnabled());
+    QVERIFY(Find<QAction>(form, "ClosePort1")->isEnabled());
 }
 
 void TestWindowEndToEnd::openFailureWarns() {
     form->setPortResolver([](qint32) { return QStringLiteral("/nonexistent/ttyX"); });
     state->languageFlag = 1;
-    form->ui.Btn_Open->click();
+    Find<QToolButton>(form, "Btn_Open")->click();
     QCOMPARE(prompts->calls.last().text, QString::fromUtf8(" 串口打开错误"));
     QCOMPARE(prompts->calls.last().title, QString::fromUtf8("警告"));
     // Below the message: why, and what to do.
     const QString informative = prompts->calls.last().informative;
     QVERIFY2(informative.startsWith("There is no device /nonexistent/ttyX.\n"),
              qPrintable(informative));
-    QVERIFY(form->ui.Btn_Open->isEnabled());
-    QVERIFY(!form->ui.Btn_Read->isEnabled());
+    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
+    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
 }
 
 // No resolver of the test's own: the configured port is looked up in [Ports] of eBikeSet.ini.
@@ -389,7 +395,7 @@ void TestWindowEndToEnd::portMappedThroughIniOpens() {
     prompts = std::make_unique<ScriptedPrompts>();
     form = std::make_unique<TForm1>(*state, *prompts, dir->path());
     openAndWaitForLink();
-    QCOMPARE(form->AVS1.CommName, QString::fromStdString(simulator->devicePath()));
+    QCOMPARE(form->AVS1().CommName, QString::fromStdString(simulator->devicePath()));
     QVERIFY(prompts->calls.isEmpty());
 }
 
@@ -398,22 +404,22 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage read = form->session.image();
+    const settings::SettingsImage read = form->Protocol().image();
     prompts->fileNames = {dir->filePath("bike")};
-    form->ui.Savetofile1->trigger();
+    Find<QAction>(form, "Savetofile1")->trigger();
     QVERIFY(QFile::exists(dir->filePath("bike.can")));
     // The save's own outcome, not the read's.
-    QCOMPARE(form->messageStatus->text(), "Saved to " + dir->filePath("bike.can"));
+    QCOMPARE(form->Status().message->text(), "Saved to " + dir->filePath("bike.can"));
 
     makeWindow();
     prompts->fileNames = {dir->filePath("bike.can")};
-    form->ui.ReadFille1->trigger();
-    QVERIFY(form->session.image() == read);
+    Find<QAction>(form, "ReadFille1")->trigger();
+    QVERIFY(form->Protocol().image() == read);
     QVERIFY(!state->settingsRead); // loading does not allow a write by itself
-    QCOMPARE(form->ui.info_model->text(), QStringLiteral("VT-500M"));
-    QCOMPARE(form->ui.rimzise_inch->currentText(), QStringLiteral("27.5"));
-    QCOMPARE(form->ui.rimzise_mm->Value(), 2200);
-    QCOMPARE(form->ui.motor_rr_d22_d23->text(),
+    QCOMPARE(Find<QLineEdit>(form, "info_model")->text(), QStringLiteral("VT-500M"));
+    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 2200);
+    QCOMPARE(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(),
              QStringLiteral("12") + QLocale().decimalPoint() + "50");
 }
 
@@ -447,18 +453,18 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
     QVERIFY(QFile::setPermissions(ro.fileName(),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    form->session.image().bytes.fill(0x21);
-    const settings::SettingsImage image = form->session.image();
-    form->ui.speedlimit->setValue(42);
+    form->Protocol().image().bytes.fill(0x21);
+    const settings::SettingsImage image = form->Protocol().image();
+    Find<TSpinEdit>(form, "speedlimit")->setValue(42);
     prompts->fileNames = {dir->filePath(name)};
-    (save ? form->ui.Savetofile1 : form->ui.ReadFille1)->trigger();
+    (save ? Find<QAction>(form, "Savetofile1") : Find<QAction>(form, "ReadFille1"))->trigger();
 
     QCOMPARE(prompts->calls.last().kind, Kind::Error);
     QCOMPARE(prompts->calls.last().text, message);
-    QCOMPARE(form->messageStatus->text(),
+    QCOMPARE(form->Status().message->text(),
              (save ? "Not saved to " : "Not read: ") + dir->filePath(name));
-    QVERIFY(form->session.image() == image);
-    QCOMPARE(form->ui.speedlimit->Value(), 42);
+    QVERIFY(form->Protocol().image() == image);
+    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 42);
     QVERIFY(!state->settingsRead);
     QFile check(ro.fileName());
     QVERIFY(check.open(QIODevice::ReadOnly));
@@ -469,7 +475,7 @@ void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
     state->blockFilled.fill(true); // as after a read
     prompts->fileNames = {dir->filePath("abc"), dir->filePath("def.can"), dir->filePath("ghi.CAN")};
     for (int i = 0; i < 3; ++i) {
-        form->ui.Savetofile1->trigger();
+        Find<QAction>(form, "Savetofile1")->trigger();
     }
     QCOMPARE(QDir(dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
              (QStringList{"abc.can", "def.can", "ghi.CAN"}));
@@ -483,28 +489,28 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(form->messageStatus->text().startsWith("Automatic copy: "));
+    QVERIFY(form->Status().message->text().startsWith("Automatic copy: "));
     QVERIFY(QDir(dir->path()).mkpath("bikes") && QDir(dir->path()).mkpath("shop"));
     portconfig::WriteLastFolder(dir->path(), dir->filePath("bikes"));
 
     prompts->fileNames = {dir->filePath("shop/mine.can")};
-    form->ui.Savetofile1->trigger();
+    Find<QAction>(form, "Savetofile1")->trigger();
     QCOMPARE(prompts->calls.last().kind, Kind::SaveFile);
     QCOMPARE(prompts->calls.last().start,
              dir->filePath("bikes/VT-500M_VT5M2024110701_" +
                            QDate::currentDate().toString("yyyyMMdd") + ".can"));
     QVERIFY(QFile::exists(dir->filePath("shop/mine.can")));
-    QCOMPARE(form->messageStatus->text(), "Saved to " + dir->filePath("shop/mine.can"));
+    QCOMPARE(form->Status().message->text(), "Saved to " + dir->filePath("shop/mine.can"));
     QCOMPARE(portconfig::ReadLastFolder(dir->path()), dir->filePath("shop"));
 
     prompts->fileNames = {dir->filePath("shop/mine.can")};
-    form->ui.ReadFille1->trigger();
+    Find<QAction>(form, "ReadFille1")->trigger();
     QCOMPARE(prompts->calls.last().kind, Kind::OpenFile);
     QCOMPARE(prompts->calls.last().start, dir->filePath("shop"));
 
     // A folder that is gone: the dialog starts in one that exists.
     QVERIFY(QDir(dir->filePath("shop")).removeRecursively());
-    form->ui.Savetofile1->trigger(); // cancelled
+    Find<QAction>(form, "Savetofile1")->trigger(); // cancelled
     const QString start = QFileInfo(prompts->calls.last().start).absolutePath();
     QVERIFY2(QFileInfo(start).isDir(), qPrintable(start));
 }
@@ -549,12 +555,12 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     }
     startSimulator(options);
     makeWindow();
-    QVERIFY(!form->ui.VerifyAfterWrite1->isChecked()); // off unless chosen
-    form->ui.VerifyAfterWrite1->trigger();
+    QVERIFY(!Find<QAction>(form, "VerifyAfterWrite1")->isChecked()); // off unless chosen
+    Find<QAction>(form, "VerifyAfterWrite1")->trigger();
     QCOMPARE(platform::ReadProfileString(dir->filePath("eBikeSet.ini"), "Options", "Verify"),
              QStringLiteral("1"));
     makeWindow(); // the choice is remembered
-    QVERIFY(form->ui.VerifyAfterWrite1->isChecked());
+    QVERIFY(Find<QAction>(form, "VerifyAfterWrite1")->isChecked());
 
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
@@ -563,24 +569,24 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     // One change in each written block; all of them below their maximum, level 1 of the columns
     // being one no level pass lowers.
     const auto bump = [](TSpinEdit* field) { field->setValue(field->Value() + 1); };
-    bump(form->ui.speedlimit);
-    bump(form->ui.startupangle);
-    bump(form->ui.SpinEdit_6010_1);
-    bump(form->ui.SpinESpinEdit_6011_49);
+    bump(Find<TSpinEdit>(form, "speedlimit"));
+    bump(Find<TSpinEdit>(form, "startupangle"));
+    bump(Find<TSpinEdit>(form, "SpinEdit_6010_1"));
+    bump(Find<TSpinEdit>(form, "SpinESpinEdit_6011_49"));
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
     const int warningsBefore = Count(*prompts, Kind::Warning);
-    form->ui.Btn_Save->click();
+    Find<QToolButton>(form, "Btn_Save")->click();
     if (named.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(form->messageStatus->text(), status, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Status().message->text(), status, 10000);
         QCOMPARE(Count(*prompts, Kind::Warning), warningsBefore);
     } else {
         QTRY_VERIFY2_WITH_TIMEOUT(Count(*prompts, Kind::Warning) == warningsBefore + 1,
-                                  qPrintable(form->messageStatus->text()), 15000);
+                                  qPrintable(form->Status().message->text()), 15000);
         const QString text = prompts->calls.last().text;
         QVERIFY2(text.contains(named), qPrintable(text));
-        QVERIFY2(form->messageStatus->text().contains(status),
-                 qPrintable(form->messageStatus->text()));
+        QVERIFY2(form->Status().message->text().contains(status),
+                 qPrintable(form->Status().message->text()));
     }
     QCOMPARE(backups().size(), 1); // the read-back makes no second copy
 }
@@ -596,18 +602,19 @@ void TestWindowEndToEnd::interruptedWriteTellsWhatWasSent() {
     readAll();
     QVERIFY(!QTest::currentTestFailed());
     const settings::SettingsImage before = simulator->committedImage();
-    form->ui.SpinESpinEdit_6011_53->setValue(form->ui.SpinESpinEdit_6011_53->Value() + 1);
-    QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+    Find<TSpinEdit>(form, "SpinESpinEdit_6011_53")
+        ->setValue(Find<TSpinEdit>(form, "SpinESpinEdit_6011_53")->Value() + 1);
+    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("Write All stopped"), 5000);
-    const QString status = form->messageStatus->text();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("Write All stopped"), 5000);
+    const QString status = form->Status().message->text();
     QVERIFY2(status.contains("the debugger was removed; sent: speedWheelBlock (0x3203)") &&
                  status.contains("the commit was not sent"),
              qPrintable(status));
     QVERIFY(!status.contains("written and committed"));
-    QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
+    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
     QVERIFY(!state->settingsRead);
     QVERIFY(simulator->committedImage() == before);
 
@@ -628,24 +635,24 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     readAll();
     QVERIFY(!QTest::currentTestFailed());
     const QString copy = dir->filePath("Temp/" + backups().first());
-    form->ui.speedlimit->setValue(32);
+    Find<TSpinEdit>(form, "speedlimit")->setValue(32);
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
     QVERIFY2(prompts->calls.last().details.contains(
                  QString::fromUtf8("speedLimit: 25.00 km/h \u2192 32.00 km/h")),
              qPrintable(prompts->calls.last().details));
-    QTRY_VERIFY_WITH_TIMEOUT(form->messageStatus->text().startsWith("4 blocks written"), 5000);
-    QCOMPARE(form->changesStatus->text(), QString()); // written: no marks left
+    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(form->Status().changes->text(), QString()); // written: no marks left
 
     form->OpenSettingsFile(QFile::encodeName(copy).toStdString());
-    QVERIFY(form->messageStatus->text().contains(QDir::toNativeSeparators(copy)));
-    QCOMPARE(form->ui.speedlimit->Value(), 25);
+    QVERIFY(form->Status().message->text().contains(QDir::toNativeSeparators(copy)));
+    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
     prompts->fileNames = {dir->filePath("again.can")};
-    form->ui.Savetofile1->trigger();
+    Find<QAction>(form, "Savetofile1")->trigger();
     prompts->confirmAnswers = {false};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
     const QString details = prompts->calls.last().details;
     QVERIFY2(details.startsWith("Controller: model VT-500M, serial number VT5M2024110701, "
                                 "hardware HW-V2.1, software "),
@@ -671,18 +678,19 @@ void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
     options.repeatTimes = 3;
     simulator->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000); // removed
-    QTRY_COMPARE_WITH_TIMEOUT(form->ui.Shape1->brushColor(), QColor(192, 192, 192), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192),
+                              2000);
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    form->ui.Btn_Read->click();
+    Find<QToolButton>(form, "Btn_Read")->click();
     QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 2, 10000);
     prompts->fileNames = {dir->filePath("b.can")};
-    form->ui.Savetofile1->trigger();
+    Find<QAction>(form, "Savetofile1")->trigger();
     const std::size_t received = simulator->receivedFrames().size();
     prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui.Btn_Save->isEnabled(), 5000);
-    form->ui.Btn_Save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(form, "Btn_Save")->click();
     QCOMPARE(prompts->calls.last().kind, Kind::Warning);
     QCOMPARE(prompts->calls.last().text, QStringLiteral("Read all frist"));
     QVERIFY(!simulator->waitForFrames(received + 1, 300ms));

@@ -3,6 +3,7 @@
 #include "platform/widgets/prompts.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,8 @@
 
 using namespace portconfig;
 using Kind = ScriptedPrompts::Kind;
+
+using testsupport::Find;
 
 namespace {
 
@@ -87,7 +90,7 @@ class TestPortDialog : public QObject {
 
     // Shows the dialog as the user would see it, with no ports listed, and types text.
     static void typeInto(TF_UartSet& dialog, const QString& text) {
-        QTest::keyClicks(dialog.ui.ComboBox1->lineEdit(), text);
+        QTest::keyClicks(Find<QComboBox>(&dialog, "ComboBox1")->lineEdit(), text);
     }
 
   private slots:
@@ -117,17 +120,20 @@ class TestPortDialog : public QObject {
         ScriptedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path(), [] { return QList<platform::PortInfo>(); });
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Uart port set"));
-        QCOMPARE(dialog.ui.GroupBox2->title(), QStringLiteral("UART Port"));
-        QCOMPARE(dialog.ui.Button1->text(), QStringLiteral("Save"));
-        QCOMPARE(dialog.ui.Button2->text(), QStringLiteral("Exit"));
-        QVERIFY(dialog.ui.ComboBox1->isEditable());
-        QCOMPARE(dialog.ui.ComboBox1->parentWidget(), dialog.ui.GroupBox2);
-        QCOMPARE(dialog.ui.GroupBox2->font().pixelSize(), 16);
-        QCOMPARE(dialog.ui.Button1->font().pixelSize(), 16);
+        QCOMPARE(Find<QGroupBox>(&dialog, "GroupBox2")->title(), QStringLiteral("UART Port"));
+        QCOMPARE(Find<QPushButton>(&dialog, "Button1")->text(), QStringLiteral("Save"));
+        QCOMPARE(Find<QPushButton>(&dialog, "Button2")->text(), QStringLiteral("Exit"));
+        QVERIFY(Find<QComboBox>(&dialog, "ComboBox1")->isEditable());
+        QCOMPARE(Find<QComboBox>(&dialog, "ComboBox1")->parentWidget(),
+                 Find<QGroupBox>(&dialog, "GroupBox2"));
+        QCOMPARE(Find<QGroupBox>(&dialog, "GroupBox2")->font().pixelSize(), 16);
+        QCOMPARE(Find<QPushButton>(&dialog, "Button1")->font().pixelSize(), 16);
         QCOMPARE(dialog.font().pixelSize(), 11);
         // Neither button answers Enter or Escape.
-        QVERIFY(!dialog.ui.Button1->autoDefault() && !dialog.ui.Button1->isDefault());
-        QVERIFY(!dialog.ui.Button2->autoDefault() && !dialog.ui.Button2->isDefault());
+        QVERIFY(!Find<QPushButton>(&dialog, "Button1")->autoDefault() &&
+                !Find<QPushButton>(&dialog, "Button1")->isDefault());
+        QVERIFY(!Find<QPushButton>(&dialog, "Button2")->autoDefault() &&
+                !Find<QPushButton>(&dialog, "Button2")->isDefault());
     }
 
     void preselection_data() {
@@ -163,7 +169,7 @@ class TestPortDialog : public QObject {
         TF_UartSet dialog(prompts, m_dir->path(), [&] { return FakePorts(names); });
         dialog.show();
 
-        QComboBox& combo = *dialog.ui.ComboBox1;
+        QComboBox& combo = *Find<QComboBox>(&dialog, "ComboBox1");
         QStringList items;
         for (int i = 0; i < combo.count(); ++i) {
             items << combo.itemText(i);
@@ -204,12 +210,12 @@ class TestPortDialog : public QObject {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.activateWindow();
-        dialog.ui.ComboBox1->setFocus();
-        dialog.ui.ComboBox1->lineEdit()->clear();
+        Find<QComboBox>(&dialog, "ComboBox1")->setFocus();
+        Find<QComboBox>(&dialog, "ComboBox1")->lineEdit()->clear();
         typeInto(dialog, typed);
-        QCOMPARE(dialog.ui.ComboBox1->currentText(), typed);
+        QCOMPARE(Find<QComboBox>(&dialog, "ComboBox1")->currentText(), typed);
 
-        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
 
         if (stored == 0) {
             QCOMPARE(prompts.script.calls.size(), 1);
@@ -233,8 +239,8 @@ class TestPortDialog : public QObject {
         OwnedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "com17"}); });
         dialog.show();
-        dialog.ui.ComboBox1->setCurrentIndex(1);
-        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        Find<QComboBox>(&dialog, "ComboBox1")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(readIni(), QByteArray("[Uart]\r\nPort=17\r\n"));
     }
@@ -250,9 +256,9 @@ class TestPortDialog : public QObject {
         ScriptedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM8"}); });
         dialog.show();
-        dialog.ui.ComboBox1->setCurrentIndex(1);
+        Find<QComboBox>(&dialog, "ComboBox1")->setCurrentIndex(1);
         if (how == "exit") {
-            QTest::mouseClick(dialog.ui.Button2, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
         } else {
             dialog.close();
         }
@@ -267,11 +273,11 @@ class TestPortDialog : public QObject {
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3"}); });
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        dialog.ui.ComboBox1->setFocus();
-        QTest::keyClick(dialog.ui.ComboBox1->lineEdit(), Qt::Key_Return);
-        QTest::keyClick(dialog.ui.ComboBox1->lineEdit(), Qt::Key_Escape);
+        Find<QComboBox>(&dialog, "ComboBox1")->setFocus();
+        QTest::keyClick(Find<QComboBox>(&dialog, "ComboBox1")->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(Find<QComboBox>(&dialog, "ComboBox1")->lineEdit(), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.ui.ComboBox1->count(), 1); // Enter adds no item
+        QCOMPARE(Find<QComboBox>(&dialog, "ComboBox1")->count(), 1); // Enter adds no item
         QCOMPARE(readIni(), QByteArray("<missing>"));
     }
 
@@ -283,8 +289,8 @@ class TestPortDialog : public QObject {
         OwnedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM9"}); });
         dialog.show();
-        dialog.ui.ComboBox1->setCurrentIndex(1);
-        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        Find<QComboBox>(&dialog, "ComboBox1")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
 
         QCOMPARE(prompts.script.calls.size(), 1);
         const auto& call = prompts.script.calls.first();
@@ -329,8 +335,10 @@ class TestPortDialog : public QObject {
                     continue;
                 }
                 found = dialog->isModal();
-                dialog->ui.ComboBox1->setCurrentIndex(1);
-                QTest::mouseClick(save ? dialog->ui.Button1 : dialog->ui.Button2, Qt::LeftButton);
+                Find<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(1);
+                QTest::mouseClick(save ? Find<QPushButton>(dialog, "Button1")
+                                       : Find<QPushButton>(dialog, "Button2"),
+                                  Qt::LeftButton);
                 closedByButton = !dialog->isVisible();
                 dialog->reject(); // never leave the test waiting
             }
@@ -373,9 +381,10 @@ class TestPortDialog : public QObject {
         ScriptedPrompts prompts;
         TF_UartSet dialog(prompts, m_dir->path());
         dialog.show();
-        const QString text = dialog.ui.ComboBox1->currentText();
-        const int index = dialog.ui.ComboBox1->currentIndex();
-        const QString tip = dialog.ui.ComboBox1->itemData(index, Qt::ToolTipRole).toString();
+        const QString text = Find<QComboBox>(&dialog, "ComboBox1")->currentText();
+        const int index = Find<QComboBox>(&dialog, "ComboBox1")->currentIndex();
+        const QString tip =
+            Find<QComboBox>(&dialog, "ComboBox1")->itemData(index, Qt::ToolTipRole).toString();
         ::close(slave);
         ::close(master);
 
@@ -394,14 +403,16 @@ class TestPortDialog : public QObject {
         QVERIFY(sim.open(QIODevice::WriteOnly));
         TF_UartSet dialog(prompts, m_dir->path(), [] { return FakePorts({"COM3", "COM17"}); });
         dialog.show();
-        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM17"));
-        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com17 (Adapter COM17)"));
-        QVERIFY(dialog.ui.DeviceLabel->isVisible());
-        dialog.ui.ComboBox1->setCurrentIndex(0);
-        QCOMPARE(dialog.ui.ComboBox1->currentText(), QStringLiteral("COM3"));
-        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/fake/com3 (Adapter COM3)"));
+        QCOMPARE(Find<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("COM17"));
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(),
+                 QStringLiteral("/dev/fake/com17 (Adapter COM17)"));
+        QVERIFY(Find<QLabel>(&dialog, "DeviceLabel")->isVisible());
+        Find<QComboBox>(&dialog, "ComboBox1")->setCurrentIndex(0);
+        QCOMPARE(Find<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(),
+                 QStringLiteral("/dev/fake/com3 (Adapter COM3)"));
         // The open list shows the device after the name: its items are far wider than the name.
-        QAbstractItemView* view = dialog.ui.ComboBox1->view();
+        QAbstractItemView* view = Find<QComboBox>(&dialog, "ComboBox1")->view();
         QStyleOptionViewItem option;
         option.initFrom(view);
         const QModelIndex first = view->model()->index(0, 0);
@@ -409,12 +420,14 @@ class TestPortDialog : public QObject {
         const int bare = QStyledItemDelegate().sizeHint(option, first).width();
         QVERIFY2(shown > 3 * bare, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(bare)));
         // Typed numbers: what they would open.
-        dialog.ui.ComboBox1->setEditText("COM40");
-        QCOMPARE(dialog.ui.DeviceLabel->text(), m_dir->filePath("sim"));
-        dialog.ui.ComboBox1->setEditText("COM97");
-        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("no device has this number"));
-        dialog.ui.ComboBox1->setEditText("COM60");
-        QCOMPARE(dialog.ui.DeviceLabel->text(), QStringLiteral("/dev/ttyUSB27 (not present)"));
+        Find<QComboBox>(&dialog, "ComboBox1")->setEditText("COM40");
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(), m_dir->filePath("sim"));
+        Find<QComboBox>(&dialog, "ComboBox1")->setEditText("COM97");
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(),
+                 QStringLiteral("no device has this number"));
+        Find<QComboBox>(&dialog, "ComboBox1")->setEditText("COM60");
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(),
+                 QStringLiteral("/dev/ttyUSB27 (not present)"));
     }
 
     // A typed device path: kept under [Ports] with a number of its own, which becomes the
@@ -470,9 +483,9 @@ class TestPortDialog : public QObject {
         OwnedPrompts prompts;
         TF_UartSet dialog(prompts, dir, [] { return FakePorts({"COM3"}); });
         dialog.show();
-        dialog.ui.ComboBox1->setEditText(typed);
-        QCOMPARE(dialog.ui.DeviceLabel->text(), shown);
-        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        Find<QComboBox>(&dialog, "ComboBox1")->setEditText(typed);
+        QCOMPARE(Find<QLabel>(&dialog, "DeviceLabel")->text(), shown);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
 
         if (after.isEmpty()) {
             QCOMPARE(prompts.script.calls.size(), 1);
@@ -518,8 +531,8 @@ class TestPortDialog : public QObject {
             return ports;
         });
         dialog.show();
-        dialog.ui.ComboBox1->setEditText(typed);
-        QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+        Find<QComboBox>(&dialog, "ComboBox1")->setEditText(typed);
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
         QVERIFY(prompts.calls.isEmpty());
         QCOMPARE(readIni(), ini);
     }

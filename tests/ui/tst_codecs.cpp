@@ -1,6 +1,7 @@
 // Image blocks into the window's fields and back.
 #include "platform/widgets/prompts.h"
 #include "settings/fields.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
@@ -14,6 +15,8 @@
 #include <memory>
 
 using namespace settings;
+
+using testsupport::Find;
 
 namespace {
 
@@ -94,16 +97,16 @@ void TestCodecs::showSpeedWheel() {
     QFETCH(bool, noLimit);
     QFETCH(QString, size);
     QFETCH(int, circumference);
-    Set(form->session.image(), speedLimit, std::uint16_t(speed));
-    Set(form->session.image(), wheelSizeCode, std::uint16_t(code));
-    Set(form->session.image(), settings::circumference, std::uint16_t(stored));
-    form->ui.nospeedlimt->setChecked(!noLimit);
-    ShowSpeedWheel(form->ui, form->session.image());
-    QCOMPARE(form->ui.speedlimit->Value(), shownSpeed);
-    QCOMPARE(form->ui.nospeedlimt->isChecked(), noLimit);
-    QCOMPARE(form->ui.rimzise_inch->currentText(), size);
-    QCOMPARE(form->ui.rimzise_mm->Value(), circumference);
-    QVERIFY(!form->Timer2.isActive()); // selecting from here is no close-up
+    Set(form->Protocol().image(), speedLimit, std::uint16_t(speed));
+    Set(form->Protocol().image(), wheelSizeCode, std::uint16_t(code));
+    Set(form->Protocol().image(), settings::circumference, std::uint16_t(stored));
+    Find<QCheckBox>(form, "nospeedlimt")->setChecked(!noLimit);
+    ShowSpeedWheel(*form, form->Protocol().image());
+    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), shownSpeed);
+    QCOMPARE(Find<QCheckBox>(form, "nospeedlimt")->isChecked(), noLimit);
+    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), size);
+    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), circumference);
+    QVERIFY(!form->Timer2().isActive()); // selecting from here is no close-up
 }
 
 void TestCodecs::collectSpeedWheel_data() {
@@ -132,15 +135,15 @@ void TestCodecs::collectSpeedWheel() {
     QFETCH(QString, speedText);
     QFETCH(QString, size);
     QFETCH(QByteArray, bytes);
-    form->ui.nospeedlimt->setChecked(noLimit);
-    form->ui.speedlimit->findChild<QLineEdit*>()->setText(speedText);
-    form->ui.rimzise_inch->setEditText(size);
-    form->ui.rimzise_mm->setValue(2000);
-    CollectSpeedWheel(form->ui, form->session.image());
-    const auto* b = form->session.image().bytes.data() + speedWheelBlock.offset;
+    Find<QCheckBox>(form, "nospeedlimt")->setChecked(noLimit);
+    Find<TSpinEdit>(form, "speedlimit")->findChild<QLineEdit*>()->setText(speedText);
+    Find<TComboBox>(form, "rimzise_inch")->setEditText(size);
+    Find<TSpinEdit>(form, "rimzise_mm")->setValue(2000);
+    CollectSpeedWheel(*form, form->Protocol().image());
+    const auto* b = form->Protocol().image().bytes.data() + speedWheelBlock.offset;
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
-    QCOMPARE(int(Get(form->session.image(), circumference)), 2000);
-    QCOMPARE(int(form->session.image().bytes[speedWheelBlock.lengthAt()]), 6);
+    QCOMPARE(int(Get(form->Protocol().image(), circumference)), 2000);
+    QCOMPARE(int(form->Protocol().image().bytes[speedWheelBlock.lengthAt()]), 6);
 }
 
 void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
@@ -164,59 +167,59 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
     QFETCH(QString, edit);
     QFETCH(int, written);
     QFETCH(int, circumference);
-    Set(form->session.image(), wheelSizeCode, std::uint16_t(code));
-    Set(form->session.image(), settings::circumference, std::uint16_t(stored));
-    ShowSpeedWheel(form->ui, form->session.image());
+    Set(form->Protocol().image(), wheelSizeCode, std::uint16_t(code));
+    Set(form->Protocol().image(), settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(*form, form->Protocol().image());
     if (!edit.isEmpty()) {
-        form->ui.rimzise_inch->setEditText(edit);
+        Find<TComboBox>(form, "rimzise_inch")->setEditText(edit);
     }
-    CollectSpeedWheel(form->ui, form->session.image());
-    QCOMPARE(int(Get(form->session.image(), wheelSizeCode)), written);
-    QCOMPARE(int(Get(form->session.image(), settings::circumference)), circumference);
+    CollectSpeedWheel(*form, form->Protocol().image());
+    QCOMPARE(int(Get(form->Protocol().image(), wheelSizeCode)), written);
+    QCOMPARE(int(Get(form->Protocol().image(), settings::circumference)), circumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
-    form->session.image().bytes.fill(0x5A);
-    form->ui.speedlimit->setValue(30);
-    form->ui.rimzise_inch->setEditText("27,5");
+    form->Protocol().image().bytes.fill(0x5A);
+    Find<TSpinEdit>(form, "speedlimit")->setValue(30);
+    Find<TComboBox>(form, "rimzise_inch")->setEditText("27,5");
     try {
-        CollectSpeedWheel(form->ui, form->session.image());
+        CollectSpeedWheel(*form, form->Protocol().image());
         QFAIL("accepted");
     } catch (const WheelSizeError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'27,5' is not a valid floating point value"));
     }
-    QCOMPARE(int(Get(form->session.image(), speedLimit)), 3000);
+    QCOMPARE(int(Get(form->Protocol().image(), speedLimit)), 3000);
     for (std::size_t at = 265; at <= 269; ++at) {
-        QCOMPARE(int(form->session.image().bytes[at]), 0x5A);
+        QCOMPARE(int(form->Protocol().image().bytes[at]), 0x5A);
     }
 }
 
 void TestCodecs::startupAngle() {
-    ShowStartupAngle(form->ui, form->session.image()); // 0 in the image
-    QCOMPARE(form->ui.startupangle->Value(), 60);
-    form->ui.startupangle->findChild<QLineEdit*>()->setText("200");
-    CollectStartupAngle(form->ui, form->session.image());
-    QCOMPARE(int(Get(form->session.image(), settings::startupAngle)), 180);
-    QCOMPARE(form->ui.startupangle->text(), QStringLiteral("180"));
-    QCOMPARE(int(form->session.image().bytes[startupAngleBlock.lengthAt()]), 2);
+    ShowBlock(*form, form->Protocol().image(), settings::startupAngleBlock); // 0 in the image
+    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 60);
+    Find<TSpinEdit>(form, "startupangle")->findChild<QLineEdit*>()->setText("200");
+    CollectStartupAngle(*form, form->Protocol().image());
+    QCOMPARE(int(Get(form->Protocol().image(), settings::startupAngle)), 180);
+    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->text(), QStringLiteral("180"));
+    QCOMPARE(int(form->Protocol().image().bytes[startupAngleBlock.lengthAt()]), 2);
 }
 
 void TestCodecs::assistFieldsHeldInRange() {
-    Set(form->session.image(), levelAcceleration, 0, 2);
-    Set(form->session.image(), levelAcceleration, 9, 3);
-    Set(form->session.image(), rampCurve1, 600);
-    Set(form->session.image(), rampCurve3, 0);
-    ShowAssistBlock(form->ui, form->session.image());
-    QCOMPARE(form->ui.SpinEdit_6010_3->Value(), 1);
-    QCOMPARE(form->ui.SpinEdit_6010_4->Value(), 8);
-    QCOMPARE(form->ui.SpinEdit_6010_14_15->Value(), 500);
-    CollectAssistBlock(form->ui, form->session.image());
-    QCOMPARE(int(Get(form->session.image(), levelAcceleration, 2)), 1);
-    QCOMPARE(int(Get(form->session.image(), levelAcceleration, 3)), 8);
-    QCOMPARE(int(Get(form->session.image(), rampCurve1)), 500);
-    QCOMPARE(int(Get(form->session.image(), rampCurve3)), 1);
-    QCOMPARE(int(form->session.image().bytes[assistBlock.lengthAt()]), 64);
+    Set(form->Protocol().image(), levelAcceleration, 0, 2);
+    Set(form->Protocol().image(), levelAcceleration, 9, 3);
+    Set(form->Protocol().image(), rampCurve1, 600);
+    Set(form->Protocol().image(), rampCurve3, 0);
+    ShowBlock(*form, form->Protocol().image(), settings::assistBlock);
+    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_3")->Value(), 1);
+    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_4")->Value(), 8);
+    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_14_15")->Value(), 500);
+    CollectAssistBlock(*form, form->Protocol().image());
+    QCOMPARE(int(Get(form->Protocol().image(), levelAcceleration, 2)), 1);
+    QCOMPARE(int(Get(form->Protocol().image(), levelAcceleration, 3)), 8);
+    QCOMPARE(int(Get(form->Protocol().image(), rampCurve1)), 500);
+    QCOMPARE(int(Get(form->Protocol().image(), rampCurve3)), 1);
+    QCOMPARE(int(form->Protocol().image().bytes[assistBlock.lengthAt()]), 64);
 }
 
 void TestCodecs::systemTexts_data() {
@@ -239,23 +242,24 @@ void TestCodecs::systemTexts() {
     QFETCH(int, lowCut);
     QFETCH(QString, motorText);
     QFETCH(QString, ratioText);
-    Set(form->session.image(), motorType, std::uint16_t(motor));
-    Set(form->session.image(), reductionRatio, std::uint16_t(ratio));
-    Set(form->session.image(), lowCutVoltage, std::uint16_t(lowCut));
-    ShowSystemBlock(form->ui, form->session.image());
-    QCOMPARE(form->ui.motor_type_d18->text(), motorText);
-    QCOMPARE(form->ui.motor_rr_d22_d23->text(), ratioText.replace('.', QLocale().decimalPoint()));
-    QCOMPARE(form->ui.info_lowvol->text(), QString::number(lowCut));
+    Set(form->Protocol().image(), motorType, std::uint16_t(motor));
+    Set(form->Protocol().image(), reductionRatio, std::uint16_t(ratio));
+    Set(form->Protocol().image(), lowCutVoltage, std::uint16_t(lowCut));
+    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(form, "motor_type_d18")->text(), motorText);
+    QCOMPARE(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(),
+             ratioText.replace('.', QLocale().decimalPoint()));
+    QCOMPARE(Find<QLineEdit>(form, "info_lowvol")->text(), QString::number(lowCut));
 }
 
 // An unnamed code never leaves the previous controller's name on screen.
 void TestCodecs::unnamedSensorShowsUnknow() {
-    Set(form->session.image(), tempSensor, 1);
-    ShowSystemBlock(form->ui, form->session.image());
-    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("10K 3435"));
-    Set(form->session.image(), tempSensor, 3);
-    ShowSystemBlock(form->ui, form->session.image());
-    QCOMPARE(form->ui.motor_temp_d21->text(), QStringLiteral("Unknow"));
+    Set(form->Protocol().image(), tempSensor, 1);
+    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(form, "motor_temp_d21")->text(), QStringLiteral("10K 3435"));
+    Set(form->Protocol().image(), tempSensor, 3);
+    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(form, "motor_temp_d21")->text(), QStringLiteral("Unknow"));
 }
 
 void TestCodecs::textBlocks_data() {
@@ -273,30 +277,30 @@ void TestCodecs::textBlocks() {
     QFETCH(QByteArray, data);
     QFETCH(int, length);
     QFETCH(QString, shown);
-    form->ui.info_software->setText("before");
-    SettingsImage& image = form->session.image();
+    Find<QLineEdit>(form, "info_software")->setText("before");
+    SettingsImage& image = form->Protocol().image();
     image.bytes.fill('y'); // what follows the block must never show
     SetText(image, softwareVersion, data, length);
-    ShowSoftwareVersion(form->ui, image);
-    QCOMPARE(form->ui.info_software->text(), shown);
+    ShowBlock(*form, image, settings::softwareVersion);
+    QCOMPARE(Find<QLineEdit>(form, "info_software")->text(), shown);
 }
 
 // Show and collect every block of an arbitrary image: nothing outside the collected fields moves.
 void TestCodecs::collectsTouchOnlyTheirFields() {
     const SettingsImage original = Patterned(11);
-    form->session.image() = original;
-    ShowAllBlocks(form->ui, form->session.image());
-    CollectSpeedWheel(form->ui, form->session.image());
-    CollectStartupAngle(form->ui, form->session.image());
-    CollectAssistBlock(form->ui, form->session.image());
-    CollectSystemBlock(form->ui, form->session.image());
+    form->Protocol().image() = original;
+    ShowAllBlocks(*form, form->Protocol().image());
+    CollectSpeedWheel(*form, form->Protocol().image());
+    CollectStartupAngle(*form, form->Protocol().image());
+    CollectAssistBlock(*form, form->Protocol().image());
+    CollectSystemBlock(*form, form->Protocol().image());
     const auto collected = [](std::size_t at) {
         return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
                at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
                (at >= 375 && at <= 392) || at == 399;
     };
     for (std::size_t at = 0; at < kImageSize; ++at) {
-        if (!collected(at) && form->session.image().bytes[at] != original.bytes[at]) {
+        if (!collected(at) && form->Protocol().image().bytes[at] != original.bytes[at]) {
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
         }
     }
@@ -330,17 +334,18 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         if (seed % 4 == 0) {
             Set(original, speedLimit, 0xFFFF);
         }
-        form->session.image() = original;
-        ShowAllBlocks(form->ui, form->session.image());
-        const QString angle = form->ui.startupangle->text();
+        form->Protocol().image() = original;
+        ShowAllBlocks(*form, form->Protocol().image());
+        const QString angle = Find<TSpinEdit>(form, "startupangle")->text();
         QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
         bool ok = false;
-        const double ratio = QLocale(locale).toDouble(form->ui.motor_rr_d22_d23->text(), &ok);
-        QVERIFY2(ok, qPrintable(form->ui.motor_rr_d22_d23->text()));
+        const double ratio =
+            QLocale(locale).toDouble(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(), &ok);
+        QVERIFY2(ok, qPrintable(Find<QLineEdit>(form, "motor_rr_d22_d23")->text()));
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
         // Write All sends what the confirmation lists: this preview.
-        const SettingsImage preview = PreviewWrite(form->ui, form->session.image(), true);
+        const SettingsImage preview = PreviewWrite(*form, form->Protocol().image(), true);
         if (!(preview == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
         }

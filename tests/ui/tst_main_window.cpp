@@ -1,10 +1,12 @@
 #include "platform/widgets/prompts.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/wheel.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
 
 #include "platform/widgets/elided_label.h"
+#include "settings/fields.h"
 #include "settings/settings_image.h"
 #include "ui/file_proposals.h"
 #include "ui/settings_guide.h"
@@ -24,6 +26,8 @@
 #include <QUrl>
 
 #include <memory>
+
+using testsupport::Find;
 
 // Takes the place of the desktop's file manager.
 class UrlCatcher : public QObject {
@@ -126,24 +130,24 @@ class TestMainWindow : public QObject {
         QFETCH(QString, english);
         QFETCH(QString, chinese);
         QCOMPARE(Caption(name), english);
-        ApplyLanguage(form->ui, 1);
+        ApplyLanguage(*form, 1);
         QCOMPARE(Caption(name), chinese);
-        ApplyLanguage(form->ui, 0);
+        ApplyLanguage(*form, 0);
         QCOMPARE(Caption(name), english);
-        ApplyLanguage(form->ui, 2);
+        ApplyLanguage(*form, 2);
         QCOMPARE(Caption(name), chinese);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrona  for eBike V1.6"));
     }
 
     void languageLeavesStateAlone() {
-        form->ui.Btn_Open->setEnabled(false);
-        form->ui.speedlimit->setValue(25);
-        form->ui.Shape1->setBrushColor(Qt::green);
-        ApplyLanguage(form->ui, 1);
-        QVERIFY(!form->ui.Btn_Open->isEnabled());
-        QVERIFY(!form->ui.Btn_Read->isEnabled());
-        QCOMPARE(form->ui.speedlimit->Value(), 25);
-        QCOMPARE(form->ui.Shape1->brushColor(), QColor(Qt::green));
+        Find<QToolButton>(form, "Btn_Open")->setEnabled(false);
+        Find<TSpinEdit>(form, "speedlimit")->setValue(25);
+        Find<TShape>(form, "Shape1")->setBrushColor(Qt::green);
+        ApplyLanguage(*form, 1);
+        QVERIFY(!Find<QToolButton>(form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
+        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), QColor(Qt::green));
     }
 
     void messageTexts_data() {
@@ -222,11 +226,11 @@ class TestMainWindow : public QObject {
     }
 
     void startState() {
-        auto& ui = form->ui;
-        QVERIFY(ui.Btn_Open->isEnabled());
-        QVERIFY(!ui.Btn_Read->isEnabled());
-        QVERIFY(!ui.Btn_Save->isEnabled());
-        for (TShape* s : {ui.Shape1, ui.Shape2, ui.Shape3}) {
+        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+        QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
+        for (TShape* s : {Find<TShape>(form, "Shape1"), Find<TShape>(form, "Shape2"),
+                          Find<TShape>(form, "Shape3")}) {
             QCOMPARE(s->brushColor(), QColor(192, 192, 192));
             QCOMPARE(s->size(), QSize(25, 25));
         }
@@ -234,38 +238,45 @@ class TestMainWindow : public QObject {
             QVERIFY2(e->isReadOnly() && e->text().isEmpty(), qPrintable(e->objectName()));
         }
         QCOMPARE(form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)")).size(), 14);
-        QCOMPARE(ui.info_vol->palette().color(QPalette::Base), QColor(240, 240, 240));
-        QCOMPARE(ui.SpinEdit_6010_18_19->palette().color(QPalette::Base), QColor(240, 240, 240));
-        QVERIFY(!ui.nospeedlimt->isChecked());
+        QCOMPARE(Find<QLineEdit>(form, "info_vol")->palette().color(QPalette::Base),
+                 QColor(240, 240, 240));
+        QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_18_19")->palette().color(QPalette::Base),
+                 QColor(240, 240, 240));
+        QVERIFY(!Find<QCheckBox>(form, "nospeedlimt")->isChecked());
 
-        QCOMPARE(ui.rimzise_inch->count(), 26);
-        QCOMPARE(ui.rimzise_inch->currentIndex(), 15);
-        QCOMPARE(ui.rimzise_inch->currentText(), QStringLiteral("26"));
-        QCOMPARE(ui.rimzise_inch->itemText(17), QStringLiteral("27.5"));
-        QCOMPARE(ui.rimzise_inch->itemText(25), QStringLiteral("700"));
-        QVERIFY(ui.rimzise_inch->isEditable());
+        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->count(), 26);
+        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentIndex(), 15);
+        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("26"));
+        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->itemText(17), QStringLiteral("27.5"));
+        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->itemText(25), QStringLiteral("700"));
+        QVERIFY(Find<TComboBox>(form, "rimzise_inch")->isEditable());
 
-        QVERIFY(form->Timer1.isActive());
-        QCOMPARE(form->Timer1.interval(), 250);
-        QVERIFY(!form->Timer2.isActive());
-        QCOMPARE(form->Timer2.interval(), 50);
-        QCOMPARE(form->findChild<QTimer*>(QStringLiteral("Timer2")), &form->Timer2);
+        QVERIFY(form->Timer1().isActive());
+        QCOMPARE(form->Timer1().interval(), 250);
+        QVERIFY(!form->Timer2().isActive());
+        QCOMPARE(form->Timer2().interval(), 50);
+        QCOMPARE(form->findChild<QTimer*>(QStringLiteral("Timer2")), &form->Timer2());
 
         QCOMPARE(form->size(),
                  QSize(922, 800).boundedTo(form->screen()->availableGeometry().size()));
-        QCOMPARE(ui.GroupBox5->width(), 401);
-        QCOMPARE(ui.GroupBox8->width(), 481);
+        QCOMPARE(Find<QGroupBox>(form, "GroupBox5")->width(), 401);
+        QCOMPARE(Find<QGroupBox>(form, "GroupBox8")->width(), 481);
 
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(!ui.GroupBox7->isVisible());
-        QVERIFY(ui.GroupBox8->isVisible());
+        QVERIFY(!Find<QGroupBox>(form, "GroupBox7")->isVisible());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox8")->isVisible());
         // The two columns stand side by side without overlapping.
-        QVERIFY(ui.GroupBox5->geometry().right() < ui.GroupBox6->geometry().left());
-        QVERIFY(ui.GroupBox5->geometry().bottom() < ui.GroupBox9->geometry().top());
-        QVERIFY(ui.GroupBox9->geometry().bottom() < ui.GroupBox1->geometry().top());
-        QVERIFY(ui.GroupBox6->geometry().bottom() < ui.GroupBox8->geometry().top());
-        QVERIFY(ui.GroupBox1->geometry().bottom() < ui.centralWidget->height());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox5")->geometry().right() <
+                Find<QGroupBox>(form, "GroupBox6")->geometry().left());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox5")->geometry().bottom() <
+                Find<QGroupBox>(form, "GroupBox9")->geometry().top());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox9")->geometry().bottom() <
+                Find<QGroupBox>(form, "GroupBox1")->geometry().top());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox6")->geometry().bottom() <
+                Find<QGroupBox>(form, "GroupBox8")->geometry().top());
+        QVERIFY(Find<QGroupBox>(form, "GroupBox1")->geometry().bottom() <
+                Find<QWidget>(form, "centralWidget")->height());
     }
 
     // Rows 3, 4 and 5 of the acceleration column hold bytes 4, 5 and 3.
@@ -287,7 +298,7 @@ class TestMainWindow : public QObject {
         QFETCH(QString, speed);
         QFETCH(QString, current);
         QFETCH(QString, acceleration);
-        QGridLayout* grid = form->ui.layoutAdvanceSettings;
+        QGridLayout* grid = Find<QGridLayout>(form, "layoutAdvanceSettings");
         const auto at = [&](int col) {
             QLayoutItem* item = grid->itemAtPosition(row, col);
             return item && item->widget() ? item->widget() : nullptr;
@@ -301,24 +312,55 @@ class TestMainWindow : public QObject {
         QCOMPARE(at(3)->accessibleName(), QStringLiteral("Acceleration(1-8) %1").arg(row));
     }
 
+    // Each field row finds exactly one widget of the kind that shows it, and its label, in
+    // English, reads the row's caption.
+    void fieldRowsFindTheirWidgets() {
+        ApplyLanguage(*form, 0);
+        const auto one = [&](std::string_view name, const QMetaObject& type) {
+            const QString id = QString::fromLatin1(name.data(), qsizetype(name.size()));
+            const QList<QWidget*> found = form->findChildren<QWidget*>(id);
+            QVERIFY2(found.size() == 1, qPrintable(id));
+            QVERIFY2(type.cast(found.front()) != nullptr,
+                     qPrintable(id + QStringLiteral(" is no ") + type.className()));
+        };
+        const auto caption = [&](std::string_view label, std::string_view text) {
+            const QString id = QString::fromLatin1(label.data(), qsizetype(label.size()));
+            QCOMPARE(Find<QLabel>(form, qPrintable(id))->text(),
+                     QString::fromUtf8(text.data(), qsizetype(text.size())));
+        };
+        for (const settings::TextField& text : settings::TextFields) {
+            one(text.widget, QLineEdit::staticMetaObject);
+            caption(text.label, text.caption);
+        }
+        for (const settings::Field& field : settings::NumericFields) {
+            const QMetaObject& type =
+                field.format == settings::Format::WheelSize ? TComboBox::staticMetaObject
+                : settings::SentFromWindow(field)           ? TSpinEdit::staticMetaObject
+                                                            : QLineEdit::staticMetaObject;
+            for (std::size_t i = 0; i < field.count; ++i) {
+                one(field.widgets[i], type);
+            }
+            caption(field.label, field.caption);
+        }
+    }
+
     void labelsAreBuddies() {
-        auto& ui = form->ui;
-        QCOMPARE(ui.Label96->buddy(), ui.info_hardware);
-        QCOMPARE(ui.Label99->buddy(), ui.info_sn);
-        QCOMPARE(ui.Label1->buddy(), ui.motor_speed_sensor_d20);
-        QCOMPARE(ui.Label101->buddy(), ui.rimzise_inch);
-        QCOMPARE(ui.Label103->buddy(), ui.rimzise_mm);
-        QCOMPARE(ui.Label120->buddy(), ui.startupangle);
-        QCOMPARE(ui.Label16->buddy(), ui.Shape3);
+        QCOMPARE(Find<QLabel>(form, "Label96")->buddy(), Find<QLineEdit>(form, "info_hardware"));
+        QCOMPARE(Find<QLabel>(form, "Label99")->buddy(), Find<QLineEdit>(form, "info_sn"));
+        QCOMPARE(Find<QLabel>(form, "Label1")->buddy(),
+                 Find<QLineEdit>(form, "motor_speed_sensor_d20"));
+        QCOMPARE(Find<QLabel>(form, "Label101")->buddy(), Find<TComboBox>(form, "rimzise_inch"));
+        QCOMPARE(Find<QLabel>(form, "Label103")->buddy(), Find<TSpinEdit>(form, "rimzise_mm"));
+        QCOMPARE(Find<QLabel>(form, "Label120")->buddy(), Find<TSpinEdit>(form, "startupangle"));
+        QCOMPARE(Find<QLabel>(form, "Label16")->buddy(), Find<TShape>(form, "Shape3"));
     }
 
     void levelChangeTouchesNothingElse() {
-        auto& ui = form->ui;
-        ui.SpinEdit_6010_4->setValue(7);
-        ui.SpinESpinEdit_6011_49->setValue(55);
-        QCOMPARE(ui.SpinEdit_6010_3->Value(), 1);
-        QCOMPARE(ui.SpinESpinEdit_6011_50->Value(), 1);
-        QCOMPARE(ui.rimzise_mm->Value(), 1881);
+        Find<TSpinEdit>(form, "SpinEdit_6010_4")->setValue(7);
+        Find<TSpinEdit>(form, "SpinESpinEdit_6011_49")->setValue(55);
+        QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_3")->Value(), 1);
+        QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_50")->Value(), 1);
+        QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 1881);
         QVERIFY(prompts.calls.isEmpty());
     }
 
@@ -355,18 +397,19 @@ class TestMainWindow : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(form->size(), size); // no layout holds the window larger
         QCOMPARE(form->minimumSize(), QSize(480, 320));
-        auto& ui = form->ui;
-        const QList<QWidget*> groups{ui.GroupBox5, ui.GroupBox9, ui.GroupBox1, ui.GroupBox6,
-                                     ui.GroupBox8};
+        const QList<QWidget*> groups{
+            Find<QGroupBox>(form, "GroupBox5"), Find<QGroupBox>(form, "GroupBox9"),
+            Find<QGroupBox>(form, "GroupBox1"), Find<QGroupBox>(form, "GroupBox6"),
+            Find<QGroupBox>(form, "GroupBox8")};
         for (qsizetype i = 0; i < groups.size(); ++i) {
             for (qsizetype j = i + 1; j < groups.size(); ++j) {
                 QVERIFY2(!groups[i]->geometry().intersects(groups[j]->geometry()),
                          qPrintable(groups[i]->objectName() + " " + groups[j]->objectName()));
             }
         }
-        QWidget* viewport = ui.ScrollBox1->viewport();
+        QWidget* viewport = Find<QScrollArea>(form, "ScrollBox1")->viewport();
         for (QWidget* group : groups) {
-            ui.ScrollBox1->ensureWidgetVisible(group, 0, 0);
+            Find<QScrollArea>(form, "ScrollBox1")->ensureWidgetVisible(group, 0, 0);
             QCoreApplication::processEvents();
             const QRect shown(group->mapTo(viewport, QPoint()), group->size());
             const QRect wanted = shown.intersected(viewport->rect());
@@ -401,7 +444,6 @@ class TestMainWindow : public QObject {
         QFETCH(bool, touchpad);
         QFETCH(bool, focused);
         QFETCH(int, stepped);
-        auto& ui = form->ui;
         form->show();
         form->resize(1280, 720);
         form->activateWindow();
@@ -410,16 +452,17 @@ class TestMainWindow : public QObject {
         QVERIFY(field != nullptr);
         auto* spin = qobject_cast<TSpinEdit*>(field);
         const auto value = [&] {
-            return spin != nullptr ? spin->Value() : ui.rimzise_inch->currentIndex();
+            return spin != nullptr ? spin->Value()
+                                   : Find<TComboBox>(form, "rimzise_inch")->currentIndex();
         };
         if (spin != nullptr) {
             spin->setValue(62);
         }
         const int before = value();
-        (focused ? field : ui.startupangle)->setFocus(Qt::TabFocusReason);
-        ui.ScrollBox1->ensureWidgetVisible(field);
+        (focused ? field : Find<TSpinEdit>(form, "startupangle"))->setFocus(Qt::TabFocusReason);
+        Find<QScrollArea>(form, "ScrollBox1")->ensureWidgetVisible(field);
         QCoreApplication::processEvents();
-        QScrollBar* bar = ui.ScrollBox1->verticalScrollBar();
+        QScrollBar* bar = Find<QScrollArea>(form, "ScrollBox1")->verticalScrollBar();
         const int scrolled = bar->value();
         QVERIFY(scrolled < bar->maximum()); // there is room to scroll down
 
@@ -456,13 +499,14 @@ class TestMainWindow : public QObject {
     // The tool bar's commands: reachable with Tab, and from the menu, whose items follow the
     // buttons' state; F5 runs Read All.
     void commandsWithoutMouse() {
-        auto& ui = form->ui;
-        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+        for (QToolButton* b :
+             {Find<QToolButton>(form, "Btn_Open"), Find<QToolButton>(form, "Btn_Read"),
+              Find<QToolButton>(form, "Btn_Save")}) {
             QVERIFY(b->focusPolicy() & Qt::TabFocus);
         }
-        QVERIFY(!ui.ReadAll1->isEnabled());
-        ui.Btn_Read->setEnabled(true);
-        QVERIFY(ui.ReadAll1->isEnabled());
+        QVERIFY(!Find<QAction>(form, "ReadAll1")->isEnabled());
+        Find<QToolButton>(form, "Btn_Read")->setEnabled(true);
+        QVERIFY(Find<QAction>(form, "ReadAll1")->isEnabled());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
@@ -507,22 +551,22 @@ class TestMainWindow : public QObject {
     void longStatusElides() {
         const QString copy = dir.filePath("a/folder/deep/down/where/the/copies/live/Temp/"
                                           "Temp20261215 073012.can");
-        form->messageStatus->setText("Automatic copy: " + copy);
-        form->changesStatus->setText(QStringLiteral("27 fields changed"));
+        form->Status().message->setText("Automatic copy: " + copy);
+        form->Status().changes->setText(QStringLiteral("27 fields changed"));
         form->resize(922, 600);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        auto* message = qobject_cast<ElidedLabel*>(form->messageStatus);
+        auto* message = qobject_cast<ElidedLabel*>(form->Status().message);
         QVERIFY(message != nullptr);
         QCOMPARE(message->text(), "Automatic copy: " + copy);
-        QVERIFY(message->geometry().right() < form->changesStatus->geometry().left());
-        QVERIFY(form->changesStatus->width() >= form->changesStatus->sizeHint().width());
+        QVERIFY(message->geometry().right() < form->Status().changes->geometry().left());
+        QVERIFY(form->Status().changes->width() >= form->Status().changes->sizeHint().width());
         const QString shown = message->shownText();
         QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("073012.can"), qPrintable(shown));
     }
 
     void helpMenu() {
-        form->ui.About1->trigger();
+        Find<QAction>(form, "About1")->trigger();
         QCOMPARE(prompts.calls.size(), 1);
         const QString about = prompts.calls.first().text;
         for (const QString& part :
@@ -532,7 +576,7 @@ class TestMainWindow : public QObject {
             QVERIFY2(about.contains(part), qPrintable(part));
         }
 
-        form->ui.SettingsGuide1->trigger();
+        Find<QAction>(form, "SettingsGuide1")->trigger();
         auto* guide = form->findChild<QTextBrowser*>();
         QVERIFY(guide != nullptr);
         for (const GuideEntry& entry : SettingsGuide()) {
@@ -543,7 +587,7 @@ class TestMainWindow : public QObject {
 
         UrlCatcher opened;
         QDesktopServices::setUrlHandler("file", &opened, "open");
-        form->ui.OpenBackupFolder1->trigger();
+        Find<QAction>(form, "OpenBackupFolder1")->trigger();
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(opened.url, QUrl::fromLocalFile(dir.filePath("Temp")));
         QVERIFY(QFileInfo(dir.filePath("Temp")).isDir());

@@ -5,6 +5,7 @@
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/backups_dialog.h"
 #include "ui/differences_dialog.h"
@@ -29,6 +30,8 @@
 
 using Kind = ScriptedPrompts::Kind;
 
+using testsupport::Find;
+
 namespace {
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
@@ -47,13 +50,13 @@ class TestSupervision : public QObject {
         state = std::make_unique<AppState>();
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1.stop(); // ticks come from the test
+        form->Timer1().stop(); // ticks come from the test
     }
     void link(int linked, int online, int busy0 = 0, int busy1 = 0) {
-        form->session.status().debuggerLinked = std::uint8_t(linked);
-        form->session.status().controllerOnline = std::uint8_t(online);
-        form->session.status().busyFlag0 = std::uint8_t(busy0);
-        form->session.status().busyFlag1 = std::uint8_t(busy1);
+        form->Protocol().status().debuggerLinked = std::uint8_t(linked);
+        form->Protocol().status().controllerOnline = std::uint8_t(online);
+        form->Protocol().status().busyFlag0 = std::uint8_t(busy0);
+        form->Protocol().status().busyFlag1 = std::uint8_t(busy1);
     }
     QStringList backups() const {
         return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
@@ -84,11 +87,11 @@ class TestSupervision : public QObject {
         QFETCH(int, counterAfter);
         QFETCH(bool, saved);
         link(1, 1);
-        form->session.setReadCounter(counter);
+        form->Protocol().setReadCounter(counter);
         state->settingsRead = alreadyRead;
-        form->session.image().bytes.fill(0x4C);
+        form->Protocol().image().bytes.fill(0x4C);
         form->Timer1Timer();
-        QCOMPARE(form->session.readCounter(), counterAfter);
+        QCOMPARE(form->Protocol().readCounter(), counterAfter);
         QCOMPARE(backups().size(), saved ? 1 : 0);
         QCOMPARE(prompts->calls.size(), saved ? 1 : 0);
         QCOMPARE(state->settingsRead, saved || alreadyRead);
@@ -121,27 +124,27 @@ class TestSupervision : public QObject {
         this->link(status[0], status[1], status[2], status[3]);
         state->settingsRead = true;
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape1->brushColor(), link);
-        QCOMPARE(form->ui.Shape2->brushColor(), controller);
-        QCOMPARE(form->ui.Btn_Read->isEnabled(), enabled);
-        QCOMPARE(form->ui.Btn_Save->isEnabled(), enabled);
-        QVERIFY(form->ui.Btn_Open->isEnabled()); // never the tick's business
+        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), link);
+        QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), controller);
+        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->isEnabled(), enabled);
+        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->isEnabled(), enabled);
+        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled()); // never the tick's business
         QCOMPARE(state->settingsRead, stillRead);
     }
 
     void activityBlinks() {
         link(1, 1, 1, 0);
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape3->brushColor(), kLime);
-        const bool hidden = form->ui.Shape3->isHidden();
+        QCOMPARE(Find<TShape>(form, "Shape3")->brushColor(), kLime);
+        const bool hidden = Find<TShape>(form, "Shape3")->isHidden();
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape3->isHidden(), !hidden);
+        QCOMPARE(Find<TShape>(form, "Shape3")->isHidden(), !hidden);
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape3->isHidden(), hidden);
+        QCOMPARE(Find<TShape>(form, "Shape3")->isHidden(), hidden);
         link(1, 1, 0, 0);
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape3->brushColor(), kSilver);
-        QVERIFY(!form->ui.Shape3->isHidden());
+        QCOMPARE(Find<TShape>(form, "Shape3")->brushColor(), kSilver);
+        QVERIFY(!Find<TShape>(form, "Shape3")->isHidden());
     }
 
     // The automatic copy cannot be written: the error box, no notice, nothing marked as read.
@@ -150,17 +153,17 @@ class TestSupervision : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         link(1, 1);
-        form->session.setReadCounter(9);
-        form->Timer1.start(10);
+        form->Protocol().setReadCounter(9);
+        form->Timer1().start(10);
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
-        form->Timer1.stop();
+        form->Timer1().stop();
         QCOMPARE(prompts->calls.first().kind, Kind::Error);
         // The path that failed is named.
         const QString text = prompts->calls.first().text;
         QVERIFY2(text.startsWith("Invalid filename: " + dir->filePath("Temp/Temp")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(".can."), qPrintable(text));
-        QCOMPARE(form->session.readCounter(), 0);
+        QCOMPARE(form->Protocol().readCounter(), 0);
         QVERIFY(!state->settingsRead);
         QCOMPARE(prompts->calls.size(), 1); // not retried for that read
     }
@@ -180,8 +183,8 @@ class TestSupervision : public QObject {
             QVERIFY(QFile::link(victim, dir->filePath(name)));
         }
         link(1, 1);
-        form->session.setReadCounter(9);
-        form->session.image().bytes.fill(0x4C);
+        form->Protocol().setReadCounter(9);
+        form->Protocol().image().bytes.fill(0x4C);
         form->Timer1Timer();
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().kind, Kind::Information);
@@ -267,13 +270,13 @@ class TestSupervision : public QObject {
             QEventLoop loop;
             QTimer::singleShot(400, &loop, &QEventLoop::quit);
             loop.exec();
-            duringNotice = form->ui.Shape1->brushColor();
+            duringNotice = Find<TShape>(form, "Shape1")->brushColor();
         };
         link(1, 1);
         form->Timer1Timer();
-        QCOMPARE(form->ui.Shape1->brushColor(), kLime);
-        form->session.setReadCounter(9);
-        form->Timer1.start(20);
+        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), kLime);
+        form->Protocol().setReadCounter(9);
+        form->Timer1().start(20);
         QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
         QCOMPARE(duringNotice, kSilver);
     }
@@ -281,24 +284,24 @@ class TestSupervision : public QObject {
     // The status bar tells the port, the progress of a read, where its copy went and what a
     // Write All sent, in labels that screen readers read.
     void statusBar() {
-        QVERIFY(form->portStatus->text().startsWith("COM1 (/dev/ttyS0): closed"));
-        QCOMPARE(form->portStatus->accessibleName(), QStringLiteral("Port"));
+        QVERIFY(form->Status().port->text().startsWith("COM1 (/dev/ttyS0): closed"));
+        QCOMPARE(form->Status().port->accessibleName(), QStringLiteral("Port"));
         link(1, 1);
         form->Btn_ReadClick();
-        QVERIFY(!form->readProgress->isHidden());
-        form->session.setReadCounter(4);
+        QVERIFY(!form->Status().progress->isHidden());
+        form->Protocol().setReadCounter(4);
         form->Timer1Timer();
-        QCOMPARE(form->readProgress->text(), QStringLiteral("4 of 9"));
-        form->session.setReadCounter(9);
+        QCOMPARE(form->Status().progress->text(), QStringLiteral("4 of 9"));
+        form->Protocol().setReadCounter(9);
         form->Timer1Timer();
-        QVERIFY(form->readProgress->isHidden());
-        QCOMPARE(form->messageStatus->text(),
+        QVERIFY(form->Status().progress->isHidden());
+        QCOMPARE(form->Status().message->text(),
                  "Automatic copy: " + dir->filePath("Temp/" + backups().first()));
 
         form->Btn_ReadClick(); // read again: no copy, and the bar says so
-        form->session.setReadCounter(9);
+        form->Protocol().setReadCounter(9);
         form->Timer1Timer();
-        QVERIFY(form->messageStatus->text().contains("no automatic copy"));
+        QVERIFY(form->Status().message->text().contains("no automatic copy"));
 
         // The port is closed: the bar says that nothing went out, not that the write was done.
         state->blockFilled.fill(true);
@@ -308,18 +311,18 @@ class TestSupervision : public QObject {
             QRegularExpression("^Write All stopped at \\d\\d:\\d\\d:\\d\\d: the port did not take "
                                "speedWheelBlock \\(0x3203\\); nothing was sent; the commit "
                                "was not sent\\.")
-                .match(form->messageStatus->text())
+                .match(form->Status().message->text())
                 .hasMatch(),
-            qPrintable(form->messageStatus->text()));
+            qPrintable(form->Status().message->text()));
         QCOMPARE(prompts->calls.last().kind, Kind::Warning);
     }
 
     // A field edited since the last load carries a mark and is counted; taking the edit back,
     // or writing, clears it. Before anything is read or loaded nothing is marked.
     void changedFieldsAreMarked() {
-        const QColor base = form->ui.speedlimit->palette().color(QPalette::Base);
-        form->ui.speedlimit->setValue(42);
-        QCOMPARE(form->changesStatus->text(), QString());
+        const QColor base = Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base);
+        Find<TSpinEdit>(form, "speedlimit")->setValue(42);
+        QCOMPARE(form->Status().changes->text(), QString());
 
         const QString file = dir->filePath("bike.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
@@ -327,33 +330,34 @@ class TestSupervision : public QObject {
         settings::SaveSettingsFile(file.toStdString(), image);
         prompts->fileNames = {file};
         form->ReadFille1Click();
-        QCOMPARE(form->changesStatus->text(), QString());
-        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+        QCOMPARE(form->Status().changes->text(), QString());
+        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base), base);
 
-        form->ui.speedlimit->setValue(30);
-        form->ui.SpinESpinEdit_6011_51->setValue(50);
-        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
-        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
-        QVERIFY(!form->ui.speedlimit->accessibleDescription().isEmpty());
-        QVERIFY(form->ui.SpinESpinEdit_6011_52->accessibleDescription().isEmpty());
+        Find<TSpinEdit>(form, "speedlimit")->setValue(30);
+        Find<TSpinEdit>(form, "SpinESpinEdit_6011_51")->setValue(50);
+        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base) != base);
+        QVERIFY(!Find<TSpinEdit>(form, "speedlimit")->accessibleDescription().isEmpty());
+        QVERIFY(Find<TSpinEdit>(form, "SpinESpinEdit_6011_52")->accessibleDescription().isEmpty());
 
-        form->ui.speedlimit->setValue(20); // lowered is a change as well
-        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
-        QVERIFY(form->ui.speedlimit->palette().color(QPalette::Base) != base);
+        Find<TSpinEdit>(form, "speedlimit")->setValue(20); // lowered is a change as well
+        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base) != base);
 
-        form->ui.speedlimit->setValue(25);
-        QCOMPARE(form->changesStatus->text(), QStringLiteral("1 field changed"));
-        QCOMPARE(form->ui.speedlimit->palette().color(QPalette::Base), base);
+        Find<TSpinEdit>(form, "speedlimit")->setValue(25);
+        QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
+        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base), base);
 
-        form->ui.rimzise_inch->setEditText("27,5"); // no number: counted as a change
-        QCOMPARE(form->changesStatus->text(), QStringLiteral("2 fields changed"));
-        form->ui.rimzise_inch->setEditText("26");
+        Find<TComboBox>(form, "rimzise_inch")
+            ->setEditText("27,5"); // no number: counted as a change
+        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
+        Find<TComboBox>(form, "rimzise_inch")->setEditText("26");
 
         state->settingsRead = true;
         prompts->confirmAnswers = {true};
         // The port is closed: nothing leaves, so the marks stay, the level passes' raises too.
         form->Btn_Save1Click();
-        QCOMPARE(form->changesStatus->text(), QStringLiteral("3 fields changed"));
+        QCOMPARE(form->Status().changes->text(), QStringLiteral("3 fields changed"));
     }
 
     // Write All's confirmation keeps its question; with no controller read on this link it
@@ -368,8 +372,9 @@ class TestSupervision : public QObject {
         settings::SaveSettingsFile(file.toStdString(), image);
         prompts->fileNames = {file};
         form->ReadFille1Click();
-        form->ui.speedlimit->setValue(30);
-        form->ui.SpinESpinEdit_6011_57->setValue(5); // level 9 below level 8: raised to 80
+        Find<TSpinEdit>(form, "speedlimit")->setValue(30);
+        Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")
+            ->setValue(5); // level 9 below level 8: raised to 80
         state->settingsRead = true;
         form->Btn_Save1Click(); // answered No
         QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
@@ -391,13 +396,13 @@ class TestSupervision : public QObject {
         settings::SaveSettingsFile(dir->filePath("mine.can").toStdString(), image);
         prompts->fileNames = {dir->filePath("mine.can")};
         form->ReadFille1Click();
-        form->ui.startupangle->setValue(90); // an edit not written yet counts
+        Find<TSpinEdit>(form, "startupangle")->setValue(90); // an edit not written yet counts
         settings::Set(image, settings::circumference, 2000);
         std::copy_n("EB-9", 4, image.bytes.begin() + settings::modelName.offset);
         image.bytes[settings::modelName.lengthAt()] = 4;
         settings::SaveSettingsFile(file.toStdString(), image);
         prompts->fileNames = {file};
-        form->ui.CompareWithFile1->trigger();
+        Find<QAction>(form, "CompareWithFile1")->trigger();
         auto* shown = form->findChild<DifferencesDialog*>();
         QVERIFY(shown != nullptr);
         QStringList rows;
@@ -407,7 +412,7 @@ class TestSupervision : public QObject {
         }
         QCOMPARE(rows, (QStringList{"modelName=|EB-9",
                                     "circumference=" +
-                                        QString::number(settings::Get(form->session.image(),
+                                        QString::number(settings::Get(form->Protocol().image(),
                                                                       settings::circumference)) +
                                         " mm|2000 mm",
                                     "startupAngle=90 degrees|60 degrees"}));
@@ -452,8 +457,8 @@ class TestSupervision : public QObject {
                  QFile::encodeName(dir->filePath("Temp/Temp20261214 090000.can")).toStdString());
 
         form->OpenSettingsFile(dialog.chosenPath());
-        QCOMPARE(form->ui.info_sn->text(), QStringLiteral("SN02"));
-        QCOMPARE(form->ui.startupangle->Value(), 120);
+        QCOMPARE(Find<QLineEdit>(form, "info_sn")->text(), QStringLiteral("SN02"));
+        QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 120);
         QVERIFY(!state->settingsRead);
     }
 
@@ -477,7 +482,7 @@ class TestSupervision : public QObject {
         dialog.view->selectRow(0);
         QCOMPARE(dialog.chosenPath(), file);
         form->OpenSettingsFile(dialog.chosenPath());
-        QCOMPARE(form->ui.startupangle->Value(), 130);
+        QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 130);
         std::remove(file.c_str()); // the temporary folder cannot name it
     }
 
@@ -486,16 +491,16 @@ class TestSupervision : public QObject {
         state->languageFlag = 1;
         link(1, 1, 1, 0);
         state->settingsRead = true;
-        form->ui.Btn_Open->setEnabled(false);
+        Find<QToolButton>(form, "Btn_Open")->setEnabled(false);
         form->AVS1RequestHangup();
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().text, QStringLiteral("Debugger was removed"));
         QCOMPARE(prompts->calls.first().title, QStringLiteral("Warring"));
-        QVERIFY(form->ui.Btn_Open->isEnabled());
-        QVERIFY(!form->ui.Btn_Read->isEnabled());
-        QCOMPARE(form->session.status().debuggerLinked, 0);
-        QCOMPARE(form->session.status().controllerOnline, 0);
-        QCOMPARE(form->session.status().busyFlag0, 1);
+        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+        QCOMPARE(form->Protocol().status().debuggerLinked, 0);
+        QCOMPARE(form->Protocol().status().controllerOnline, 0);
+        QCOMPARE(form->Protocol().status().busyFlag0, 1);
         QVERIFY(!state->settingsRead);
     }
 
@@ -513,13 +518,13 @@ class TestSupervision : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, title);
         state->languageFlag = flag;
-        form->ui.SpinESpinEdit_6011_57->setValue(5);
-        form->ui.SpinESpinEdit_6011_56->setValue(50);
+        Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5);
+        Find<TSpinEdit>(form, "SpinESpinEdit_6011_56")->setValue(50);
         form->Btn_Save1Click();
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().text, text);
         QCOMPARE(prompts->calls.first().title, title);
-        QCOMPARE(form->ui.SpinESpinEdit_6011_57->Value(), 5);
+        QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(), 5);
     }
 
     // The passes run on the fields, each column by level.
@@ -570,8 +575,8 @@ class TestSupervision : public QObject {
         }
         makeWindow();
         QCOMPARE(state->languageFlag, flag);
-        QCOMPARE(form->ui.Btn_Read->text(), readCaption);
-        QCOMPARE(form->ui.Label99->text(), QStringLiteral("S/N"));
+        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->text(), readCaption);
+        QCOMPARE(Find<QLabel>(form, "Label99")->text(), QStringLiteral("S/N"));
     }
 
     void switchingStoresTheChoice() {
@@ -580,22 +585,24 @@ class TestSupervision : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const auto toolBar = [this] {
             QList<QRect> places;
-            for (const QWidget* b : {form->ui.Btn_Open, form->ui.Btn_Read, form->ui.Btn_Save}) {
+            for (const QWidget* b :
+                 {Find<QToolButton>(form, "Btn_Open"), Find<QToolButton>(form, "Btn_Read"),
+                  Find<QToolButton>(form, "Btn_Save")}) {
                 places << b->geometry();
             }
             return places;
         };
         const QList<QRect> english = toolBar();
-        form->ui.EnglishChinese1->trigger();
+        Find<QAction>(form, "EnglishChinese1")->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(toolBar(), english); // the tool bar keeps its layout
         QCOMPARE(state->languageFlag, 1);
-        QCOMPARE(form->ui.Btn_Save->text(), QString::fromUtf8("写"));
+        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->text(), QString::fromUtf8("写"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("1"));
-        form->ui.EnglishChinese1->trigger();
+        Find<QAction>(form, "EnglishChinese1")->trigger();
         QCOMPARE(state->languageFlag, 0);
-        QCOMPARE(form->ui.Btn_Save->text(), QStringLiteral("Write All"));
+        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->text(), QStringLiteral("Write All"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("0"));
         QVERIFY(prompts->calls.isEmpty());
@@ -607,9 +614,9 @@ class TestSupervision : public QObject {
         ini.write("[language]\nstyle=5\n");
         ini.close();
         makeWindow();
-        form->ui.EnglishChinese1->trigger();
+        Find<QAction>(form, "EnglishChinese1")->trigger();
         QCOMPARE(state->languageFlag, 0);
-        QCOMPARE(form->ui.Btn_Open->text(), QStringLiteral("Open Port"));
+        QCOMPARE(Find<QToolButton>(form, "Btn_Open")->text(), QStringLiteral("Open Port"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("0"));
     }
@@ -622,9 +629,9 @@ class TestSupervision : public QObject {
         ini.close();
         QVERIFY(QFile::setPermissions(languageFile(),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        form->ui.EnglishChinese1->trigger();
+        Find<QAction>(form, "EnglishChinese1")->trigger();
         QCOMPARE(state->languageFlag, 1);
-        QCOMPARE(form->ui.Btn_Read->text(), QString::fromUtf8("读"));
+        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->text(), QString::fromUtf8("读"));
         QCOMPARE(prompts->calls.size(), 1);
         QCOMPARE(prompts->calls.first().kind, Kind::Error);
         QCOMPARE(

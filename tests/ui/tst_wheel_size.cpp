@@ -1,4 +1,5 @@
 #include "platform/widgets/prompts.h"
+#include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/wheel.h"
 #include "ui/main_window.h"
@@ -10,6 +11,8 @@
 
 #include <memory>
 
+using testsupport::Find;
+
 // The wheel-size list and the circumference limits it gives.
 class TestWheelSize : public QObject {
     Q_OBJECT
@@ -19,8 +22,8 @@ class TestWheelSize : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
 
-    TSpinEdit& mm() { return *form->ui.rimzise_mm; }
-    QComboBox& inch() { return *form->ui.rimzise_inch; }
+    TSpinEdit& mm() { return *Find<TSpinEdit>(form, "rimzise_mm"); }
+    QComboBox& inch() { return *Find<TComboBox>(form, "rimzise_inch"); }
 
     void ExpectMm(int min, int max, int value) {
         QCOMPARE(mm().MinValue(), min);
@@ -66,8 +69,8 @@ class TestWheelSize : public QObject {
         QFETCH(int, value);
         mm().setValue(before);
         ChooseFromList(index);
-        QVERIFY(form->Timer2.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), 5000);
+        QVERIFY(form->Timer2().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
         ExpectMm(min, max, value);
     }
 
@@ -92,15 +95,15 @@ class TestWheelSize : public QObject {
         testsupport::TurnWheel(form.get(), inch().mapTo(form.get(), inch().rect().center()), false,
                                notches);
         QCOMPARE(inch().currentText(), size);
-        QVERIFY(form->Timer2.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), 5000);
+        QVERIFY(form->Timer2().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
         ExpectMm(min, max, min);
     }
 
     // Rows with one circumference give the field no limits after setting it.
     void singleCircumferenceRow() {
         ChooseFromList(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
         QCOMPARE(mm().Value(), 445);
         QVERIFY(!mm().HasLimits());
         mm().setValue(9999);
@@ -109,7 +112,7 @@ class TestWheelSize : public QObject {
 
     void selectingFromCodeDoesNotCloseUp() {
         inch().setCurrentIndex(25);
-        QVERIFY(!form->Timer2.isActive());
+        QVERIFY(!form->Timer2().isActive());
         ExpectMm(1881, 2510, 1881);
     }
 
@@ -117,11 +120,11 @@ class TestWheelSize : public QObject {
     void typedSizeOfNoRow() {
         mm().setValue(2000);
         inch().setEditText(QStringLiteral("31"));
-        QVERIFY(!form->Timer2.isActive());
+        QVERIFY(!form->Timer2().isActive());
         form->rimzise_inchCloseUp();
         form->Timer2Timer();
         form->Timer2Timer();
-        QVERIFY(!form->Timer2.isActive());
+        QVERIFY(!form->Timer2().isActive());
         ExpectMm(1881, 2510, 2000);
     }
 
@@ -130,14 +133,14 @@ class TestWheelSize : public QObject {
         inch().setCurrentIndex(25);
         form->rimzise_inchCloseUp();
         form->Timer2Timer();
-        QVERIFY(form->Timer2.isActive());
+        QVERIFY(form->Timer2().isActive());
         ExpectMm(1881, 2510, 2300);
         form->rimzise_inchCloseUp(); // closed again before the second tick: count from 0
         form->Timer2Timer();
-        QVERIFY(form->Timer2.isActive());
+        QVERIFY(form->Timer2().isActive());
         ExpectMm(1881, 2510, 2300);
         form->Timer2Timer();
-        QVERIFY(!form->Timer2.isActive());
+        QVERIFY(!form->Timer2().isActive());
         ExpectMm(2078, 2248, 2078);
     }
 
@@ -163,7 +166,7 @@ class TestWheelSize : public QObject {
         mm().setValue(before);
         form->ApplyWheelLimits(row);
         ExpectMm(min, max, value);
-        QVERIFY(!form->Timer2.isActive());
+        QVERIFY(!form->Timer2().isActive());
     }
 };
 

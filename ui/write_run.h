@@ -1,0 +1,49 @@
+#pragma once
+#include "link/write_sequence.h"
+#include "platform/app_paths.h"
+#include "settings/compare.h"
+#include "settings/settings_image.h"
+
+#include <QString>
+
+// Write All from its start to its record: the before-copy, the write sequence with its
+// verification, and the line in the write history. Also keeps the newest automatic copy, so a
+// write right after a read reuses the read's copy.
+class WriteRun {
+  public:
+    WriteRun(proto::Session& session, platform::UserFiles files);
+
+    // Saves the image as a new automatic copy and returns its path.
+    QString saveCopy(const settings::SettingsImage& image);
+    // The newest automatic copy when it holds `controller`, else a new one. Throws
+    // settings::SettingsFileError when none can be saved.
+    QString keepBeforeCopy(const settings::SettingsImage& controller);
+
+    // Starts sending `toWrite`; `before` is what the controller holds (or, when not known, the
+    // image the window shows), for the history's list of changes.
+    void start(const settings::SettingsImage& before, const settings::SettingsImage& toWrite,
+               bool verify);
+    void advance();
+    void portLost(const std::string& why);
+    bool running() const { return m_sequence.running(); }
+    bool readingBack() const {
+        return m_sequence.phase() == proto::WriteSequence::Phase::ReadingBack;
+    }
+    bool sending() const { return m_sequence.phase() == proto::WriteSequence::Phase::Sending; }
+    void objectStored(const settings::Block& block) { m_sequence.objectStored(block); }
+
+    // True once, when a started write has ended and its report is due.
+    bool takeFinished();
+    const proto::WriteOutcome& outcome() const { return m_sequence.outcome(); }
+    const settings::SettingsImage& written() const { return m_sequence.image(); }
+    // Appends the finished write to the history; an empty result, or why it could not.
+    QString record(const QString& device, const settings::SettingsImage& identity);
+
+  private:
+    proto::WriteSequence m_sequence;
+    const platform::UserFiles m_files;
+    bool m_open = false;                 // started and not yet reported
+    settings::ImageDifference m_changes; // against the controller, for the history
+    QString m_lastCopy;                  // the newest automatic copy and what it holds
+    settings::SettingsImage m_lastCopyImage;
+};
