@@ -1,5 +1,7 @@
 #include "ui/differences_dialog.h"
 
+#include "ui/language.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -33,7 +35,7 @@ DifferencesDialog::DifferencesDialog(const settings::ImageDifference& difference
     table->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < table->rowCount(); ++row) {
         const settings::Difference& d = difference.values[std::size_t(row)];
-        table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(d.name)));
+        table->setItem(row, 0, new QTableWidgetItem);
         table->setItem(row, 1, new QTableWidgetItem(Shown(d, d.oldText)));
         table->setItem(row, 2, new QTableWidgetItem(Shown(d, d.newText)));
     }
@@ -57,6 +59,9 @@ void DifferencesDialog::changeEvent(QEvent* event) {
 void DifferencesDialog::retranslate() {
     setWindowTitle(tr("Compare with file"));
     table->setHorizontalHeaderLabels({tr("Setting"), m_oldTitle, m_newTitle});
+    for (int row = 0; row < table->rowCount(); ++row) {
+        table->item(row, 0)->setText(DifferenceCaption(m_difference.values[std::size_t(row)]));
+    }
     QString text = m_difference.equal()
                        ? tr("The settings are equal.")
                        : tr("%n settings differ.", nullptr, int(m_difference.values.size()));

@@ -3,7 +3,11 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+#include "settings/compare.h"
+#include "settings/fields.h"
+
 #include <array>
+#include <string_view>
 
 class QWidget;
 
@@ -14,6 +18,14 @@ struct Caption {
     const char* chinese;
 };
 const std::array<Caption, 25>& CaptionTable();
+
+// A caption of the table in the language the installed translations give: the translation file
+// holds the table's Chinese for each; any other text stays as it is ("S/N").
+QString CaptionText(std::string_view english);
+// A setting as a person reads it: its caption and, for a level or ramp curve, its row
+// ("Speed Limit(%) 5", "速度分档(%) 5").
+QString FieldValueCaption(const settings::FieldValue& value);
+QString DifferenceCaption(const settings::Difference& difference);
 
 // Sets the 25 switchable captions of the window `form`: English when flag is 0, Chinese
 // otherwise.

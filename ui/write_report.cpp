@@ -2,6 +2,7 @@
 
 #include "settings/compare.h"
 #include "settings/fields.h"
+#include "ui/language.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -60,7 +61,7 @@ QString WriteConfirmationDetails(const std::optional<settings::SettingsImage>& c
             settings::CompareImages(*controller, settings::WithWrittenBlocks(*controller, toWrite));
         for (const settings::Difference& d : changes.values) {
             lines << QStringLiteral("%1: %2 \u2192 %3")
-                         .arg(QString::fromStdString(d.name), Latin1(d.oldText), Latin1(d.newText));
+                         .arg(DifferenceCaption(d), Latin1(d.oldText), Latin1(d.newText));
         }
         if (changes.values.empty() && wheelProblem.isEmpty()) {
             lines << WriteReport::tr("No setting changes.");
@@ -123,7 +124,7 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
     for (const settings::FieldValue& v :
          settings::DifferingValues(written, outcome.readBack, writable)) {
         lines << WriteReport::tr("%1: written %2, read back %3")
-                     .arg(QString::fromStdString(settings::FieldValueName(v)))
+                     .arg(FieldValueCaption(v))
                      .arg(settings::Get(written, *v.field, v.index))
                      .arg(settings::Get(outcome.readBack, *v.field, v.index));
     }

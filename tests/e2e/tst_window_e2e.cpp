@@ -518,21 +518,26 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
 void TestWindowEndToEnd::verifyAfterWriteAll_data() {
     QTest::addColumn<int>("ignoredObject"); // the controller drops the write of this block
     QTest::addColumn<bool>("readBackMissesSystemBlock");
+    QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("named"); // in the warning
-    QTest::newRow("controller takes everything") << 0 << false << "Verified"
+    QTest::addColumn<QString>("named"); // in the warning, by caption and row
+    QTest::newRow("controller takes everything") << 0 << false << false << "Verified"
                                                  << "";
-    QTest::newRow("speed limit dropped") << 0x3203 << false << "Verification failed"
-                                         << "speedLimit:";
-    QTest::newRow("startup angle dropped") << 0x62D9 << false << "Verification failed"
-                                           << "startupAngle:";
-    QTest::newRow("assist block dropped") << 0x6010 << false << "Verification failed"
-                                          << "levelAcceleration[1]:";
-    QTest::newRow("system block dropped") << 0x6011 << false << "Verification failed"
-                                          << "levelSpeedLimit[1]:";
+    QTest::newRow("speed limit dropped") << 0x3203 << false << false << "Verification failed"
+                                         << "Speed limit(km/h): written";
+    QTest::newRow("startup angle dropped") << 0x62D9 << false << false << "Verification failed"
+                                           << "Startup Angle(60-180 Degree): written";
+    QTest::newRow("assist block dropped") << 0x6010 << false << false << "Verification failed"
+                                          << "Acceleration(1-8) 1: written";
+    QTest::newRow("system block dropped") << 0x6011 << false << false << "Verification failed"
+                                          << "Speed Limit(%) 1: written";
+    QTest::newRow("system block dropped, Chinese")
+        << 0x6011 << false << true << QString::fromUtf8("校验失败")
+        << QString::fromUtf8("速度分档(%) 1：写入");
     // The image still holds the written bytes: only a read-back of every object may compare.
     QTest::newRow("read-back misses the system block")
-        << 0 << true << "not verified: the read-back did not complete within 10 s: missing "
+        << 0 << true << false
+        << "not verified: the read-back did not complete within 10 s: missing "
         << "missing systemBlock (0x6011)";
 }
 
@@ -541,6 +546,7 @@ void TestWindowEndToEnd::verifyAfterWriteAll_data() {
 void TestWindowEndToEnd::verifyAfterWriteAll() {
     QFETCH(int, ignoredObject);
     QFETCH(bool, readBackMissesSystemBlock);
+    QFETCH(bool, chinese);
     QFETCH(QString, status);
     QFETCH(QString, named);
     sim::Options options;
@@ -561,6 +567,9 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
              QStringLiteral("1"));
     makeWindow(); // the choice is remembered
     QVERIFY(Find<QAction>(form, "VerifyAfterWrite1")->isChecked());
+    if (chinese) {
+        Find<QAction>(form, "EnglishChinese1")->trigger();
+    }
 
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
@@ -640,7 +649,7 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
     Find<QToolButton>(form, "Btn_Save")->click();
     QVERIFY2(prompts->calls.last().details.contains(
-                 QString::fromUtf8("speedLimit: 25.00 km/h \u2192 32.00 km/h")),
+                 QString::fromUtf8("Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h")),
              qPrintable(prompts->calls.last().details));
     QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
     QCOMPARE(form->Status().changes->text(), QString()); // written: no marks left
@@ -659,7 +668,7 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
              qPrintable(details));
     QVERIFY2(details.contains("The window shows the file " + QDir::toNativeSeparators(copy)),
              qPrintable(details));
-    QVERIFY2(details.contains(QString::fromUtf8("speedLimit: 32.00 km/h \u2192 25.00 km/h")),
+    QVERIFY2(details.contains(QString::fromUtf8("Speed limit(km/h): 32.00 km/h \u2192 25.00 km/h")),
              qPrintable(details));
 }
 
