@@ -514,6 +514,18 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>Saved to %1</source>
         <translation>已保存到 %1</translation>
     </message>
+    <message>
+        <source>on</source>
+        <translation>亮</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>灭</translation>
+    </message>
+    <message>
+        <source>blinking</source>
+        <translation>闪烁</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>

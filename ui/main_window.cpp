@@ -240,12 +240,15 @@ void TForm1::Retranslate() {
     ui.SettingsGuide1->setText(tr("Settings guide"));
     ui.OpenBackupFolder1->setText(tr("Open backup folder"));
     ui.About1->setText(tr("About eBikeSet"));
-    // A field that shares its caption (levels, ramp curves) is named by caption and number, as
-    // its row stands in the grid.
+    // Every field is named by its caption, and where it shares it (levels, ramp curves) by its
+    // row too, as it stands in the grid; a name of its own, since a list would be named by its
+    // current text.
     for (const settings::FieldValue& value : settings::EveryFieldValue()) {
-        if (settings::FieldValueNumber(value) != 0) {
-            FieldWidget(*this, value)->setAccessibleName(FieldValueCaption(value));
-        }
+        FieldWidget(*this, value)->setAccessibleName(FieldValueCaption(value));
+    }
+    for (const settings::TextField& text : settings::TextFields) {
+        findChild<QWidget*>(QLatin1StringView(text.widget.data(), qsizetype(text.widget.size())))
+            ->setAccessibleName(CaptionText(text.caption));
     }
     ApplyGuideHints(*this);
     m_status->retranslate();
@@ -485,8 +488,12 @@ void TForm1::Timer1Timer() {
             });
         }
     }
-    // An indicator repaints only when its colour changes.
-    const auto paint = [](TShape* shape, bool on) { shape->setBrushColor(on ? kLime : kSilver); };
+    // An indicator repaints only when its colour changes, and says its state in words, which screen
+    // readers read.
+    const auto paint = [](TShape* shape, bool on) {
+        shape->setBrushColor(on ? kLime : kSilver);
+        shape->setStateText(on ? tr("on") : tr("off"));
+    };
     paint(ui.Shape1, link.debuggerLinked);
     paint(ui.Shape2, link.controllerOnline);
     if (!link.debuggerLinked || !link.controllerOnline) {
@@ -496,6 +503,7 @@ void TForm1::Timer1Timer() {
     }
     const bool busy = link.busy();
     paint(ui.Shape3, busy);
+    ui.Shape3->setStateText(busy ? tr("blinking") : tr("off"));
     ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
     ui.Btn_Read->setEnabled(ready);
