@@ -11,7 +11,9 @@
 #include "ui/main_window.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -72,6 +74,7 @@ class TestWindowEndToEnd : public QObject {
     void interruptedWriteTellsWhatWasSent();
     void confirmationComparesWithTheController();
     void readOfAnotherControllerCountsOnlyItsBlocks();
+    void keyboardOnly();
 
   private:
     void startSimulator(sim::Options options = {});
@@ -707,3 +710,50 @@ void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
 
 QTEST_MAIN(TestWindowEndToEnd)
 #include "tst_window_e2e.moc"
+
+// Read All, an edit, Write All and Save to file from the keyboard alone: F5, Tab to the field,
+// typing, Tab to the Write All button and Space, Ctrl+S.
+void TestWindowEndToEnd::keyboardOnly() {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    // Tab until `target` (or the editor inside it) has the focus.
+    const auto tabTo = [this](QWidget* target) {
+        for (int i = 0; i < 200; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != nullptr && (focused == target || target->isAncestorOf(focused))) {
+                return true;
+            }
+            QTest::keyClick(focused != nullptr ? focused : form.get(), Qt::Key_Tab);
+        }
+        return false;
+    };
+
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
+
+    auto* speed = Find<TSpinEdit>(form, "speedlimit");
+    QVERIFY(tabTo(speed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "30");
+    QCOMPARE(speed->Value(), 30);
+    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
+
+    prompts->confirmAnswers = {true};
+    auto* write = Find<QToolButton>(form, "Btn_Save");
+    QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 5000);
+    QVERIFY(tabTo(write));
+    QTest::keyClick(write, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(
+        settings::SpeedLimitKmh(settings::Get(simulator->committedImage(), settings::speedLimit)),
+        std::optional<int>(30));
+
+    const QString file = dir->filePath("keyboard.can");
+    prompts->fileNames = {file};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 2000);
+    QCOMPARE(form->Status().message->text(), QStringLiteral("Saved to %1").arg(file));
+}
