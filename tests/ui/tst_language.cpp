@@ -7,12 +7,14 @@
 #include "ui/backups_dialog.h"
 #include "ui/differences_dialog.h"
 #include "ui/language.h"
+#include "ui/settings_guide.h"
 #include "ui/write_report.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <optional>
@@ -103,6 +105,33 @@ class TestLanguage : public QObject {
         translations->apply(0);
         QCOMPARE(summary->text(), QStringLiteral("1 setting differs."));
         QCOMPARE(dialog.table->horizontalHeaderItem(0)->text(), QStringLiteral("Setting"));
+    }
+
+    // The translation file gives each switchable caption exactly the table's Chinese, so a
+    // setting named in a report reads as its label does.
+    void captionsAgreeWithTheTable() {
+        for (const Caption& caption : CaptionTable()) {
+            translations->apply(1);
+            QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.chinese));
+            translations->apply(0);
+            QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.english));
+        }
+    }
+
+    // The settings guide in the window's language, following the switch while open.
+    void guideFollowsSwitch() {
+        SettingsGuideDialog guide;
+        auto* text = guide.findChild<QTextBrowser*>();
+        QVERIFY(text != nullptr);
+        QVERIFY(text->toPlainText().contains(
+            "Speed limit of each assist level, as a share of the speed limit"));
+        translations->apply(1);
+        QCOMPARE(guide.windowTitle(), QString::fromUtf8("设置指南"));
+        const QString chinese = text->toPlainText();
+        QVERIFY2(chinese.contains(QString::fromUtf8("速度分档(%)")) &&
+                     chinese.contains(QString::fromUtf8("各助力档的限速，占限速的百分比")),
+                 qPrintable(chinese));
+        QVERIFY(!chinese.contains("Speed limit of each assist level"));
     }
 
     // Once the translations are gone (the command-line tool never has them), texts are English.

@@ -1,10 +1,13 @@
 // The translation files against the sources: lupdate finds every translatable text, each has a
 // finished Chinese form (and an English plural form where it counts), and the Chinese uses the
 // glossary's terms.
+#include "ui/settings_guide.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -215,10 +218,54 @@ class TestTranslationFiles : public QObject {
             ParseGlossary(QString::fromUtf8(ReadAll(dir + QStringLiteral("/glossary.tsv"))));
         QVERIFY(glossary.size() > 20);
         const QStringList misses =
-            GlossaryMisses(ParseTs(ReadAll(TsPath(dir, QStringLiteral("zh_CN")))), glossary);
+            GlossaryMisses(ParseTs(ReadAll(TsPath(dir, QStringLiteral("zh_CN")))) +
+                               ParseTs(ReadAll(TsPath(dir, QStringLiteral("fields_zh_CN")))),
+                           glossary);
         QVERIFY2(misses.isEmpty(), qPrintable(QStringLiteral("the Chinese does not use the "
                                                              "glossary's term:\n") +
                                               misses.join(u'\n')));
+    }
+
+    // The field rows' texts the guide shows (kept by hand, lupdate does not see them) each have a
+    // finished Chinese form, and the file holds no text the rows no longer have.
+    void guideTextsAreTranslated() {
+        const QString dir = kSourceDir + QStringLiteral("/translations");
+        const QList<Message> fields = ParseTs(ReadAll(TsPath(dir, QStringLiteral("fields_zh_CN"))));
+        QCOMPARE(Unfinished(fields, 1), QStringList());
+        QSet<QString> translated;
+        for (const Message& m : fields) {
+            translated << m.source;
+        }
+        for (const Message& m : ParseTs(ReadAll(TsPath(dir, QStringLiteral("zh_CN"))))) {
+            if (m.context == QStringLiteral("Guide")) {
+                translated << m.source;
+            }
+        }
+        QSet<QString> used;
+        QStringList missing;
+        for (const GuideEntry& entry : SettingsGuide()) {
+            for (const char* text : {entry.meaning, entry.unit, entry.range}) {
+                const QString t = QString::fromUtf8(text);
+                if (!t.isEmpty()) {
+                    used << t;
+                    if (!translated.contains(t)) {
+                        missing << t;
+                    }
+                }
+            }
+        }
+        QVERIFY2(
+            missing.isEmpty(),
+            qPrintable(QStringLiteral("no Chinese in translations/ebikeset_fields_zh_CN.ts:\n") +
+                       missing.join(u'\n')));
+        QStringList stale;
+        for (const Message& m : fields) {
+            if (!used.contains(m.source)) {
+                stale << m.source;
+            }
+        }
+        QVERIFY2(stale.isEmpty(),
+                 qPrintable(QStringLiteral("no longer a field's text:\n") + stale.join(u'\n')));
     }
 };
 
