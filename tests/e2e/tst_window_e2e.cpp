@@ -10,8 +10,8 @@
 #include "tests/support/scripted_prompts.h"
 #include "ui/main_window.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>

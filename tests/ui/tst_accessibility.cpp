@@ -105,7 +105,7 @@ class TestAccessibility : public QObject {
                                    settings::PrepareWrite(settings::SettingsImage{}));
         form->OpenSettingsFile(file.toStdString());
         Find<QAction>(form, "ClosePort1")->setEnabled(true);
-        Find<QAction>(form, "ClosePort1")->trigger(); // says "Port closed"
+        Find<QAction>(form, "ClosePort1")->trigger();        // says "Port closed"
         Find<TSpinEdit>(form, "startupangle")->setValue(91); // one field changed
 
         const QList<QLabel*> labels{status.port, status.message, status.changes};
