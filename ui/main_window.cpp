@@ -488,22 +488,21 @@ void TForm1::Timer1Timer() {
             });
         }
     }
-    // An indicator repaints only when its colour changes, and says its state in words, which screen
-    // readers read.
-    const auto paint = [](TShape* shape, bool on) {
+    // An indicator repaints only when its colour changes; it says its state in words, which
+    // screen readers read.
+    const auto paint = [](TShape* shape, bool on, const QString& onWords) {
         shape->setBrushColor(on ? kLime : kSilver);
-        shape->setStateText(on ? tr("on") : tr("off"));
+        shape->setStateText(on ? onWords : tr("off"));
     };
-    paint(ui.Shape1, link.debuggerLinked);
-    paint(ui.Shape2, link.controllerOnline);
+    paint(ui.Shape1, link.debuggerLinked, tr("on"));
+    paint(ui.Shape2, link.controllerOnline, tr("on"));
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
         ForgetController();
         EndRead();
     }
     const bool busy = link.busy();
-    paint(ui.Shape3, busy);
-    ui.Shape3->setStateText(busy ? tr("blinking") : tr("off"));
+    paint(ui.Shape3, busy, tr("blinking"));
     ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
     ui.Btn_Read->setEnabled(ready);
