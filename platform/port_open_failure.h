@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QList>
 #include <QSerialPort>
 #include <QString>
@@ -7,6 +8,10 @@ namespace platform {
 
 // Why a serial device did not open, in words for the user.
 struct PortOpenFailure {
+    // The texts are translated where a translation is installed (the window), English otherwise.
+    Q_DECLARE_TR_FUNCTIONS(PortOpenFailure)
+
+  public:
     QString reason; // what is wrong
     QString remedy; // what to do about it; may be empty
     // reason and remedy on lines of their own, or on one line

@@ -49,9 +49,10 @@ bool InDatabase(gid_t gid) {
 
 QString Missing(const QStringList& present) {
     return present.isEmpty()
-               ? QStringLiteral("No serial device is present: plug the adapter in, then choose "
-                                "its port.")
-               : QStringLiteral("Serial devices present: %1.").arg(present.join(u", "));
+               ? PortOpenFailure::tr(
+                     "No serial device is present: plug the adapter in, then choose "
+                     "its port.")
+               : PortOpenFailure::tr("Serial devices present: %1.").arg(present.join(u", "));
 }
 
 QString UserName(uid_t uid) {
@@ -62,43 +63,49 @@ QString UserName(uid_t uid) {
 PortOpenFailure PermissionDenied(const QString& device, const struct stat& info) {
     const QString group = GroupName(info.st_gid);
     if (info.st_uid == ::geteuid()) {
-        return {QStringLiteral("Permission denied: %1 is yours, but its permissions do not let you "
-                               "read and write it.")
+        return {PortOpenFailure::tr(
+                    "Permission denied: %1 is yours, but its permissions do not let you "
+                    "read and write it.")
                     .arg(device),
-                QStringLiteral("Give yourself access with \"chmod u+rw %1\".").arg(device)};
+                PortOpenFailure::tr("Give yourself access with \"chmod u+rw %1\".").arg(device)};
     }
     const bool groupMayUse = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
     if (!groupMayUse || info.st_gid == 0) {
-        return {(groupMayUse ? QStringLiteral("Permission denied: %1 belongs to user \"%2\" and "
-                                              "group \"%3\".")
-                             : QStringLiteral("Permission denied: %1 belongs to user \"%2\", and "
-                                              "only that user may use it (group \"%3\" may not)."))
-                    .arg(device, UserName(info.st_uid), group),
-                QStringLiteral("Serial adapters belong to group \"dialout\"; this device is not "
-                               "one of them. Choose the adapter's device (ls -l "
-                               "/dev/serial/by-id/), or ask the administrator for access.")};
+        return {
+            (groupMayUse ? PortOpenFailure::tr("Permission denied: %1 belongs to user \"%2\" and "
+                                               "group \"%3\".")
+                         : PortOpenFailure::tr("Permission denied: %1 belongs to user \"%2\", and "
+                                               "only that user may use it (group \"%3\" may not)."))
+                .arg(device, UserName(info.st_uid), group),
+            PortOpenFailure::tr("Serial adapters belong to group \"dialout\"; this device is not "
+                                "one of them. Choose the adapter's device (ls -l "
+                                "/dev/serial/by-id/), or ask the administrator for access.")};
     }
     if (InSession(info.st_gid)) {
-        return {QStringLiteral("Permission denied: %1 belongs to group \"%2\", but the system "
-                               "refuses access.")
+        return {PortOpenFailure::tr("Permission denied: %1 belongs to group \"%2\", but the system "
+                                    "refuses access.")
                     .arg(device, group),
-                QStringLiteral("Ask the administrator for access.")};
+                PortOpenFailure::tr("Ask the administrator for access.")};
     }
     if (InDatabase(info.st_gid)) {
-        return {QStringLiteral("Permission denied: %1 belongs to group \"%2\"; you were added to "
-                               "the group after you logged in.")
-                    .arg(device, group),
-                QStringLiteral("Log out and log in again.")};
+        return {
+            PortOpenFailure::tr("Permission denied: %1 belongs to group \"%2\"; you were added to "
+                                "the group after you logged in.")
+                .arg(device, group),
+            PortOpenFailure::tr("Log out and log in again.")};
     }
-    const QString join = QStringLiteral(
-        "add yourself with \"sudo usermod -aG %1 $USER\", then log out and log in again.");
-    return {QStringLiteral("Permission denied: %1 belongs to group \"%2\", and you are not a "
-                           "member of it.")
+    return {PortOpenFailure::tr("Permission denied: %1 belongs to group \"%2\", and you are not a "
+                                "member of it.")
                 .arg(device, group),
             group == kAdapterGroup
-                ? QStringLiteral("Serial adapters belong to group \"dialout\": ") + join.arg(group)
-                : QStringLiteral("Serial adapters belong to group \"dialout\"; for this device, ") +
-                      join.arg(group)};
+                ? PortOpenFailure::tr("Serial adapters belong to group \"dialout\": add yourself "
+                                      "with \"sudo usermod -aG %1 $USER\", then log out and log "
+                                      "in again.")
+                      .arg(group)
+                : PortOpenFailure::tr("Serial adapters belong to group \"dialout\"; for this "
+                                      "device, add yourself with \"sudo usermod -aG %1 $USER\", "
+                                      "then log out and log in again.")
+                      .arg(group)};
 }
 
 } // namespace
@@ -106,30 +113,31 @@ PortOpenFailure PermissionDenied(const QString& device, const struct stat& info)
 PortOpenFailure ExplainPortOpenFailure(const QString& device, QSerialPort::SerialPortError error,
                                        const QString& systemText, const QStringList& present) {
     if (device.isEmpty()) {
-        return {QStringLiteral("This port number names no device."), Missing(present)};
+        return {PortOpenFailure::tr("This port number names no device."), Missing(present)};
     }
     // Qt takes a bare name as a device under /dev.
     const QString path = device.startsWith(u'/') ? device : QStringLiteral("/dev/") + device;
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::stat(native.constData(), &info) != 0) {
-        return {QStringLiteral("There is no device %1.").arg(device), Missing(present)};
+        return {PortOpenFailure::tr("There is no device %1.").arg(device), Missing(present)};
     }
     if (!S_ISCHR(info.st_mode)) {
-        return {QStringLiteral("%1 is not a serial device.").arg(device),
-                QStringLiteral("Choose a serial port (ls -l /dev/serial/by-id/ names the "
-                               "adapters).")};
+        return {PortOpenFailure::tr("%1 is not a serial device.").arg(device),
+                PortOpenFailure::tr("Choose a serial port (ls -l /dev/serial/by-id/ names the "
+                                    "adapters).")};
     }
     if (::access(native.constData(), R_OK | W_OK) != 0) {
         return PermissionDenied(device, info);
     }
     if (error == QSerialPort::PermissionError || error == QSerialPort::OpenError) {
         // The device is there and this user may use it: another program holds it.
-        return {QStringLiteral("%1 is in use by another program.").arg(device),
-                QStringLiteral("Close the other program (another eBikeSet, a terminal program, "
-                               "ModemManager), then open the port again.")};
+        return {
+            PortOpenFailure::tr("%1 is in use by another program.").arg(device),
+            PortOpenFailure::tr("Close the other program (another eBikeSet, a terminal program, "
+                                "ModemManager), then open the port again.")};
     }
-    return {QStringLiteral("%1 cannot be opened: %2.").arg(device, systemText), {}};
+    return {PortOpenFailure::tr("%1 cannot be opened: %2.").arg(device, systemText), {}};
 }
 
 } // namespace platform

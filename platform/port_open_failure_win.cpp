@@ -6,15 +6,15 @@ PortOpenFailure ExplainPortOpenFailure(const QString& device, QSerialPort::Seria
                                        const QString& systemText, const QStringList& present) {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return {QStringLiteral("There is no device %1.").arg(device),
+        return {PortOpenFailure::tr("There is no device %1.").arg(device),
                 present.isEmpty()
-                    ? QStringLiteral("No serial port is present: plug the adapter in.")
-                    : QStringLiteral("Serial ports present: %1.").arg(present.join(u", "))};
+                    ? PortOpenFailure::tr("No serial port is present: plug the adapter in.")
+                    : PortOpenFailure::tr("Serial ports present: %1.").arg(present.join(u", "))};
     case QSerialPort::PermissionError:
-        return {QStringLiteral("%1 is in use by another program.").arg(device),
-                QStringLiteral("Close the other program, then open the port again.")};
+        return {PortOpenFailure::tr("%1 is in use by another program.").arg(device),
+                PortOpenFailure::tr("Close the other program, then open the port again.")};
     default:
-        return {QStringLiteral("%1 cannot be opened: %2.").arg(device, systemText), {}};
+        return {PortOpenFailure::tr("%1 cannot be opened: %2.").arg(device, systemText), {}};
     }
 }
 

@@ -68,9 +68,10 @@ QVariant BackupsModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
         return {};
     }
-    static const char* const names[ColumnCount] = {"Time",     "Model",    "Serial number",
-                                                   "Hardware", "Software", "File"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+    static const char* const names[ColumnCount] = {
+        QT_TR_NOOP("Time"),     QT_TR_NOOP("Model"),    QT_TR_NOOP("Serial number"),
+        QT_TR_NOOP("Hardware"), QT_TR_NOOP("Software"), QT_TR_NOOP("File")};
+    return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
 }
 
 SerialNumberFilter::SerialNumberFilter(BackupsModel* model, QObject* parent)
@@ -143,12 +144,12 @@ QVariant SerialNumberFilter::headerData(int section, Qt::Orientation orientation
 BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent)
     : QDialog(parent), m_folder(folder) {
     setObjectName(QStringLiteral("Backups"));
-    setWindowTitle(QStringLiteral("Backups"));
+    setWindowTitle(tr("Backups"));
     m_model = new BackupsModel(this);
     shown = new SerialNumberFilter(m_model, this);
 
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Serial number contains:"), this);
+    auto* label = new QLabel(tr("Serial number contains:"), this);
     filter = new QLineEdit(this);
     filter->setClearButtonEnabled(true);
     label->setBuddy(filter);
@@ -250,11 +251,11 @@ void BackupsDialog::take(std::vector<settings::ListedFile> files, bool last, std
 }
 
 void BackupsDialog::showCount() {
-    QString summary = QStringLiteral("%1 copies in %2").arg(m_model->rowCount()).arg(m_folder);
+    QString summary = tr("%n copies in %1", nullptr, m_model->rowCount()).arg(m_folder);
     if (m_loading) {
-        summary += QStringLiteral(" so far; reading the folder");
+        summary += tr(" so far; reading the folder");
     } else if (m_errors > 0) {
-        summary += QStringLiteral("; %1 files could not be read").arg(m_errors);
+        summary += tr("; %n files could not be read", nullptr, int(m_errors));
     }
     m_count->setText(summary);
 }

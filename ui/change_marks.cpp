@@ -4,6 +4,7 @@
 #include "ui/codecs.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
@@ -29,7 +30,8 @@ int ChangeMarks::update(QWidget& form, const settings::SettingsImage& image,
             QPalette look = field->palette();
             look.setColor(QPalette::Base, kChanged);
             field->setPalette(look);
-            field->setAccessibleDescription(QStringLiteral("changed, not written yet"));
+            field->setAccessibleDescription(
+                QCoreApplication::translate("ChangeMarks", "changed, not written yet"));
         } else if (!differs && marked) {
             field->setPalette(m_designedLook.take(field));
             field->setAccessibleDescription(QString());

@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QTableWidget;
 
-// The settings that differ between two images, one row each, with the names and units the
-// command-line tool's diff uses.
+// The settings that differ between two images, one row each, in the units the command-line
+// tool's diff uses; its texts follow the language switch while it is open.
 class DifferencesDialog : public QDialog {
     Q_OBJECT
 
@@ -16,4 +17,15 @@ class DifferencesDialog : public QDialog {
                       const QString& newTitle, QWidget* parent = nullptr);
 
     QTableWidget* table = nullptr;
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void retranslate();
+
+    settings::ImageDifference m_difference;
+    QString m_oldTitle;
+    QString m_newTitle;
+    QLabel* m_summary = nullptr;
 };

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 
 QString Pick(qint32 flag, const char* english, const char* chinese) {
@@ -15,33 +18,55 @@ QString Pick(qint32 flag, const char* english, const char* chinese) {
 
 const std::array<Caption, 25>& CaptionTable() {
     static const std::array<Caption, 25> table{{
-        {"Btn_Open", "Open Port", "打开串口"},
-        {"Btn_Read", "Read All", "读"},
-        {"Btn_Save", "Write All", "写"},
-        {"Label96", "Hardware version", "硬件版本"},
-        {"Label97", "Software version", "软件版本"},
-        {"Label98", "Model", "型号"},
-        {"Label122", "Voltage(v)", "电压(v)"},
-        {"Label123", "Max Current(a)", "电流(a)"},
-        {"Label126", "Over Cut Voltage(v)", "过压保护(v)"},
-        {"Label127", "Low Cut Voltage(mv)", "欠压保护(mv)"},
-        {"Label128", "Restore Voltage(mv)", "欠压恢复(mv)"},
-        {"Label134", "Motor Type", "电机类型"},
-        {"Label135", "Pairs", "极对数"},
-        {"Label136", "Reduction Ratio", "减速比"},
-        {"Label1", "Speed Sensor", "速度传感器"},
-        {"Label137", "Temp Sensor", "温度传感器"},
-        {"Label100", "Speed limit(km/h)", "限速(km/h)"},
-        {"Label101", "Wheel diameter(inch)", "轮径(inch)"},
-        {"Label103", "Circumference(mm)", "轮周长(mm)"},
-        {"nospeedlimt", "No Speed limit", "取消限速"},
-        {"Label106", "Acceleration(1-8)", "加速度(1-8)"},
-        {"Label117", "Motor Ramp Curve(1-500)", "电机加速曲线(1-500)"},
-        {"Label120", "Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)"},
-        {"Label110", "Speed Limit(%)", "速度分档(%)"},
-        {"Label115", "Current Limit(%)", "功率分档(%)"},
+        {"Btn_Open", QT_TRANSLATE_NOOP("Caption", "Open Port"), "打开串口"},
+        {"Btn_Read", QT_TRANSLATE_NOOP("Caption", "Read All"), "读"},
+        {"Btn_Save", QT_TRANSLATE_NOOP("Caption", "Write All"), "写"},
+        {"Label96", QT_TRANSLATE_NOOP("Caption", "Hardware version"), "硬件版本"},
+        {"Label97", QT_TRANSLATE_NOOP("Caption", "Software version"), "软件版本"},
+        {"Label98", QT_TRANSLATE_NOOP("Caption", "Model"), "型号"},
+        {"Label122", QT_TRANSLATE_NOOP("Caption", "Voltage(v)"), "电压(v)"},
+        {"Label123", QT_TRANSLATE_NOOP("Caption", "Max Current(a)"), "电流(a)"},
+        {"Label126", QT_TRANSLATE_NOOP("Caption", "Over Cut Voltage(v)"), "过压保护(v)"},
+        {"Label127", QT_TRANSLATE_NOOP("Caption", "Low Cut Voltage(mv)"), "欠压保护(mv)"},
+        {"Label128", QT_TRANSLATE_NOOP("Caption", "Restore Voltage(mv)"), "欠压恢复(mv)"},
+        {"Label134", QT_TRANSLATE_NOOP("Caption", "Motor Type"), "电机类型"},
+        {"Label135", QT_TRANSLATE_NOOP("Caption", "Pairs"), "极对数"},
+        {"Label136", QT_TRANSLATE_NOOP("Caption", "Reduction Ratio"), "减速比"},
+        {"Label1", QT_TRANSLATE_NOOP("Caption", "Speed Sensor"), "速度传感器"},
+        {"Label137", QT_TRANSLATE_NOOP("Caption", "Temp Sensor"), "温度传感器"},
+        {"Label100", QT_TRANSLATE_NOOP("Caption", "Speed limit(km/h)"), "限速(km/h)"},
+        {"Label101", QT_TRANSLATE_NOOP("Caption", "Wheel diameter(inch)"), "轮径(inch)"},
+        {"Label103", QT_TRANSLATE_NOOP("Caption", "Circumference(mm)"), "轮周长(mm)"},
+        {"nospeedlimt", QT_TRANSLATE_NOOP("Caption", "No Speed limit"), "取消限速"},
+        {"Label106", QT_TRANSLATE_NOOP("Caption", "Acceleration(1-8)"), "加速度(1-8)"},
+        {"Label117", QT_TRANSLATE_NOOP("Caption", "Motor Ramp Curve(1-500)"),
+         "电机加速曲线(1-500)"},
+        {"Label120", QT_TRANSLATE_NOOP("Caption", "Startup Angle(60-180 Degree)"),
+         "启动角度(60-180 Degree)"},
+        {"Label110", QT_TRANSLATE_NOOP("Caption", "Speed Limit(%)"), "速度分档(%)"},
+        {"Label115", QT_TRANSLATE_NOOP("Caption", "Current Limit(%)"), "功率分档(%)"},
     }};
     return table;
+}
+
+QString CaptionText(std::string_view english) {
+    // The rows' texts are literals, so each ends in a null.
+    return QCoreApplication::translate("Caption", english.data());
+}
+
+QString FieldValueCaption(const settings::FieldValue& value) {
+    const QString caption = CaptionText(value.field->caption);
+    const int number = settings::FieldValueNumber(value);
+    return number == 0 ? caption : QStringLiteral("%1 %2").arg(caption).arg(number);
+}
+
+QString DifferenceCaption(const settings::Difference& difference) {
+    for (const settings::TextField& text : settings::TextFields) {
+        if (&text.block == difference.textBlock) {
+            return CaptionText(text.caption);
+        }
+    }
+    return FieldValueCaption(difference.value);
 }
 
 void ApplyLanguage(QWidget& form, qint32 flag) {
@@ -84,4 +109,34 @@ qint32 ReadLanguageStyle(const QString& exeDir) {
 void WriteLanguageStyle(const QString& exeDir, qint32 style) {
     platform::WriteProfileString(LanguageFilePath(exeDir), QStringLiteral("language"),
                                  QStringLiteral("style"), QString::number(style));
+}
+
+Translations::Translations() {
+    // Embedded at build time: a failure is a broken build, and the texts stay English.
+    if (!m_english.load(QStringLiteral(":/i18n/ebikeset_en.qm")) ||
+        !m_chinese.load(QStringLiteral(":/i18n/ebikeset_zh_CN.qm"))) {
+        qWarning("eBikeSet: the embedded translations are missing");
+    }
+    QCoreApplication::installTranslator(&m_english);
+}
+
+Translations::~Translations() {
+    QCoreApplication::removeTranslator(&m_chinese);
+    QCoreApplication::removeTranslator(&m_english);
+}
+
+void Translations::apply(qint32 flag) {
+    const bool chinese = flag != 0;
+    if (chinese == m_chineseInstalled) {
+        return;
+    }
+    m_chineseInstalled = chinese;
+    if (chinese) {
+        QCoreApplication::installTranslator(&m_chinese);
+    } else {
+        QCoreApplication::removeTranslator(&m_chinese);
+    }
+    // The widgets' change events are posted: deliver them now, so what is shown has followed
+    // by the time the switch returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }

@@ -1,8 +1,13 @@
 #pragma once
 #include <QString>
+#include <QTranslator>
 #include <QtGlobal>
 
+#include "settings/compare.h"
+#include "settings/fields.h"
+
 #include <array>
+#include <string_view>
 
 class QWidget;
 
@@ -13,6 +18,14 @@ struct Caption {
     const char* chinese;
 };
 const std::array<Caption, 25>& CaptionTable();
+
+// A caption of the table in the language the installed translations give: the translation file
+// holds the table's Chinese for each; any other text stays as it is ("S/N").
+QString CaptionText(std::string_view english);
+// A setting as a person reads it: its caption and, for a level or ramp curve, its row
+// ("Speed Limit(%) 5", "速度分档(%) 5").
+QString FieldValueCaption(const settings::FieldValue& value);
+QString DifferenceCaption(const settings::Difference& difference);
 
 // Sets the 25 switchable captions of the window `form`: English when flag is 0, Chinese
 // otherwise.
@@ -35,3 +48,22 @@ QString LanguageFilePath(const QString& exeDir);
 qint32 ReadLanguageStyle(const QString& exeDir);
 // Throws platform::IniWriteError when the file cannot be written.
 void WriteLanguageStyle(const QString& exeDir, qint32 style);
+
+// The translations of the texts this program adds to the fixed ones, installed on the
+// application while this object lives: the English one gives plurals their forms, the Chinese
+// one is added for any flag but 0. Every change sends the widgets QEvent::LanguageChange, so what
+// is shown follows at once.
+class Translations {
+  public:
+    Translations();
+    ~Translations();
+    Translations(const Translations&) = delete;
+    Translations& operator=(const Translations&) = delete;
+
+    void apply(qint32 flag);
+
+  private:
+    QTranslator m_english;
+    QTranslator m_chinese;
+    bool m_chineseInstalled = false;
+};

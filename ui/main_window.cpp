@@ -139,8 +139,8 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
     m_status = std::make_unique<StatusLine>(*this);
     ConnectHandlers();
     m_timer1.start();
-    ShowPortStatus(QStringLiteral("closed"));
-    ApplyGuideHints(*this);
+    ShowPortStatus(PortState::Closed);
+    Retranslate();
     // Below this the columns scroll instead of overlapping.
     setMinimumSize(480, 320);
     resize(kWidth, kHeight);
@@ -216,24 +216,49 @@ void TForm1::SetUpAccessibility() {
     for (const settings::TextField& text : settings::TextFields) {
         qobject_cast<QLabel*>(child(text.label))->setBuddy(child(text.widget));
     }
-    // A field that shares its caption (levels, ramp curves) is named by caption and number, as
-    // its row stands in the grid. The names stay English whatever the caption language.
+    // A field with a caption of its own is named by it; the others are named in Retranslate.
     for (const settings::FieldValue& value : settings::EveryFieldValue()) {
-        QWidget* field = FieldWidget(*this, value);
-        const int number = settings::FieldValueNumber(value);
-        if (number == 0) {
-            qobject_cast<QLabel*>(child(value.field->label))->setBuddy(field);
-        } else {
-            const std::string_view caption = value.field->caption;
-            field->setAccessibleName(
-                QStringLiteral("%1 %2")
-                    .arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())))
-                    .arg(number));
+        if (settings::FieldValueNumber(value) == 0) {
+            qobject_cast<QLabel*>(child(value.field->label))->setBuddy(FieldWidget(*this, value));
         }
     }
     ui.Label2->setBuddy(ui.Shape1);
     ui.Label4->setBuddy(ui.Shape2);
     ui.Label16->setBuddy(ui.Shape3);
+}
+
+void TForm1::Retranslate() {
+    ui.Help1->setTitle(tr("Help"));
+    ui.OpenPort1->setText(tr("Open Port"));
+    ui.ClosePort1->setText(tr("Close Port"));
+    ui.ReadAll1->setText(tr("Read All"));
+    ui.WriteAll1->setText(tr("Write All"));
+    ui.CompareWithFile1->setText(tr("Compare with file..."));
+    ui.Backups1->setText(tr("Backups..."));
+    ui.VerifyAfterWrite1->setText(tr("Verify after Write All"));
+    ui.Quit1->setText(tr("Quit"));
+    ui.SettingsGuide1->setText(tr("Settings guide"));
+    ui.OpenBackupFolder1->setText(tr("Open backup folder"));
+    ui.About1->setText(tr("About eBikeSet"));
+    // Every field is named by its caption, and where it shares it (levels, ramp curves) by its
+    // row too, as it stands in the grid; a name of its own, since a list would be named by its
+    // current text.
+    for (const settings::FieldValue& value : settings::EveryFieldValue()) {
+        FieldWidget(*this, value)->setAccessibleName(FieldValueCaption(value));
+    }
+    for (const settings::TextField& text : settings::TextFields) {
+        findChild<QWidget*>(QLatin1StringView(text.widget.data(), qsizetype(text.widget.size())))
+            ->setAccessibleName(CaptionText(text.caption));
+    }
+    ApplyGuideHints(*this);
+    m_status->retranslate();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+    }
+    QMainWindow::changeEvent(event);
 }
 
 // Handlers run guarded: an exception ends the handler and shows the standard error box.
@@ -335,6 +360,7 @@ void TForm1::FormCreate() {
     m_session.status().statusFlag2 = 0;
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
     ApplyLanguage(*this, m_state.languageFlag);
+    m_translations.apply(m_state.languageFlag);
     ApplyWheelLimits(ui.rimzise_inch->currentIndex());
     ui.VerifyAfterWrite1->setChecked(
         platform::ReadProfileInt(portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"),
@@ -389,7 +415,7 @@ void TForm1::Btn_OpenClick() {
         ui.Btn_Read->setEnabled(false);
         ui.Btn_Save->setEnabled(false);
         ui.Btn_Open->setEnabled(true);
-        ShowPortStatus(QStringLiteral("could not be opened"));
+        ShowPortStatus(PortState::NotOpened);
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
                           MessageText(Message::WarningTitle, m_state.languageFlag),
                           platform::ExplainPortOpenFailure(m_avs1.CommName, error.error(),
@@ -401,7 +427,7 @@ void TForm1::Btn_OpenClick() {
     ui.Btn_Save->setEnabled(true);
     ui.Btn_Open->setEnabled(false);
     ForgetController();
-    ShowPortStatus(QStringLiteral("open"));
+    ShowPortStatus(PortState::Open);
 }
 
 void TForm1::EndRead() {
@@ -413,7 +439,7 @@ void TForm1::ForgetController() {
     m_controller.reset();
 }
 
-void TForm1::ReleasePort(const QString& state, const std::string& why) {
+void TForm1::ReleasePort(PortState state, const std::string& why) {
     ui.Btn_Read->setEnabled(false);
     ui.Btn_Save->setEnabled(false);
     ui.Btn_Open->setEnabled(true);
@@ -428,14 +454,14 @@ void TForm1::ReleasePort(const QString& state, const std::string& why) {
 }
 
 void TForm1::AVS1RequestHangup() {
-    ReleasePort(QStringLiteral("closed: the debugger was removed"), "the debugger was removed");
+    ReleasePort(PortState::Removed, "the debugger was removed");
     m_prompts.warning(this, QStringLiteral("Debugger was removed"), Prompts::WarringTitle());
     FinishWrite();
 }
 
 void TForm1::ClosePort1Click() {
-    ReleasePort(QStringLiteral("closed"), "the port was closed");
-    m_status->say(QStringLiteral("Port closed"));
+    ReleasePort(PortState::Closed, "the port was closed");
+    m_status->say([] { return tr("Port closed"); });
     FinishWrite();
 }
 
@@ -457,21 +483,26 @@ void TForm1::Timer1Timer() {
         if (!m_state.settingsRead) {
             SaveAutomaticCopy();
         } else {
-            m_status->say(
-                QStringLiteral("All settings read; no automatic copy, as they were read already"));
+            m_status->say([] {
+                return tr("All settings read; no automatic copy, as they were read already");
+            });
         }
     }
-    // An indicator repaints only when its colour changes.
-    const auto paint = [](TShape* shape, bool on) { shape->setBrushColor(on ? kLime : kSilver); };
-    paint(ui.Shape1, link.debuggerLinked);
-    paint(ui.Shape2, link.controllerOnline);
+    // An indicator repaints only when its colour changes; it says its state in words, which
+    // screen readers read.
+    const auto paint = [](TShape* shape, bool on, const QString& onWords) {
+        shape->setBrushColor(on ? kLime : kSilver);
+        shape->setStateText(on ? onWords : tr("off"));
+    };
+    paint(ui.Shape1, link.debuggerLinked, tr("on"));
+    paint(ui.Shape2, link.controllerOnline, tr("on"));
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
         ForgetController();
         EndRead();
     }
     const bool busy = link.busy();
-    paint(ui.Shape3, busy);
+    paint(ui.Shape3, busy, tr("blinking"));
     ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
     ui.Btn_Read->setEnabled(ready);
@@ -480,7 +511,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::SaveAutomaticCopy() {
     const QString path = m_write.saveCopy(m_session.image());
-    m_status->say(QStringLiteral("Automatic copy: %1").arg(QDir::toNativeSeparators(path)));
+    m_status->say([path] { return tr("Automatic copy: %1").arg(QDir::toNativeSeparators(path)); });
     m_prompts.information(this,
                           MessageText(Message::ReadFinishedPrefix, m_state.languageFlag) +
                               QDir::toNativeSeparators(path),
@@ -540,14 +571,14 @@ void TForm1::Btn_Save1Click() {
             m_write.keepBeforeCopy(*m_controller);
         } catch (const settings::SettingsFileError& error) {
             m_prompts.warning(this,
-                              QStringLiteral("Nothing was written: the controller's settings "
-                                             "could not be kept before the write.\n%1")
+                              tr("Nothing was written: the controller's settings could not be "
+                                 "kept before the write.\n%1")
                                   .arg(QString::fromStdString(error.what())),
                               Prompts::WarringTitle());
             return;
         }
     }
-    m_status->say(QStringLiteral("Writing..."));
+    m_status->say([] { return tr("Writing..."); });
     m_write.start(m_controller.value_or(m_session.image()), toWrite,
                   ui.VerifyAfterWrite1->isChecked());
     // The frames go out a pause apart while the port's events run; the user's input waits.
@@ -567,8 +598,8 @@ void TForm1::Btn_Save1Click() {
         FinishWrite();
     } else {
         // The end of the write and the read-back come with the ticks and the frames.
-        m_status->say(QStringLiteral("Written and committed; waiting for the debugger "
-                                     "to finish..."));
+        m_status->say(
+            [] { return tr("Written and committed; waiting for the debugger to finish..."); });
     }
 }
 
@@ -580,7 +611,7 @@ void TForm1::AdvanceWrite() {
     if (m_write.readingBack() && !m_reading) {
         m_reading = true;
         m_status->startProgress();
-        m_status->say(QStringLiteral("Reading back what was written..."));
+        m_status->say([] { return tr("Reading back what was written..."); });
     }
     FinishWrite();
 }
@@ -611,11 +642,12 @@ void TForm1::FinishWrite() {
         }
     }
     const QString historyError = m_write.record(m_avs1.CommName, identity);
-    QString status = WriteOutcomeStatus(outcome, QTime::currentTime());
-    if (!historyError.isEmpty()) {
-        status += QStringLiteral(" (not recorded in the write history: %1)").arg(historyError);
-    }
-    m_status->say(status);
+    m_status->say([outcome, historyError, time = QTime::currentTime()] {
+        const QString status = WriteOutcomeStatus(outcome, time);
+        return historyError.isEmpty()
+                   ? status
+                   : tr("%1 (not recorded in the write history: %2)").arg(status, historyError);
+    });
     MarkChanges();
     const QString warning = WriteOutcomeWarning(outcome, m_write.written());
     if (!warning.isEmpty()) {
@@ -630,7 +662,8 @@ QString TForm1::WriteAllDetails() {
     return WriteConfirmationDetails(
         m_controller, m_shownFile, preview,
         wheelUnreadable
-            ? QStringLiteral("wheelSize: '%1' is not a number").arg(ui.rimzise_inch->currentText())
+            ? tr("%1: '%2' is not a number")
+                  .arg(CaptionText(settings::wheelSizeCode.caption), ui.rimzise_inch->currentText())
             : QString());
 }
 
@@ -646,38 +679,46 @@ void TForm1::MarkChanges() {
 
 void TForm1::UartSet1Click() {
     portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
-    ShowPortStatus(m_avs1.isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
+    ShowPortStatus(m_avs1.isOpen() ? PortState::Open : PortState::Closed);
 }
 
 void TForm1::setDevice(const QString& device) {
     m_device = device;
     m_portResolver = [device](qint32) { return device; };
-    ShowPortStatus(QStringLiteral("closed"));
+    ShowPortStatus(PortState::Closed);
 }
 
-void TForm1::ShowPortStatus(const QString& state) {
+void TForm1::ShowPortStatus(PortState state) {
+    const auto words = [state] {
+        switch (state) {
+        case PortState::Open:
+            return tr("open");
+        case PortState::NotOpened:
+            return tr("could not be opened");
+        case PortState::Removed:
+            return tr("closed: the debugger was removed");
+        case PortState::Closed:
+            break;
+        }
+        return tr("closed");
+    };
     if (!m_device.isEmpty()) {
-        m_status->showPort(QStringLiteral("%1: %2").arg(m_device, state));
+        m_status->showPort(
+            [device = m_device, words] { return QStringLiteral("%1: %2").arg(device, words()); });
         return;
     }
     const qint32 port = portconfig::ReadPortNumber(m_exeDir);
     const QString device = m_portResolver(port);
-    m_status->showPort(QStringLiteral("%1 (%2): %3")
-                           .arg(platform::PortName(port),
-                                device.isEmpty() ? QStringLiteral("no device") : device, state));
+    m_status->showPort([port, device, words] {
+        return QStringLiteral("%1 (%2): %3")
+            .arg(platform::PortName(port), device.isEmpty() ? tr("no device") : device, words());
+    });
 }
 
 void TForm1::SettingsGuide1Click() {
-    auto* guide = findChild<QDialog*>(QStringLiteral("SettingsGuide"));
+    auto* guide = findChild<SettingsGuideDialog*>();
     if (guide == nullptr) {
-        guide = new QDialog(this);
-        guide->setObjectName(QStringLiteral("SettingsGuide"));
-        guide->setWindowTitle(QStringLiteral("Settings guide"));
-        auto* text = new QTextBrowser(guide);
-        text->setHtml(SettingsGuideHtml());
-        auto* layout = new QVBoxLayout(guide);
-        layout->addWidget(text);
-        guide->resize(760, 560);
+        guide = new SettingsGuideDialog(this);
     }
     guide->show();
     guide->raise();
@@ -689,7 +730,7 @@ void TForm1::OpenBackupFolder1Click() {
     QDir().mkpath(folder);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
         m_prompts.warning(this,
-                          QStringLiteral("No file manager could open the backup folder %1")
+                          tr("No file manager could open the backup folder %1")
                               .arg(QDir::toNativeSeparators(folder)),
                           Prompts::WarringTitle());
     }
@@ -698,24 +739,25 @@ void TForm1::OpenBackupFolder1Click() {
 void TForm1::About1Click() {
     m_prompts.information(
         this,
-        QStringLiteral("eBikeSet %1\n"
-                       "Reads, changes and writes the settings of an electric bicycle's motor "
-                       "controller through a serial debugger.\n\n"
-                       "Built with Qt %2, running on Qt %3.\n"
-                       "eBikeSet is free software under the GNU General Public License, "
-                       "version 3 or (at your option) any later version (GPL-3.0-or-later); "
-                       "it comes with no warranty. Qt is used under the GNU LGPL version 3.\n\n"
-                       "Port and language settings: %4\n"
-                       "Automatic copies of every read: %5")
+        tr("eBikeSet %1\n"
+           "Reads, changes and writes the settings of an electric bicycle's motor controller "
+           "through a serial debugger.\n\n"
+           "Built with Qt %2, running on Qt %3.\n"
+           "eBikeSet is free software under the GNU General Public License, version 3 or (at "
+           "your option) any later version (GPL-3.0-or-later); it comes with no warranty. Qt is "
+           "used under the GNU LGPL version 3.\n\n"
+           "Port and language settings: %4\n"
+           "Automatic copies of every read: %5")
             .arg(QStringLiteral(EBIKESET_VERSION), QStringLiteral(QT_VERSION_STR), qVersion(),
                  QDir::toNativeSeparators(QDir(m_exeDir).absolutePath()),
                  QDir::toNativeSeparators(QDir(m_files.tempDir).absolutePath())),
-        QStringLiteral("About eBikeSet"));
+        tr("About eBikeSet"));
 }
 
 void TForm1::EnglishChinese1Click() {
     m_state.languageFlag = m_state.languageFlag == 0 ? 1 : 0;
     ApplyLanguage(*this, m_state.languageFlag);
+    m_translations.apply(m_state.languageFlag); // the window retranslates on LanguageChange
     WriteLanguageStyle(m_exeDir, m_state.languageFlag);
 }
 
@@ -728,7 +770,7 @@ void TForm1::ReadFille1Click() {
     try {
         OpenSettingsFile(QFile::encodeName(name).toStdString());
     } catch (const settings::SettingsFileError&) {
-        m_status->say(QStringLiteral("Not read: %1").arg(QDir::toNativeSeparators(name)));
+        m_status->say([name] { return tr("Not read: %1").arg(QDir::toNativeSeparators(name)); });
         throw; // the error box says why
     }
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
@@ -739,8 +781,9 @@ void TForm1::OpenSettingsFile(const std::string& path) {
     m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_session.image());
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
-    m_status->say(
-        QStringLiteral("Showing the file %1, not the controller's settings").arg(m_shownFile));
+    m_status->say([file = m_shownFile] {
+        return tr("Showing the file %1, not the controller's settings").arg(file);
+    });
     MarkChanges();
 }
 
@@ -754,8 +797,8 @@ void TForm1::CompareWithFile1Click() {
     settings::LoadSettingsFile(QFile::encodeName(name).toStdString(), file);
     // The window's values: what a Write All would take from the fields, before the level passes.
     auto* dialog = new DifferencesDialog(
-        settings::CompareImages(PreviewWrite(*this, m_session.image(), false), file),
-        QStringLiteral("window"), QFileInfo(name).fileName(), this);
+        settings::CompareImages(PreviewWrite(*this, m_session.image(), false), file), tr("window"),
+        QFileInfo(name).fileName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -783,10 +826,10 @@ void TForm1::Savetofile1Click() {
     try {
         settings::SaveSettingsFile(QFile::encodeName(name).toStdString(), m_session.image());
     } catch (const settings::SettingsFileError&) {
-        m_status->say(QStringLiteral("Not saved to %1").arg(QDir::toNativeSeparators(name)));
+        m_status->say([name] { return tr("Not saved to %1").arg(QDir::toNativeSeparators(name)); });
         throw; // the error box says why
     }
-    m_status->say(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(name)));
+    m_status->say([name] { return tr("Saved to %1").arg(QDir::toNativeSeparators(name)); });
     if (WrittenBlocksFilled()) {
         m_state.settingsRead = true;
     }

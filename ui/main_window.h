@@ -4,6 +4,7 @@
 #include "platform/serial_port.h"
 #include "ui/app_state.h"
 #include "ui/change_marks.h"
+#include "ui/language.h"
 #include "ui/status_line.h"
 #include "ui/write_run.h"
 
@@ -92,6 +93,7 @@ class TForm1 : public QMainWindow {
     void MarkChanges();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +101,9 @@ class TForm1 : public QMainWindow {
   private:
     void SetUpLook();
     void SetUpAccessibility();
+    // The texts added to the designed ones, and the fields' accessible names, in the language
+    // now installed.
+    void Retranslate();
     void ConnectHandlers();
     void SaveAutomaticCopy();
     // Feeds the write a tick or the frames just received; reports once it ends.
@@ -110,8 +115,9 @@ class TForm1 : public QMainWindow {
     void ForgetController();
     // Closes the port (Close Port, or the device is gone): nothing is linked any more, and a
     // write under way ends for the reason why.
-    void ReleasePort(const QString& state, const std::string& why);
-    void ShowPortStatus(const QString& state);
+    enum class PortState { Closed, Open, NotOpened, Removed };
+    void ReleasePort(PortState state, const std::string& why);
+    void ShowPortStatus(PortState state);
     void EndRead();
     // The controller Write All goes to and each setting it will change there, level passes
     // included.
@@ -127,6 +133,7 @@ class TForm1 : public QMainWindow {
     QTimer m_timer2{this};    // wheel-size close-up delay, 50 ms, stopped until the list closes
     int m_wheelTickCount = 0; // ticks of Timer2 since the wheel-size list last closed
 
+    Translations m_translations;
     AppState& m_state;
     Prompts& m_prompts;
     const platform::UserFiles m_files;

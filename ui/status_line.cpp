@@ -10,40 +10,47 @@
 
 #include <algorithm>
 
+namespace {
+
+void Show(QLabel* label, const QString& text) {
+    label->setText(text);
+    if (label->accessibleDescription() != text) {
+        label->setAccessibleDescription(text); // announces the change
+    }
+}
+
+} // namespace
+
 StatusLine::StatusLine(QMainWindow& window) {
     port = new QLabel(&window);
-    port->setAccessibleName(QStringLiteral("Port"));
     message = new ElidedLabel(&window);
-    message->setAccessibleName(QStringLiteral("Status"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progress = new QProgressBar(&window);
-    progress->setAccessibleName(QStringLiteral("Read progress"));
     progress->setRange(0, proto::responsesPerRead);
-    progress->setFormat(QStringLiteral("%v of %1").arg(proto::responsesPerRead));
     progress->setMaximumWidth(160);
     progress->hide();
     changes = new QLabel(&window);
-    changes->setAccessibleName(QStringLiteral("Changes"));
     QStatusBar* bar = window.statusBar();
     bar->addWidget(port);
     bar->addWidget(progress);
     bar->addWidget(message, 1);
     bar->addPermanentWidget(changes);
+    retranslate();
 }
 
-void StatusLine::showPort(const QString& text) {
-    port->setText(text);
+void StatusLine::showPort(Text text) {
+    m_port = std::move(text);
+    Show(port, m_port());
 }
 
-void StatusLine::say(const QString& text) {
-    message->setText(text);
+void StatusLine::say(Text text) {
+    m_message = std::move(text);
+    Show(message, m_message());
 }
 
 void StatusLine::showChanges(int count) {
-    changes->setText(count == 0 ? QString()
-                                : QStringLiteral("%1 field%2 changed")
-                                      .arg(count)
-                                      .arg(count == 1 ? QString() : QStringLiteral("s")));
+    m_changes = count;
+    Show(changes, count == 0 ? QString() : tr("%n fields changed", nullptr, count));
 }
 
 void StatusLine::startProgress() {
@@ -57,4 +64,19 @@ void StatusLine::setProgress(int responses) {
 
 void StatusLine::endProgress() {
     progress->hide();
+}
+
+void StatusLine::retranslate() {
+    port->setAccessibleName(tr("Port"));
+    message->setAccessibleName(tr("Status"));
+    progress->setAccessibleName(tr("Read progress"));
+    changes->setAccessibleName(tr("Changes"));
+    progress->setFormat(tr("%v of %1").arg(proto::responsesPerRead));
+    if (m_port) {
+        Show(port, m_port());
+    }
+    if (m_message) {
+        Show(message, m_message());
+    }
+    showChanges(m_changes);
 }

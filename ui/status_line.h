@@ -1,25 +1,42 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
+
+#include <functional>
 
 class QLabel;
 class QMainWindow;
 class QProgressBar;
 
 // The window's status bar: the port, the last thing that happened, a read's progress and the
-// count of changed fields. Screen readers read its texts as well.
+// count of changed fields. Each label has a fixed accessible name ("Port", "Status", "Changes");
+// its text is its accessible description, so a screen reader hears which label it is and then
+// what it says, and each change is announced. The texts are kept as how to make them, so they
+// follow the language switch.
 class StatusLine {
+    Q_DECLARE_TR_FUNCTIONS(StatusLine)
+
   public:
+    using Text = std::function<QString()>;
+
     explicit StatusLine(QMainWindow& window);
 
-    void showPort(const QString& text);
-    void say(const QString& text);
+    void showPort(Text text);
+    void say(Text text);
     void showChanges(int count);
     void startProgress();
     void setProgress(int responses);
     void endProgress();
+    // Makes every text again in the language now installed.
+    void retranslate();
 
     QLabel* port = nullptr;
     QLabel* message = nullptr;
     QLabel* changes = nullptr;
     QProgressBar* progress = nullptr;
+
+  private:
+    Text m_port;
+    Text m_message;
+    int m_changes = 0;
 };

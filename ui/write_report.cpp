@@ -2,8 +2,15 @@
 
 #include "settings/compare.h"
 #include "settings/fields.h"
+#include "ui/language.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+
+// The context of the texts below in the translation file.
+struct WriteReport {
+    Q_DECLARE_TR_FUNCTIONS(WriteReport)
+};
 
 namespace {
 
@@ -28,7 +35,7 @@ QString ControllerIdentity(const settings::SettingsImage& controller) {
     const auto text = [&](const settings::Block& block) {
         return Latin1(settings::BlockText(controller, block));
     };
-    return QStringLiteral("model %1, serial number %2, hardware %3, software %4")
+    return WriteReport::tr("model %1, serial number %2, hardware %3, software %4")
         .arg(text(settings::modelName), text(settings::serialNumber),
              text(settings::hardwareVersion), text(settings::softwareVersion));
 }
@@ -38,15 +45,15 @@ QString WriteConfirmationDetails(const std::optional<settings::SettingsImage>& c
                                  const QString& wheelProblem) {
     QStringList lines;
     if (controller) {
-        lines << QStringLiteral("Controller: %1").arg(ControllerIdentity(*controller));
+        lines << WriteReport::tr("Controller: %1").arg(ControllerIdentity(*controller));
     } else {
-        lines << QStringLiteral("This controller's settings are not known: nothing was read from "
-                                "it since the port was opened or the link last dropped, so what "
-                                "will change on it cannot be listed.");
+        lines << WriteReport::tr("This controller's settings are not known: nothing was read from "
+                                 "it since the port was opened or the link last dropped, so what "
+                                 "will change on it cannot be listed.");
     }
     if (!shownFile.isEmpty()) {
-        lines << QStringLiteral("The window shows the file %1, not the settings read from this "
-                                "controller.")
+        lines << WriteReport::tr("The window shows the file %1, not the settings read from this "
+                                 "controller.")
                      .arg(shownFile);
     }
     if (controller) {
@@ -54,10 +61,10 @@ QString WriteConfirmationDetails(const std::optional<settings::SettingsImage>& c
             settings::CompareImages(*controller, settings::WithWrittenBlocks(*controller, toWrite));
         for (const settings::Difference& d : changes.values) {
             lines << QStringLiteral("%1: %2 \u2192 %3")
-                         .arg(QString::fromStdString(d.name), Latin1(d.oldText), Latin1(d.newText));
+                         .arg(DifferenceCaption(d), Latin1(d.oldText), Latin1(d.newText));
         }
         if (changes.values.empty() && wheelProblem.isEmpty()) {
-            lines << QStringLiteral("No setting changes.");
+            lines << WriteReport::tr("No setting changes.");
         }
     }
     if (!wheelProblem.isEmpty()) {
@@ -71,25 +78,26 @@ QString WriteOutcomeStatus(const proto::WriteOutcome& outcome, const QTime& time
     const QString at = time.toString(QStringLiteral("hh:mm:ss"));
     if (!outcome.commitSent) {
         const QString sent = QString::fromStdString(proto::SentBlocksText(outcome));
-        return QStringLiteral("Write All stopped at %1: %2; %3; the commit was not sent. The "
-                              "controller's settings are not known until the next Read All.")
+        return WriteReport::tr("Write All stopped at %1: %2; %3; the commit was not sent. The "
+                               "controller's settings are not known until the next Read All.")
             .arg(at, Why(outcome),
-                 sent.isEmpty() ? QStringLiteral("nothing was sent")
-                                : QStringLiteral("sent: %1").arg(sent));
+                 sent.isEmpty() ? WriteReport::tr("nothing was sent")
+                                : WriteReport::tr("sent: %1").arg(sent));
     }
     const QString written =
-        QStringLiteral("%1 blocks written and committed at %2").arg(outcome.sent.size()).arg(at);
+        WriteReport::tr("%n blocks written and committed at %1", nullptr, int(outcome.sent.size()))
+            .arg(at);
     switch (outcome.check) {
     case Check::NotAsked:
         return written;
     case Check::Verified:
-        return QStringLiteral("Verified");
+        return WriteReport::tr("Verified");
     case Check::Differs:
-        return QStringLiteral("Verification failed");
+        return WriteReport::tr("Verification failed");
     case Check::NotDone:
         break;
     }
-    return QStringLiteral("%1, not verified: %2").arg(written, Why(outcome));
+    return WriteReport::tr("%1, not verified: %2").arg(written, Why(outcome));
 }
 
 QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
@@ -99,8 +107,8 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
         return WriteOutcomeStatus(outcome, QTime::currentTime());
     }
     if (outcome.check == Check::NotDone) {
-        return QStringLiteral("The settings were sent and committed, but whether the controller "
-                              "took them is not known: %1")
+        return WriteReport::tr("The settings were sent and committed, but whether the controller "
+                               "took them is not known: %1")
             .arg(Why(outcome));
     }
     if (outcome.check != Check::Differs) {
@@ -115,14 +123,14 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
     QStringList lines;
     for (const settings::FieldValue& v :
          settings::DifferingValues(written, outcome.readBack, writable)) {
-        lines << QStringLiteral("%1: written %2, read back %3")
-                     .arg(QString::fromStdString(settings::FieldValueName(v)))
+        lines << WriteReport::tr("%1: written %2, read back %3")
+                     .arg(FieldValueCaption(v))
                      .arg(settings::Get(written, *v.field, v.index))
                      .arg(settings::Get(outcome.readBack, *v.field, v.index));
     }
     if (lines.isEmpty()) {
-        lines << QStringLiteral("bytes no field shows");
+        lines << WriteReport::tr("bytes no field shows");
     }
-    return QStringLiteral("The controller holds other values than were written:\n") +
+    return WriteReport::tr("The controller holds other values than were written:\n") +
            lines.join(QLatin1Char('\n'));
 }

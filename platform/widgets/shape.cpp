@@ -14,6 +14,12 @@ void TShape::setBrushColor(const QColor& color) {
     update();
 }
 
+void TShape::setStateText(const QString& words) {
+    if (words != accessibleDescription()) {
+        setAccessibleDescription(words);
+    }
+}
+
 void TShape::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

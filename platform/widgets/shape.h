@@ -16,6 +16,9 @@ class TShape : public QWidget {
     // Repaints only when the colour really changes: the supervision tick sets it 4 times a
     // second whether or not anything changed.
     void setBrushColor(const QColor& color);
+    // The state in words ("on", "off", "blinking") as the accessible description, since a
+    // colour says nothing to a screen reader; a change is announced, a repeat is not.
+    void setStateText(const QString& words);
 
     QSize sizeHint() const override { return {kDiameter, kDiameter}; }
 

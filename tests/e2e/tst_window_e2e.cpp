@@ -10,8 +10,10 @@
 #include "tests/support/scripted_prompts.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -72,6 +74,7 @@ class TestWindowEndToEnd : public QObject {
     void interruptedWriteTellsWhatWasSent();
     void confirmationComparesWithTheController();
     void readOfAnotherControllerCountsOnlyItsBlocks();
+    void keyboardOnly();
 
   private:
     void startSimulator(sim::Options options = {});
@@ -518,21 +521,26 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
 void TestWindowEndToEnd::verifyAfterWriteAll_data() {
     QTest::addColumn<int>("ignoredObject"); // the controller drops the write of this block
     QTest::addColumn<bool>("readBackMissesSystemBlock");
+    QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("named"); // in the warning
-    QTest::newRow("controller takes everything") << 0 << false << "Verified"
+    QTest::addColumn<QString>("named"); // in the warning, by caption and row
+    QTest::newRow("controller takes everything") << 0 << false << false << "Verified"
                                                  << "";
-    QTest::newRow("speed limit dropped") << 0x3203 << false << "Verification failed"
-                                         << "speedLimit:";
-    QTest::newRow("startup angle dropped") << 0x62D9 << false << "Verification failed"
-                                           << "startupAngle:";
-    QTest::newRow("assist block dropped") << 0x6010 << false << "Verification failed"
-                                          << "levelAcceleration[1]:";
-    QTest::newRow("system block dropped") << 0x6011 << false << "Verification failed"
-                                          << "levelSpeedLimit[1]:";
+    QTest::newRow("speed limit dropped") << 0x3203 << false << false << "Verification failed"
+                                         << "Speed limit(km/h): written";
+    QTest::newRow("startup angle dropped") << 0x62D9 << false << false << "Verification failed"
+                                           << "Startup Angle(60-180 Degree): written";
+    QTest::newRow("assist block dropped") << 0x6010 << false << false << "Verification failed"
+                                          << "Acceleration(1-8) 1: written";
+    QTest::newRow("system block dropped") << 0x6011 << false << false << "Verification failed"
+                                          << "Speed Limit(%) 1: written";
+    QTest::newRow("system block dropped, Chinese")
+        << 0x6011 << false << true << QString::fromUtf8("校验失败")
+        << QString::fromUtf8("速度分档(%) 1：写入");
     // The image still holds the written bytes: only a read-back of every object may compare.
     QTest::newRow("read-back misses the system block")
-        << 0 << true << "not verified: the read-back did not complete within 10 s: missing "
+        << 0 << true << false
+        << "not verified: the read-back did not complete within 10 s: missing "
         << "missing systemBlock (0x6011)";
 }
 
@@ -541,6 +549,7 @@ void TestWindowEndToEnd::verifyAfterWriteAll_data() {
 void TestWindowEndToEnd::verifyAfterWriteAll() {
     QFETCH(int, ignoredObject);
     QFETCH(bool, readBackMissesSystemBlock);
+    QFETCH(bool, chinese);
     QFETCH(QString, status);
     QFETCH(QString, named);
     sim::Options options;
@@ -561,6 +570,9 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
              QStringLiteral("1"));
     makeWindow(); // the choice is remembered
     QVERIFY(Find<QAction>(form, "VerifyAfterWrite1")->isChecked());
+    if (chinese) {
+        Find<QAction>(form, "EnglishChinese1")->trigger();
+    }
 
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
@@ -640,7 +652,7 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
     Find<QToolButton>(form, "Btn_Save")->click();
     QVERIFY2(prompts->calls.last().details.contains(
-                 QString::fromUtf8("speedLimit: 25.00 km/h \u2192 32.00 km/h")),
+                 QString::fromUtf8("Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h")),
              qPrintable(prompts->calls.last().details));
     QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
     QCOMPARE(form->Status().changes->text(), QString()); // written: no marks left
@@ -659,7 +671,7 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
              qPrintable(details));
     QVERIFY2(details.contains("The window shows the file " + QDir::toNativeSeparators(copy)),
              qPrintable(details));
-    QVERIFY2(details.contains(QString::fromUtf8("speedLimit: 32.00 km/h \u2192 25.00 km/h")),
+    QVERIFY2(details.contains(QString::fromUtf8("Speed limit(km/h): 32.00 km/h \u2192 25.00 km/h")),
              qPrintable(details));
 }
 
@@ -698,3 +710,50 @@ void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
 
 QTEST_MAIN(TestWindowEndToEnd)
 #include "tst_window_e2e.moc"
+
+// Read All, an edit, Write All and Save to file from the keyboard alone: F5, Tab to the field,
+// typing, Tab to the Write All button and Space, Ctrl+S.
+void TestWindowEndToEnd::keyboardOnly() {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    // Tab until `target` (or the editor inside it) has the focus.
+    const auto tabTo = [this](QWidget* target) {
+        for (int i = 0; i < 200; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != nullptr && (focused == target || target->isAncestorOf(focused))) {
+                return true;
+            }
+            QTest::keyClick(focused != nullptr ? focused : form.get(), Qt::Key_Tab);
+        }
+        return false;
+    };
+
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
+
+    auto* speed = Find<TSpinEdit>(form, "speedlimit");
+    QVERIFY(tabTo(speed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "30");
+    QCOMPARE(speed->Value(), 30);
+    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
+
+    prompts->confirmAnswers = {true};
+    auto* write = Find<QToolButton>(form, "Btn_Save");
+    QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 5000);
+    QVERIFY(tabTo(write));
+    QTest::keyClick(write, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(
+        settings::SpeedLimitKmh(settings::Get(simulator->committedImage(), settings::speedLimit)),
+        std::optional<int>(30));
+
+    const QString file = dir->filePath("keyboard.can");
+    prompts->fileNames = {file};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 2000);
+    QCOMPARE(form->Status().message->text(), QStringLiteral("Saved to %1").arg(file));
+}

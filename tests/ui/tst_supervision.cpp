@@ -388,9 +388,25 @@ class TestSupervision : public QObject {
                      ", not the settings read from this controller.");
     }
 
-    // Compare with file: the differences between the window's values and a file, named as the
-    // command-line tool names them.
+    // Compare with file: the differences between the window's values and a file, each named by
+    // its caption (and row) in the window's language; the open dialog follows a switch.
+    void compareWithFile_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << false
+                                 << QStringList{"Model", "Circumference(mm)",
+                                                "Startup Angle(60-180 Degree)"};
+        QTest::newRow("Chinese") << true
+                                 << QStringList{QString::fromUtf8("型号"),
+                                                QString::fromUtf8("轮周长(mm)"),
+                                                QString::fromUtf8("启动角度(60-180 Degree)")};
+    }
     void compareWithFile() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, names);
+        if (chinese) {
+            Find<QAction>(form, "EnglishChinese1")->trigger();
+        }
         const QString file = dir->filePath("other.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
         settings::SaveSettingsFile(dir->filePath("mine.can").toStdString(), image);
@@ -405,17 +421,23 @@ class TestSupervision : public QObject {
         Find<QAction>(form, "CompareWithFile1")->trigger();
         auto* shown = form->findChild<DifferencesDialog*>();
         QVERIFY(shown != nullptr);
-        QStringList rows;
-        for (int r = 0; r < shown->table->rowCount(); ++r) {
-            rows << shown->table->item(r, 0)->text() + "=" + shown->table->item(r, 1)->text() +
-                        "|" + shown->table->item(r, 2)->text();
+        const auto rows = [shown] {
+            QStringList rows;
+            for (int r = 0; r < shown->table->rowCount(); ++r) {
+                rows << shown->table->item(r, 0)->text() + "=" + shown->table->item(r, 1)->text() +
+                            "|" + shown->table->item(r, 2)->text();
+            }
+            return rows;
+        };
+        const QString circumference =
+            QString::number(settings::Get(form->Protocol().image(), settings::circumference));
+        QCOMPARE(rows(),
+                 (QStringList{names[0] + "=|EB-9", names[1] + "=" + circumference + " mm|2000 mm",
+                              names[2] + "=90 degrees|60 degrees"}));
+        if (chinese) {
+            Find<QAction>(form, "EnglishChinese1")->trigger();
+            QCOMPARE(rows().first(), QStringLiteral("Model=|EB-9"));
         }
-        QCOMPARE(rows, (QStringList{"modelName=|EB-9",
-                                    "circumference=" +
-                                        QString::number(settings::Get(form->Protocol().image(),
-                                                                      settings::circumference)) +
-                                        " mm|2000 mm",
-                                    "startupAngle=90 degrees|60 degrees"}));
     }
 
     // Backups: the copies newest first, filtered by serial number; the one opened is shown as a

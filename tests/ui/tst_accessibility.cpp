@@ -1,0 +1,231 @@
+// What a screen reader gets from the window, through Qt's accessibility interfaces, in both
+// languages: status labels named for what they are and announcing what they say, lights saying
+// their state in words, every field named by its caption and row, Tab in visual order.
+#include "platform/widgets/shape.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
+#include "tests/support/find.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/codecs.h"
+#include "ui/language.h"
+#include "ui/main_window.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using testsupport::Find;
+
+namespace {
+
+QString Accessible(QWidget* widget, QAccessible::Text text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface != nullptr ? iface->text(text) : QStringLiteral("<no interface>");
+}
+
+// What a screen reader names a field by: its name, or for a list (whose name on Linux is its
+// text, as Qt has it) the label it is labelled by.
+QString FieldName(QWidget* field) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+    if (iface == nullptr) {
+        return QStringLiteral("<no interface>");
+    }
+    if (iface->role() == QAccessible::ComboBox) {
+        const auto labels = iface->relations(QAccessible::Label);
+        return labels.isEmpty() ? QStringLiteral("<no label>")
+                                : labels.first().first->text(QAccessible::Name);
+    }
+    return iface->text(QAccessible::Name);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TForm1> form;
+
+    void makeWindow(bool chinese) {
+        form.reset();
+        state = std::make_unique<AppState>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+        form->Timer1().stop(); // ticks come from the test
+        if (chinese) {
+            Find<QAction>(form, "EnglishChinese1")->trigger();
+        }
+    }
+    void tick(int linked, int online, int busy = 0) {
+        form->Protocol().status().debuggerLinked = std::uint8_t(linked);
+        form->Protocol().status().controllerOnline = std::uint8_t(online);
+        form->Protocol().status().busyFlag0 = std::uint8_t(busy);
+        form->Timer1Timer();
+    }
+
+  private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void cleanup() { form.reset(); }
+
+    // Each status label is named for what it is, never by its text; the text is its
+    // description (set only when it changes, which makes Qt raise DescriptionChanged to an
+    // active screen reader; Qt 6.4 raises no events without one, as offscreen).
+    void statusLabels_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("changes");
+        QTest::newRow("English") << false << QStringList{"Port", "Status", "Changes"}
+                                 << "1 field changed";
+        QTest::newRow("Chinese") << true
+                                 << QStringList{QString::fromUtf8("串口"),
+                                                QString::fromUtf8("状态"),
+                                                QString::fromUtf8("更改")}
+                                 << QString::fromUtf8("1 个字段已更改");
+    }
+    void statusLabels() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, names);
+        QFETCH(QString, changes);
+        makeWindow(chinese);
+        StatusLine& status = form->Status();
+        const QString file = dir->filePath("a.can");
+        settings::SaveSettingsFile(file.toStdString(),
+                                   settings::PrepareWrite(settings::SettingsImage{}));
+        form->OpenSettingsFile(file.toStdString());
+        Find<QAction>(form, "ClosePort1")->setEnabled(true);
+        Find<QAction>(form, "ClosePort1")->trigger();        // says "Port closed"
+        Find<TSpinEdit>(form, "startupangle")->setValue(91); // one field changed
+
+        const QList<QLabel*> labels{status.port, status.message, status.changes};
+        for (int i = 0; i < labels.size(); ++i) {
+            QLabel* label = labels[i];
+            QVERIFY2(!label->text().isEmpty(), qPrintable(names[i]));
+            QCOMPARE(Accessible(label, QAccessible::Name), names[i]);
+            QVERIFY(!names[i].contains(label->text()));
+            QCOMPARE(Accessible(label, QAccessible::Description), label->text());
+        }
+        QCOMPARE(status.changes->text(), changes);
+    }
+
+    // The lights say on, off or blinking.
+    void lights_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("words"); // on, off, blinking
+        QTest::newRow("English") << false << QStringList{"on", "off", "blinking"};
+        QTest::newRow("Chinese") << true
+                                 << QStringList{QString::fromUtf8("亮"), QString::fromUtf8("灭"),
+                                                QString::fromUtf8("闪烁")};
+    }
+    void lights() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, words);
+        makeWindow(chinese);
+        auto* link = Find<TShape>(form, "Shape1");
+        auto* online = Find<TShape>(form, "Shape2");
+        auto* activity = Find<TShape>(form, "Shape3");
+        tick(1, 0);
+        QCOMPARE(Accessible(link, QAccessible::Name), QStringLiteral("Link"));
+        QCOMPARE(Accessible(link, QAccessible::Description), words[0]);
+        QCOMPARE(Accessible(online, QAccessible::Description), words[1]);
+        QCOMPARE(Accessible(activity, QAccessible::Description), words[1]);
+        tick(1, 1, 1);
+        QCOMPARE(Accessible(online, QAccessible::Description), words[0]);
+        QCOMPARE(Accessible(activity, QAccessible::Description), words[2]);
+        tick(1, 1, 1); // blinking hides the light every other tick: its words stay
+        QCOMPARE(Accessible(activity, QAccessible::Description), words[2]);
+        tick(0, 0);
+        QCOMPARE(Accessible(link, QAccessible::Description), words[1]);
+    }
+
+    // Every field's accessible name is its caption, with its row where the caption is shared,
+    // in the window's language, and it follows the switch.
+    void fieldNames_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+    void fieldNames() {
+        QFETCH(bool, chinese);
+        makeWindow(chinese);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const settings::FieldValue& value : settings::EveryFieldValue()) {
+                QWidget* field = FieldWidget(*form, value);
+                QCOMPARE(FieldName(field), FieldValueCaption(value));
+            }
+            for (const settings::TextField& text : settings::TextFields) {
+                QCOMPARE(Accessible(Find<QWidget>(form, std::string(text.widget).c_str()),
+                                    QAccessible::Name),
+                         CaptionText(text.caption));
+            }
+            // After switching back, the names are those of the other language.
+            const QString sample =
+                Accessible(FieldWidget(*form, {&settings::levelSpeedLimit, 4}), QAccessible::Name);
+            QCOMPARE(sample, chinese == (pass == 0) ? QString::fromUtf8("速度分档(%) 5")
+                                                    : QStringLiteral("Speed Limit(%) 5"));
+            Find<QAction>(form, "EnglishChinese1")->trigger();
+        }
+    }
+
+    // Tab goes through the groups in reading order (left column, then right, each from the
+    // top) and within a group never back up and to the left.
+    void tabOrderFollowsTheLayout() {
+        makeWindow(false);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QList<QWidget*> chain;
+        QWidget* start = Find<QWidget>(form, "info_hardware");
+        for (QWidget* w = start;;) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
+                chain << w;
+            }
+            w = w->nextInFocusChain();
+            if (w == start) {
+                break;
+            }
+        }
+        const auto group = [](QWidget* w) {
+            for (QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+                if (auto* box = qobject_cast<QGroupBox*>(up)) {
+                    return box;
+                }
+            }
+            return static_cast<QGroupBox*>(nullptr);
+        };
+        const auto at = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)); };
+        int fields = 0;
+        for (int i = 1; i < chain.size(); ++i) {
+            QGroupBox* before = group(chain[i - 1]);
+            QGroupBox* after = group(chain[i]);
+            if (before == nullptr || after == nullptr) {
+                continue; // the tool bar and the menu
+            }
+            ++fields;
+            const QPoint a = at(before == after ? chain[i - 1] : before);
+            const QPoint b = at(before == after ? chain[i] : after);
+            const QString step = chain[i - 1]->objectName() + " -> " + chain[i]->objectName();
+            if (before == after) {
+                QVERIFY2(b.y() > a.y() || b.x() > a.x(), qPrintable(step));
+            } else {
+                // The next group stands below in the same column or in the column to the right.
+                QVERIFY2(b.x() > a.x() || (b.x() == a.x() && b.y() > a.y()), qPrintable(step));
+            }
+        }
+        QVERIFY(fields > 30);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,152 @@
+// The texts this program adds, in both languages: the switch installs the compiled translations
+// at once, plurals read right in English, and an open dialog follows a switch.
+#include "platform/port_open_failure.h"
+#include "settings/compare.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
+#include "ui/backups_dialog.h"
+#include "ui/differences_dialog.h"
+#include "ui/language.h"
+#include "ui/settings_guide.h"
+#include "ui/write_report.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// An image whose startup angle differs from the blank one's.
+settings::ImageDifference OneDifference() {
+    settings::SettingsImage changed;
+    settings::Set(changed, settings::startupAngle, 130);
+    return settings::CompareImages(settings::SettingsImage{}, changed);
+}
+
+QString Summary(const QWidget& dialog) {
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.last()->text();
+}
+
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+    std::optional<Translations> translations;
+
+  private slots:
+    void init() { translations.emplace(); }
+    void cleanup() { translations.reset(); }
+
+    void addedTexts_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("backupsTitle");
+        QTest::addColumn<QString>("backupsSummary"); // %1 the folder
+        QTest::addColumn<QString>("missingDevice");
+        QTest::newRow("English, one copy") << 0 << 1 << "Backups"
+                                           << "1 copy in %1"
+                                           << "There is no device /dev/ebikeset-none.";
+        QTest::newRow("English, two copies") << 0 << 2 << "Backups"
+                                             << "2 copies in %1"
+                                             << "There is no device /dev/ebikeset-none.";
+        QTest::newRow("Chinese, one copy") << 1 << 1 << "备份"
+                                           << "%1 中有 1 个备份"
+                                           << "设备 /dev/ebikeset-none 不存在。";
+        QTest::newRow("Chinese, two copies") << 1 << 2 << "备份"
+                                             << "%1 中有 2 个备份"
+                                             << "设备 /dev/ebikeset-none 不存在。";
+    }
+    void addedTexts() {
+        QFETCH(int, language);
+        QFETCH(int, copies);
+        QFETCH(QString, backupsTitle);
+        QFETCH(QString, backupsSummary);
+        QFETCH(QString, missingDevice);
+        translations->apply(language);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (int i = 0; i < copies; ++i) {
+            settings::SaveSettingsFile(
+                dir.filePath(QStringLiteral("Temp2026120%1 100000.can").arg(i + 1)).toStdString(),
+                settings::SettingsImage{});
+        }
+        BackupsDialog backups(dir.path());
+        QCOMPARE(backups.windowTitle(), backupsTitle);
+        QCOMPARE(Summary(backups), backupsSummary.arg(dir.path()));
+
+        QCOMPARE(platform::ExplainPortOpenFailure(QStringLiteral("/dev/ebikeset-none"),
+                                                  QSerialPort::DeviceNotFoundError, {}, {})
+                     .reason,
+                 missingDevice);
+    }
+
+    // An open Compare dialog follows the switch both ways; one difference reads in the singular.
+    void openDialogFollowsSwitch() {
+        DifferencesDialog dialog(OneDifference(), QStringLiteral("window"),
+                                 QStringLiteral("b.can"));
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("summary"));
+        QVERIFY(summary != nullptr);
+        QCOMPARE(summary->text(), QStringLiteral("1 setting differs."));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Compare with file"));
+
+        translations->apply(1);
+        QCOMPARE(summary->text(), QString::fromUtf8("1 项设置不同。"));
+        QCOMPARE(dialog.windowTitle(), QString::fromUtf8("与文件比较"));
+        QCOMPARE(dialog.table->horizontalHeaderItem(0)->text(), QString::fromUtf8("设置"));
+
+        translations->apply(0);
+        QCOMPARE(summary->text(), QStringLiteral("1 setting differs."));
+        QCOMPARE(dialog.table->horizontalHeaderItem(0)->text(), QStringLiteral("Setting"));
+    }
+
+    // The translation file gives each switchable caption exactly the table's Chinese, so a
+    // setting named in a report reads as its label does.
+    void captionsAgreeWithTheTable() {
+        for (const Caption& caption : CaptionTable()) {
+            translations->apply(1);
+            QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.chinese));
+            translations->apply(0);
+            QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.english));
+        }
+    }
+
+    // The settings guide in the window's language, following the switch while open.
+    void guideFollowsSwitch() {
+        SettingsGuideDialog guide;
+        auto* text = guide.findChild<QTextBrowser*>();
+        QVERIFY(text != nullptr);
+        QVERIFY(text->toPlainText().contains(
+            "Speed limit of each assist level, as a share of the speed limit"));
+        translations->apply(1);
+        QCOMPARE(guide.windowTitle(), QString::fromUtf8("设置指南"));
+        const QString chinese = text->toPlainText();
+        QVERIFY2(chinese.contains(QString::fromUtf8("速度分档(%)")) &&
+                     chinese.contains(QString::fromUtf8("各助力档的限速，占限速的百分比")),
+                 qPrintable(chinese));
+        QVERIFY(!chinese.contains("Speed limit of each assist level"));
+    }
+
+    // Once the translations are gone (the command-line tool never has them), texts are English.
+    void withoutTranslationsEnglish() {
+        proto::WriteOutcome outcome;
+        outcome.sent.fill(true);
+        outcome.commitSent = true;
+        translations->apply(1);
+        QCOMPARE(WriteOutcomeStatus(outcome, QTime(10, 0)),
+                 QString::fromUtf8("4 个数据块已在 10:00:00 写入并提交"));
+        translations.reset();
+        QCOMPARE(WriteOutcomeStatus(outcome, QTime(10, 0)),
+                 QStringLiteral("4 blocks written and committed at 10:00:00"));
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
