@@ -80,6 +80,7 @@ class TestLanguage : public QObject {
         }
         BackupsDialog backups(dir.path());
         QCOMPARE(backups.windowTitle(), backupsTitle);
+        QTRY_VERIFY(!backups.loading());
         QCOMPARE(Summary(backups), backupsSummary.arg(dir.path()));
 
         QCOMPARE(platform::ExplainPortOpenFailure(QStringLiteral("/dev/ebikeset-none"),
