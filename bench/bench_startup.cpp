@@ -29,8 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+pid_t g_xvfb = 0; // ended by Die too
+
 [[noreturn]] void Die(const std::string& what) {
     std::fprintf(stderr, "ebikeset_bench_startup: %s\n", what.c_str());
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+    }
     std::exit(2);
 }
 
@@ -331,7 +336,7 @@ int main(int argc, char** argv) {
     const std::string bare = Install(scratch / "bare", BARE_PATH, nullptr);
 
     std::string name;
-    const pid_t xvfb = StartXvfb(name);
+    const pid_t xvfb = g_xvfb = StartXvfb(name);
     {
         Display display(name);
         Measure(display, "English", english, bare, home, pairs);
