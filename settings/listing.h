@@ -1,6 +1,6 @@
 #pragma once
 // The settings files of a folder (the automatic copies) with what identifies each: its time,
-// the controller's model, serial number and versions. Reads only the bytes of those texts.
+// the controller's model, serial number and versions. Reads each file once.
 #include <string>
 #include <vector>
 
@@ -39,9 +39,9 @@ struct FoundFiles {
 };
 
 // The settings files among paths: a folder gives its *.can files (not those of its subfolders),
-// anything else is read as a settings file. Only the bytes of the four texts are read. The
-// time is the one in an automatic copy's name (Temp<YYYYMMDD hhmmss>...), else the time of the
-// last change. Of two files of the same time, the one whose path sorts first comes first.
+// anything else is read as a settings file, once (its 465 bytes, of which the texts are
+// taken). The time is the one in an automatic copy's name (Temp<YYYYMMDD hhmmss>...), else the time
+// of the last change. Of two files of the same time, the one whose path sorts first comes first.
 Listing ListSettingsFiles(const std::vector<std::string>& paths);
 
 // The same in two steps, so a long listing can be shown newest first while it is read: the
