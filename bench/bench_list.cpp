@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
         if (c > 0) {
             std::printf("  %.2f x cat", toCat);
             // The memory aim is for a folder: 10^5 names on the command line take their own.
-            const bool folder = c == 1 || c == 2;
-            within = within && toCat <= 1.0 && (!folder || Median(megabytes) <= kAllowedMegabytes);
+            const bool ofFolder = c == 1 || c == 2;
+            within =
+                within && toCat <= 1.0 && (!ofFolder || Median(megabytes) <= kAllowedMegabytes);
         }
         std::printf("\n");
     }
