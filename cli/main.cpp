@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/sheet.h"
 #include "platform/app_paths.h"
 #include "platform/port_map.h"
 #include "platform/termination.h"
@@ -13,6 +14,7 @@
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "settings/sheet.h"
 #include "sim/simulated_debugger.h"
 
 #include <QCommandLineParser>
@@ -36,7 +38,7 @@ using namespace cli;
 namespace {
 
 constexpr const char* kUsage = R"(Usage:
-  ebikeset-cli show FILE [--json]
+  ebikeset-cli show FILE [--json | --format csv|html]
   ebikeset-cli diff FILE_A FILE_B [--json]
   ebikeset-cli set FILE FIELD=VALUE...
   ebikeset-cli list [DIR|FILE...] [--json]
@@ -143,11 +145,14 @@ constexpr const char* kPortOptions =
 
 const Command kCommands[] = {
     {"show",
-     "show FILE [--json]",
+     "show FILE [--json | --format csv|html]",
      "Shows every setting of a .can file with its meaning and unit; --json gives one object\n"
-     "keyed by the field names, numbers as stored.\n\n"
-     "  --json           the settings as JSON\n",
-     {"json"},
+     "keyed by the field names, numbers as stored. --format gives the window's settings sheet\n"
+     "(shop from ShopName in [Options] of eBikeSet.ini, today's date, the controller's texts,\n"
+     "every setting as caption, value and unit) as UTF-8 CSV or an HTML page.\n\n"
+     "  --json           the settings as JSON\n"
+     "  --format FORMAT  the settings sheet as csv or html\n",
+     {"json", "format"},
      1,
      1,
      false,
@@ -320,6 +325,9 @@ QCommandLineOption Option(const QString& name) {
     if (name == QLatin1String("out")) {
         return {name, QStringLiteral("out"), QStringLiteral("FILE")};
     }
+    if (name == QLatin1String("format")) {
+        return {name, QStringLiteral("format"), QStringLiteral("FORMAT")};
+    }
     if (name == QLatin1String("serial")) {
         return {name, QStringLiteral("serial"), QStringLiteral("TEXT")};
     }
@@ -341,6 +349,7 @@ struct Arguments {
     bool demo = false;
     std::optional<QString> out;
     std::optional<QString> serial;
+    std::optional<QString> format; // csv or html
     Timeout timeout{5000};
 };
 
@@ -441,6 +450,16 @@ Arguments Parse(const QStringList& args) {
     }
     if (isSet("serial")) {
         a.serial = value("serial");
+    }
+    if (isSet("format")) {
+        a.format = value("format");
+        if (*a.format != QLatin1String("csv") && *a.format != QLatin1String("html")) {
+            UsageError(QStringLiteral("--format takes csv or html, not '%1'").arg(*a.format),
+                       command);
+        }
+        if (a.json) {
+            UsageError(QStringLiteral("--json and --format cannot be given together"), command);
+        }
     }
     if (isSet("out")) {
         a.out = value("out");
@@ -578,7 +597,15 @@ QString DevicePath(const Arguments& a, std::unique_ptr<sim::SimulatedDebugger>& 
 
 int Show(const Arguments& a) {
     const settings::SettingsImage image = Load(a.files[0]);
-    if (a.json) {
+    if (a.format) {
+        const SheetHeading heading{
+            portconfig::ReadShopName(
+                platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir),
+            QDate::currentDate()};
+        const settings::Sheet sheet = settings::MakeSheet(image);
+        WriteOut(*a.format == QLatin1String("csv") ? SheetCsv(sheet, heading)
+                                                   : SheetHtml(sheet, heading));
+    } else if (a.json) {
         PrintJson(ShowJson(image));
     } else {
         Print(ShowText(image));

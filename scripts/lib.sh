@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages needed to build the tool and run its tests.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libbenchmark-dev
-                fonts-wqy-microhei)
+                fonts-wqy-microhei poppler-utils)
 
 # Packages needed to make the Debian package (cpack's dependency list, dpkg-shlibdeps) and to
 # check it and the installed copy.

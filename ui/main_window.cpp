@@ -14,6 +14,7 @@
 #include "settings/compare.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "settings/sheet.h"
 #include "settings/wheel_table.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
@@ -21,6 +22,7 @@
 #include "ui/file_proposals.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
+#include "ui/settings_sheet.h"
 #include "ui/toolbar_icons.h"
 #include "ui/write_report.h"
 #include "ui_TForm1.h"
@@ -38,6 +40,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -260,6 +263,7 @@ void TForm1::ConnectHandlers() {
     connect(ui.CompareWithFile1, &QAction::triggered, this,
             guarded(&TForm1::CompareWithFile1Click));
     connect(ui.Backups1, &QAction::triggered, this, guarded(&TForm1::Backups1Click));
+    connect(ui.ExportSheet1, &QAction::triggered, this, guarded(&TForm1::ExportSheet1Click));
     connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
@@ -766,6 +770,62 @@ void TForm1::Backups1Click() {
         // As any file: Write All needs Save to file first.
         OpenSettingsFile(dialog.chosenPath());
     }
+}
+
+void TForm1::ExportSheet1Click() {
+    const qint32 flag = m_state.languageFlag;
+    // The sheet says what the controller holds; without it, what the window last read or loaded,
+    // and says so.
+    SheetPage page{portconfig::ReadShopName(m_exeDir), QDate::currentDate(), flag, {}};
+    if (!m_controller) {
+        if (!std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
+                         [](bool filled) { return filled; })) {
+            m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
+                              MessageText(Message::WarningTitle, flag));
+            return;
+        }
+        page.note =
+            m_shownFile.isEmpty()
+                ? tr("The settings last read; the controller is no longer on line.")
+                : tr("The settings of the file %1, not read from a controller.").arg(m_shownFile);
+    }
+    const settings::SettingsImage image = m_controller.value_or(m_session.image());
+    QString proposed = ProposedFileName(image, page.date);
+    proposed.chop(4); // ".can"
+    QString name = m_prompts.saveFileName(this, tr("PDF document *.pdf|*.pdf"),
+                                          QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
+                                              .filePath(proposed + QStringLiteral("_sheet.pdf")));
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".pdf");
+    }
+    const QByteArray pdf = SettingsSheetPdf(settings::MakeSheet(image), page);
+    QSaveFile file(name);
+    if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() ||
+        !file.commit()) {
+        m_status->say(tr("Settings sheet not saved to %1").arg(QDir::toNativeSeparators(name)));
+        m_prompts.warning(
+            this,
+            tr("The settings sheet could not be saved to %1: %2")
+                .arg(QDir::toNativeSeparators(name),
+                     pdf.isEmpty() ? tr("the PDF could not be made") : file.errorString()),
+            MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    // Changes waiting for Write All are not on the controller, so not on its sheet.
+    const std::size_t pending =
+        m_controller
+            ? settings::DifferingValues(PreviewWrite(*this, m_session.image(), false), image).size()
+            : 0;
+    m_status->say(pending == 0
+                      ? tr("Settings sheet saved to %1").arg(QDir::toNativeSeparators(name))
+                      : tr("Settings sheet saved to %1; it shows the controller's "
+                           "settings without the %n change(s) not written yet",
+                           nullptr, int(pending))
+                            .arg(QDir::toNativeSeparators(name)));
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
 void TForm1::Savetofile1Click() {
