@@ -1,6 +1,6 @@
 // The command-line read against a simulated debugger that paces its bytes at the line rate: how
 // far the time to a complete read lies above the time its bytes need on the line.
-#include "cli/session.h"
+#include "cli/connection.h"
 #include "link/frame.h"
 #include "sim/simulated_debugger.h"
 
@@ -56,7 +56,7 @@ void MeasureReads(benchmark::State& state, const sim::SimulatedDebugger& debugge
 void BM_ReadAll(benchmark::State& state) {
     sim::SimulatedDebugger debugger(Paced());
     debugger.start();
-    cli::Session session;
+    cli::Connection session;
     session.open(QString::fromStdString(debugger.devicePath()));
     session.waitForLink(kTimeout);
     MeasureReads(state, debugger, [&] { benchmark::DoNotOptimize(session.readAll(kTimeout)); });
@@ -70,7 +70,7 @@ void BM_ReadCommand(benchmark::State& state) {
     debugger.start();
     const QString device = QString::fromStdString(debugger.devicePath());
     MeasureReads(state, debugger, [&] {
-        cli::Session session;
+        cli::Connection session;
         session.open(device);
         session.waitForLink(kTimeout);
         benchmark::DoNotOptimize(session.readAll(kTimeout));

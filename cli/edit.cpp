@@ -1,7 +1,7 @@
 #include "cli/edit.h"
 
+#include "cli/connection.h"
 #include "cli/escape.h"
-#include "cli/session.h"
 #include "settings/fields.h"
 #include "settings/wheel_table.h"
 

@@ -1,6 +1,6 @@
 #include "cli/output.h"
 
-#include "cli/session.h"
+#include "cli/connection.h"
 
 #include <cerrno>
 #include <cstdio>

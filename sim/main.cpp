@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --busy-bit-after-commit B  the busy bit that --busy-after-commit holds: 0 or 1 (default 1)
   --silent-after-commit   send no status frame once a commit arrived
   --hangup-after-commit   close the line once a commit has taken effect
+  --bikes N               N bikes come and go one after another, each with the default
+                          settings and a serial number of its own (VT5M2024110701, ...02)
+  --serials S1,S2,...     bikes with these serial numbers come and go one after another
+  --bike-away MS          no controller for MS before each bike comes (default 500)
+  --bike-stay MS          a bike stays on line at most MS (default 10000); it leaves
+                          300 ms after its settings were read back after a commit
   --image FILE            start from the settings in a .can file
   --save-committed FILE   write the committed settings to a .can file on exit
   --help                  this text
@@ -117,6 +124,18 @@ int main(int argc, char** argv) {
             options.busyBitAfterCommit = static_cast<int>(Number(value(), 1));
         } else if (arg == "--silent-after-commit") {
             options.silentAfterCommit = true;
+        } else if (arg == "--bikes") {
+            options.bikes = sim::NumberedBikes(Number(value(), 10000));
+        } else if (arg == "--serials") {
+            options.bikes.clear();
+            std::stringstream list(value());
+            for (std::string serial; std::getline(list, serial, ',');) {
+                options.bikes.push_back(serial);
+            }
+        } else if (arg == "--bike-away") {
+            options.bikeAway = std::chrono::milliseconds(Number(value(), 3'600'000));
+        } else if (arg == "--bike-stay") {
+            options.bikeStay = std::chrono::milliseconds(Number(value(), 3'600'000));
         } else if (arg == "--image") {
             imagePath = value();
         } else if (arg == "--save-committed") {

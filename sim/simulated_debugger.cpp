@@ -27,7 +27,12 @@ namespace {
 // 10 bits per byte at 115200 baud.
 constexpr auto kByteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / proto::lineRate);
 
+// How long a bike that is done stays on line before it is unplugged.
+constexpr auto kBikeLinger = 300ms;
+
 void PutText(SettingsImage& image, const settings::Block& block, std::string_view text) {
+    text = text.substr(0, block.capacity);
+    std::fill_n(image.bytes.begin() + block.offset, block.capacity, 0);
     std::copy(text.begin(), text.end(), image.bytes.begin() + block.offset);
     image.bytes[block.lengthAt()] = static_cast<std::uint8_t>(text.size());
 }
@@ -115,6 +120,14 @@ SettingsImage DefaultControllerImage() {
     return image;
 }
 
+std::vector<std::string> NumberedBikes(std::size_t n) {
+    std::vector<std::string> serials;
+    for (std::size_t i = 0; i < n; ++i) {
+        serials.push_back("VT5M" + std::to_string(2024110701 + i));
+    }
+    return serials;
+}
+
 // Bytes waiting for the line, and the timing of the work they report. Touched by the serving
 // thread only.
 struct SimulatedDebugger::Output {
@@ -136,8 +149,8 @@ SimulatedDebugger::SimulatedDebugger(Options options) : SimulatedDebugger(-1, st
 
 SimulatedDebugger::SimulatedDebugger(int masterFd, Options options)
     : m_options(std::move(options)), m_fd(masterFd), m_debuggerLinked(m_options.debuggerLinked),
-      m_controllerOnline(m_options.controllerOnline), m_working(DefaultControllerImage()),
-      m_committed(m_working) {
+      m_controllerOnline(m_options.controllerOnline && m_options.bikes.empty()),
+      m_working(DefaultControllerImage()), m_committed(m_working) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         if (m_fd >= 0) {
@@ -346,6 +359,33 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
     }
     out.answerEnd = out.queued;
     out.busy0Until = Clock::now() + m_options.busyHold;
+    m_bike.readBack = m_bike.readBack || (m_bike.online && m_commits > m_bike.commitsAtArrival);
+}
+
+// Called with the mutex held.
+void SimulatedDebugger::ServeBikes(Output& out, Clock::time_point now) {
+    if (!m_bike.online && m_bike.next < m_options.bikes.size() && now >= m_bike.arrives) {
+        SettingsImage image = DefaultControllerImage();
+        PutText(image, settings::serialNumber, m_options.bikes[m_bike.next++]);
+        m_working = image;
+        m_committed = image;
+        m_controllerOnline = true;
+        m_bike.online = true;
+        m_bike.commitsAtArrival = m_commits;
+        m_bike.readBack = false;
+        m_bike.leaves = now + m_options.bikeStay;
+        QueueStatus(out);
+    }
+    if (m_bike.online && m_bike.readBack && out.consumed >= out.answerEnd) {
+        m_bike.leaves = std::min(m_bike.leaves, now + kBikeLinger);
+        m_bike.readBack = false;
+    }
+    if (m_bike.online && now >= m_bike.leaves) {
+        m_controllerOnline = false;
+        m_bike.online = false;
+        m_bike.arrives = now + m_options.bikeAway;
+        QueueStatus(out);
+    }
 }
 
 // Called with the mutex held.
@@ -411,6 +451,7 @@ void SimulatedDebugger::Run() {
     };
     Output out;
     out.rng.seed(m_options.seed);
+    m_bike.arrives = Clock::now() + m_options.bikeAway;
     Sink sink;
     sink.self = this;
     sink.out = &out;
@@ -431,6 +472,9 @@ void SimulatedDebugger::Run() {
         const bool peerAbsent = poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0;
 
         Clock::time_point now = Clock::now();
+        if (!m_options.bikes.empty()) {
+            ServeBikes(out, now);
+        }
         if (m_statusDue) {
             m_statusDue = false;
             QueueStatus(out);
@@ -508,6 +552,11 @@ void SimulatedDebugger::Run() {
         }
         if (peerAbsent) {
             deadline = std::min(deadline, now + 20ms);
+        }
+        if (m_bike.online) {
+            deadline = std::min(deadline, std::max(m_bike.leaves, now + 1ms));
+        } else if (m_bike.next < m_options.bikes.size()) {
+            deadline = std::min(deadline, std::max(m_bike.arrives, now));
         }
         const auto wait = std::max(deadline - now, Clock::duration::zero());
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);

@@ -62,7 +62,19 @@ struct Options {
     bool silentAfterCommit = false;
     // Closes its end once a commit has taken effect.
     bool hangUpAfterCommit = false;
+    // Bikes that come to the debugger one after another, by serial number: each comes on line
+    // with the default settings and its own serial number, and goes off line again, the debugger
+    // staying linked. Empty: one controller all along.
+    std::vector<std::string> bikes;
+    // Without a controller before each bike comes.
+    std::chrono::milliseconds bikeAway{500};
+    // On line at most; a bike leaves sooner, shortly after its settings were read back after a
+    // commit, as a technician unplugs a bike that is done.
+    std::chrono::milliseconds bikeStay{10000};
 };
+
+// n serial numbers that follow the default controller's: VT5M2024110701, VT5M2024110702, ...
+std::vector<std::string> NumberedBikes(std::size_t n);
 
 // The debugger's side of the line, with the controller behind it, served on its own thread.
 // It streams status frames, answers a read-all request with nine counted responses, applies
@@ -141,6 +153,16 @@ class SimulatedDebugger {
     std::size_t m_writesReceived = 0;
     std::size_t m_commits = 0;
     bool m_applyingCommit = false; // a commit whose busy bit is still up
+    // The bike on line, in bikes mode; touched by the serving thread only.
+    struct Bike {
+        std::size_t next = 0; // the bike to come next
+        bool online = false;
+        std::size_t commitsAtArrival = 0;
+        bool readBack = false; // a read after a commit has been answered
+        std::chrono::steady_clock::time_point arrives{};
+        std::chrono::steady_clock::time_point leaves{};
+    } m_bike;
+    void ServeBikes(Output& out, std::chrono::steady_clock::time_point now);
     std::size_t m_bytesSent = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,8 +57,10 @@ Result Finish(QProcess& process) {
 }
 
 Result RunCli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-              const QByteArray& input = {}, const QString& locale = {}) {
+              const QByteArray& input = {}, const QString& locale = {},
+              const QString& folder = {}) {
     QProcess process;
+    process.setWorkingDirectory(folder);
     if (!locale.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LC_ALL", locale);
@@ -237,6 +240,34 @@ QStringList ManualExitCodes() {
     return codes;
 }
 
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A profile for the simulator's controller: a speed limit, a wheel size and a level.
+const QByteArray kProfile = "# shop profile\n"
+                            "[profile]\n"
+                            "name = EU 25\n"
+                            "models = VT-500M, VT-750M\n"
+                            "[settings]\n"
+                            "speedLimit = 25 km/h\n"
+                            "wheelSize = 29\n"
+                            "circumference = 2300\n"
+                            "levelSpeedLimit[9] = 99\n";
+
+// The lines of a report that name a bike.
+QStringList BikeLines(const QString& out) {
+    QStringList lines;
+    for (const QString& line : out.split('\n')) {
+        if (line.contains(QRegularExpression("  (OK|FAILED|SKIPPED)"))) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
 bool HasRawControlCharacter(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -300,6 +331,14 @@ class TestCli : public QObject {
                                 << "0 2 3";
         QTest::newRow("history") << QStringList{"history", "--help"} << "--serial TEXT"
                                  << "0 2";
+        QTest::newRow("profile") << QStringList{"profile", "--help"} << "models = VT-500M"
+                                 << "0 2";
+        QTest::newRow("apply") << QStringList{"apply", "--help"} << "--station"
+                               << "0 2 3 4 5";
+        QTest::newRow("tool lists the station")
+            << QStringList{"--help"}
+            << "ebikeset-cli apply PROFILE --station --device PATH... [--report FILE]"
+            << "";
     }
     void help() {
         QFETCH(QStringList, args);
@@ -489,11 +528,29 @@ class TestCli : public QObject {
             << QStringList{"set", "@good.can"} << "set takes a file and at least one FIELD=VALUE";
         QTest::newRow("list of standard input") << QStringList{"list", "-"} << "by name";
         QTest::newRow("standard input twice") << QStringList{"diff", "-", "-"} << "only once";
+        QTest::newRow("profile without an action")
+            << QStringList{"profile", "@p"} << "profile takes check PROFILE or make";
+        QTest::newRow("profile, unknown action")
+            << QStringList{"profile", "fix", "@p"} << "profile check or profile make, not 'fix'";
+        QTest::newRow("apply, two devices without --station")
+            << QStringList{"apply", "@p", "--device", "a", "--device", "b"} << "exactly one of";
+        QTest::newRow("station with --demo")
+            << QStringList{"apply", "@p", "--station", "--demo"} << "takes no --port, --demo";
+        QTest::newRow("station, an adapter twice")
+            << QStringList{"apply", "@p", "--station", "--device", "a", "--device", "a"}
+            << "an adapter given twice";
+        QTest::newRow("--again without --station")
+            << QStringList{"apply", "@p", "--demo", "--again"} << "belong to --station";
+        QTest::newRow("report of another kind")
+            << QStringList{"apply", "@good.profile", "--station", "--device",
+                           "a",     "--report",      "@r.txt"}
+            << "--report takes a .csv or a .jsonl file";
     }
     void usageErrors() {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         Save(path("good.can"), sim::DefaultControllerImage());
+        WriteFile(path("good.profile"), kProfile);
 
         const Result result = RunCli(WithFolder(args, m_dir.path()));
         QCOMPARE(result.exitCode, 2);
@@ -1757,6 +1814,350 @@ class TestCli : public QObject {
                                        ": Permission denied: "),
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(expected), qPrintable(result.err));
+    }
+
+    // profile check names every error with its line: the grammar's and set's rules, and levels
+    // the level passes would change.
+    void profileCheck_data() {
+        QTest::addColumn<QByteArray>("settingsLines"); // from line 4
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("good") << QByteArray("speedLimit = no limit\nwheelSize=700\n") << 0
+                              << "profile 'EU' for models any, hardware any; sets speedLimit, "
+                                 "wheelSize";
+        QTest::newRow("set's rules, each on its line")
+            << QByteArray("speedLimit = 200\nstartupAngle = 59 degrees\nratedVoltage = 36\n"
+                          "levelAcceleration = 3\nfrob = 1\n")
+            << 2
+            << "p.profile:4: speedLimit=200: takes a whole number from 0 to 199 km/h\n"
+               "p.profile:5: startupAngle=59 degrees: takes a whole number from 60 to 180 "
+               "degrees\n"
+               "p.profile:6: ratedVoltage=36: ratedVoltage is shown only; the window does not "
+               "change it\n"
+               "p.profile:7: levelAcceleration=3: name a level: levelAcceleration[1] to "
+               "levelAcceleration[9]\n"
+               "p.profile:8: frob=1: unknown field frob\n";
+        QTest::newRow("grammar and rules together, in line order")
+            << QByteArray("speedLimit = 20\n[motor]\nspeedLimit = 500\n") << 2
+            << "p.profile:5: unknown section [motor]; a profile has [profile] and [settings]\n";
+        QTest::newRow("a wheel size bounds the circumference, wherever it stands")
+            << QByteArray("circumference = 1500\nwheelSize = 27.5\n") << 2
+            << "p.profile:4: circumference=1500: takes a whole number from";
+        QTest::newRow("levels out of order")
+            << QByteArray("levelSpeedLimit[2] = 60\nlevelSpeedLimit[3] = 50\n"
+                          "levelAcceleration[1] = 5\nlevelAcceleration[4] = 3\n")
+            << 2
+            << "p.profile:5: levelSpeedLimit[3]: the level passes before a write would make it "
+               "60, as the level below it is higher; a profile must be in order\n"
+               "p.profile:7: levelAcceleration[4]: the level passes before a write would make "
+               "it 5,";
+    }
+    void profileCheck() {
+        QFETCH(QByteArray, settingsLines);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        WriteFile(path("p.profile"), "[profile]\nname = EU\n[settings]\n" + settingsLines);
+        const Result result = RunCli({"profile", "check", "p.profile"}, QStringLiteral(CLI_PATH),
+                                     {}, {}, m_dir.path());
+        QCOMPARE(result.exitCode, exitCode);
+        if (exitCode == 0) {
+            QVERIFY2(result.out.contains(expected), qPrintable(result.out));
+            QVERIFY(result.err.isEmpty());
+        } else {
+            QVERIFY(result.out.isEmpty());
+            QVERIFY2(result.err.startsWith("ebikeset-cli: " + expected), qPrintable(result.err));
+        }
+    }
+
+    // profile make takes the file's values as set takes them, and check reads the profile back;
+    // values set refuses or levels out of order make no profile.
+    void profileMake() {
+        SettingsImage image = sim::DefaultControllerImage();
+        settings::Set(image, settings::speedLimit, settings::noSpeedLimit);
+        Save(path("source.can"), image);
+        const QString made = path("made.profile");
+        QFile::remove(made);
+        Result result = RunCli({"profile", "make", made, path("source.can"), "speedLimit",
+                                "wheelSize", "levelSpeedLimit", "startupAngle"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.startsWith("[profile]\nname = made\nmodels = VT-500M\nhardware = "
+                                 "HW-V2.1\n"),
+                 qPrintable(text));
+        QVERIFY(
+            text.contains("speedLimit = no limit\nwheelSize = 27.5\nlevelSpeedLimit[1] = 30\n"));
+        QVERIFY(text.contains("levelSpeedLimit[9] = 100\nstartupAngle = 90\n"));
+        result = RunCli({"profile", "check", made});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+        Save(path("edited.can"), EditedImage()); // levels out of order, angle beyond the range
+        result = RunCli({"profile", "make", "-", path("edited.can"), "levelAcceleration"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("levelAcceleration[2]: the level passes"),
+                 qPrintable(result.err));
+        result = RunCli({"profile", "make", "-", path("edited.can"), "startupAngle"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("startupAngle=200: takes a whole number from 60 to 180"),
+                 qPrintable(result.err));
+        result = RunCli({"profile", "make", "-", path("source.can"), "motorType"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("motorType is shown only"), qPrintable(result.err));
+    }
+
+    // apply against the simulator: the profile's values on what the controller holds, written
+    // and read back; refused for another model unless forced; nothing sent on a dry run or a
+    // refusal; a failed check or a lost line told with write's exit codes.
+    void apply_data() {
+        QTest::addColumn<QByteArray>("controllerModel");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QByteArray>("profileTail"); // extra settings lines
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("committed"); // the controller holds the profile afterwards
+        QTest::addColumn<int>("historyLines");
+        QTest::newRow("matching model")
+            << QByteArray("VT-750M") << QStringList{} << QByteArray() << QStringList{} << 0
+            << "Read back: the controller holds what was written." << true << 1;
+        QTest::newRow("another model refused, both named")
+            << QByteArray("VT-900X") << QStringList{} << QByteArray() << QStringList{} << 2
+            << "is for another controller: model 'VT-900X' on the controller, the profile is "
+               "for VT-500M, VT-750M (--force applies it all the same)"
+            << false << 0;
+        QTest::newRow("another model, forced")
+            << QByteArray("VT-900X") << QStringList{} << QByteArray() << QStringList{"--force"} << 0
+            << "applied as --force asks" << true << 1;
+        QTest::newRow("dry run") << QByteArray("VT-500M") << QStringList{} << QByteArray()
+                                 << QStringList{"--dry-run"} << 0
+                                 << "Writing would change on the controller (now, then):" << false
+                                 << 0;
+        QTest::newRow("out of order against this controller")
+            << QByteArray("VT-500M") << QStringList{} << QByteArray("levelSpeedLimit[2] = 20\n")
+            << QStringList{} << 2
+            << "p.profile:10: levelSpeedLimit[2]: the level passes before a write would make it "
+               "30"
+            << false << 0;
+        QTest::newRow("verification fails")
+            << QByteArray("VT-500M") << QStringList{"--ignore-write", "0x3203"} << QByteArray()
+            << QStringList{} << 4 << "verification failed" << false << 1;
+        QTest::newRow("line lost mid-write")
+            << QByteArray("VT-500M") << QStringList{"--hangup-after-writes", "2"} << QByteArray()
+            << QStringList{} << 3
+            << "sent before that: speedWheelBlock (0x3203); the commit was "
+               "not sent"
+            << false << 1;
+    }
+    void apply() {
+        QFETCH(QByteArray, controllerModel);
+        QFETCH(QStringList, simArgs);
+        QFETCH(QByteArray, profileTail);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QFETCH(bool, committed);
+        QFETCH(int, historyLines);
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const SettingsImage controller =
+            WithText(sim::DefaultControllerImage(), settings::modelName, controllerModel);
+        Save(path("controller.can"), controller);
+        WriteFile(path("p.profile"), kProfile + profileTail);
+        const QString saved = path("committed-apply.can");
+        QFile::remove(saved);
+
+        SimProcess sim(simArgs +
+                       QStringList{"--image", path("controller.can"), "--save-committed", saved});
+        const Result result = RunCli(
+            QStringList{"apply", "p.profile", "--device", sim.device(), "--timeout", "2"} + options,
+            tool, {}, {}, m_dir.path());
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.out + result.err));
+        sim.finish();
+        const SettingsImage held = Load(saved);
+        SettingsImage wanted = controller;
+        settings::Set(wanted, settings::wheelSizeCode, 0x01D0); // 29
+        settings::Set(wanted, settings::circumference, 2300);
+        settings::Set(wanted, settings::levelSpeedLimit, 99, 8);
+        QCOMPARE(held == wanted, committed);
+        if (!committed && exitCode != 4) {
+            QVERIFY(held == controller);
+        }
+        QFile history(path("bin/history.jsonl"));
+        const QList<QByteArray> lines = history.open(QIODevice::ReadOnly)
+                                            ? history.readAll().trimmed().split('\n')
+                                            : QList<QByteArray>{};
+        QCOMPARE(lines.size() == 1 && lines[0].isEmpty() ? 0 : int(lines.size()), historyLines);
+        if (historyLines > 0) {
+            QCOMPARE(QJsonDocument::fromJson(lines[0]).object()["profile"].toString(),
+                     QStringLiteral("EU 25"));
+        }
+    }
+
+    // A controller that holds the profile's values already is not written to.
+    void applyToDoneController() {
+        SettingsImage done = sim::DefaultControllerImage();
+        settings::Set(done, settings::wheelSizeCode, 0x01D0);
+        settings::Set(done, settings::circumference, 2300);
+        settings::Set(done, settings::levelSpeedLimit, 99, 8);
+        Save(path("done.can"), done);
+        WriteFile(path("p.profile"), kProfile);
+        SimProcess sim({"--image", path("done.can")});
+        const Result result = RunCli({"apply", path("p.profile"), "--device", sim.device()});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QStringLiteral("The controller holds the profile's settings "
+                                            "already; nothing was written.\n"));
+    }
+
+    void applyJson() {
+        WriteFile(path("p.profile"), kProfile);
+        const Result result = RunCli({"apply", path("p.profile"), "--demo", "--json"});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
+        QCOMPARE(json["profile"].toString(), QStringLiteral("EU 25"));
+        QCOMPARE(json["verified"].toBool(), true);
+        QVERIFY(json["changes"].toObject()["fields"].toArray().contains(
+            QJsonObject{{"name", "circumference"}, {"old", 2200}, {"new", 2300}}));
+    }
+
+    // Station mode: three bikes come and go on two adapters, one of them the second time; each
+    // gets its line, a failure rings the bell, Ctrl+C ends with the summary and the worst exit
+    // code.
+    void station_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("CSV report") << "report.csv" << QStringList{};
+        QTest::newRow("JSON lines report, --again") << "report.jsonl" << QStringList{"--again"};
+    }
+    void station() {
+        QFETCH(QString, report);
+        QFETCH(QStringList, options);
+        const bool again = options.contains("--again");
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        WriteFile(path("p.profile"), kProfile);
+        QFile::remove(path(report));
+
+        // Adapter B's controllers never keep the speed and wheel block: their check fails.
+        SimProcess a({"--serials", "S1,S2", "--bike-away", "300", "--bike-stay", "4000"});
+        SimProcess b({"--serials", "S3,S1", "--bike-away", "1500", "--bike-stay", "4000",
+                      "--ignore-write", "0x3203"});
+        QVERIFY(!a.device().isEmpty() && !b.device().isEmpty());
+        const sim::Pty terminal = sim::OpenPty(); // standard error, for the bell
+        auto closeTerminal = qScopeGuard([&] { ::close(terminal.master); });
+
+        QProcess station;
+        station.setStandardErrorFile(QString::fromStdString(terminal.slavePath));
+        station.start(tool, QStringList{"apply", path("p.profile"), "--station", "--device",
+                                        a.device(), "--device", b.device(), "--report",
+                                        path(report), "--timeout", "3"} +
+                                options);
+        QVERIFY(station.waitForStarted());
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (BikeLines(out).size() < 4 && clock.elapsed() < 30000 &&
+               station.state() == QProcess::Running) {
+            station.waitForReadyRead(500);
+            out += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
+        QVERIFY(station.waitForFinished(10000));
+        out += QString::fromUtf8(station.readAllStandardOutput());
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), 4); // the worst: a read-back that differs
+
+        QStringList lines = BikeLines(out);
+        QCOMPARE(lines.size(), 4);
+        const auto line = [&](const QString& adapter, const QString& serial) {
+            return lines.filter("  " + adapter + "  " + serial + "  ").value(0);
+        };
+        QVERIFY2(line(a.device(), "S1")
+                     .contains("  OK  written and read back alike: "
+                               "wheelSizeCode, circumference"),
+                 qPrintable(out));
+        QVERIFY(line(a.device(), "S2").contains("  OK  "));
+        QVERIFY(line(b.device(), "S3").contains("  FAILED  verification failed"));
+        QVERIFY2(line(b.device(), "S1")
+                     .contains(again ? "  FAILED  verification failed"
+                                     : "  SKIPPED  already done in this run"),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith(again ? "Station ended: 2 bikes done, 2 failed, 0 skipped.\n"
+                                    : "Station ended: 2 bikes done, 1 failed, 1 skipped.\n"),
+                 qPrintable(out));
+
+        char buffer[4096];
+        const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+        QVERIFY(n > 0 && QByteArray(buffer, int(n)).contains('\a'));
+
+        QFile file(path(report));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
+        if (report.endsWith(".csv")) {
+            QCOMPARE(rows.size(), 5);
+            QCOMPARE(rows[0], QByteArray("time,adapter,serialNumber,model,result,reason,exitCode"));
+            QCOMPARE(std::count_if(rows.begin(), rows.end(),
+                                   [](const QByteArray& row) {
+                                       return row.contains(",S3,VT-500M,FAILED,verification "
+                                                           "failed");
+                                   }),
+                     1);
+        } else {
+            QCOMPARE(rows.size(), 4);
+            int failed = 0;
+            for (const QByteArray& row : rows) {
+                const QJsonObject json = QJsonDocument::fromJson(row).object();
+                QVERIFY(json["serialNumber"].toString().startsWith('S'));
+                const bool hasFailed = json["result"].toString() == "FAILED";
+                failed += hasFailed ? 1 : 0;
+                QCOMPARE(json["exitCode"].toInt(), hasFailed ? 4 : 0);
+            }
+            QCOMPARE(failed, 2);
+        }
+        // Every write is in the history, with the profile's name.
+        QFile history(path("bin/history.jsonl"));
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        QCOMPARE(history.readAll().trimmed().split('\n').size(), again ? 4 : 3);
+    }
+
+    // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
+    // station keeps running until it is ended.
+    void stationAdapterLost() {
+        WriteFile(path("p.profile"), kProfile);
+        SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "2"});
+        QVERIFY(!sim.device().isEmpty());
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        QProcess station;
+        station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device()});
+        QVERIFY(station.waitForStarted());
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (BikeLines(out).isEmpty() && clock.elapsed() < 20000 &&
+               station.state() == QProcess::Running) {
+            station.waitForReadyRead(500);
+            out += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        QTest::qWait(1500); // the adapter is looked for again meanwhile
+        QCOMPARE(station.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
+        QVERIFY(station.waitForFinished(10000));
+        out += QString::fromUtf8(station.readAllStandardOutput());
+        QCOMPARE(station.exitCode(), 3);
+        QVERIFY2(BikeLines(out).value(0).contains(
+                     "  S9  FAILED  the adapter was removed (" + sim.device() +
+                     " is gone); sent before that: speedWheelBlock (0x3203); the commit was not "
+                     "sent"),
+                 qPrintable(out));
+        QVERIFY(out.endsWith("Station ended: 0 bikes done, 1 failed, 0 skipped.\n"));
     }
 };
 

@@ -55,14 +55,14 @@ using Timeout = std::chrono::milliseconds;
 // One connection to the debugger: the serial component feeding a protocol session and carrying
 // its requests. Every wait runs the event loop until its condition holds, the time-out
 // passes, the device is lost or the link drops; nothing busy-waits.
-class Session : public QObject {
+class Connection : public QObject {
     Q_OBJECT
 
   public:
     using Progress = std::function<void(const QString&)>;
 
-    explicit Session(Progress progress = {}, QObject* parent = nullptr);
-    ~Session() override;
+    explicit Connection(Progress progress = {}, QObject* parent = nullptr);
+    ~Connection() override;
 
     // Throws Failure (ExitLink) when the device cannot be opened.
     void open(const QString& device);

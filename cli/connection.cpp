@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "cli/connection.h"
 
 #include "link/frame.h"
 #include "platform/port_open_failure.h"
@@ -30,20 +30,20 @@ QString SecondsText(Timeout timeout) {
     return QStringLiteral("%1 s").arg(double(timeout.count()) / 1000.0);
 }
 
-Session::Session(Progress progress, QObject* parent)
+Connection::Connection(Progress progress, QObject* parent)
     : QObject(parent), m_progress(std::move(progress)),
       m_link(m_comm, {.pumpEvents = [] { QCoreApplication::processEvents(); },
                       .blockStored = [this](const settings::Block& block) { onBlockStored(block); },
                       .statusChanged = [this] { onStatusFrame(); }}) {
-    connect(&m_comm, &platform::TComm::receiveData, this, &Session::onData);
-    connect(&m_comm, &platform::TComm::requestHangup, this, &Session::onHangup);
+    connect(&m_comm, &platform::TComm::receiveData, this, &Connection::onData);
+    connect(&m_comm, &platform::TComm::requestHangup, this, &Connection::onHangup);
 }
 
-Session::~Session() {
+Connection::~Connection() {
     m_comm.close();
 }
 
-void Session::open(const QString& device) {
+void Connection::open(const QString& device) {
     m_device = device;
     m_comm.CommName = device;
     try {
@@ -57,12 +57,12 @@ void Session::open(const QString& device) {
     }
 }
 
-void Session::onData(const QByteArray& bytes) {
+void Connection::onData(const QByteArray& bytes) {
     m_link.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                    std::size_t(bytes.size()));
 }
 
-void Session::onStatusFrame() {
+void Connection::onStatusFrame() {
     const proto::LinkStatus& status = m_link.status();
     if (m_watchLink && m_linkLost.isEmpty()) {
         if (!status.debuggerLinked) {
@@ -73,7 +73,7 @@ void Session::onStatusFrame() {
     }
 }
 
-void Session::onBlockStored(const settings::Block& block) {
+void Connection::onBlockStored(const settings::Block& block) {
     m_arrived.set(static_cast<std::size_t>(settings::BlockIndexForObject(block.objectId)));
     m_write.objectStored(block);
     // The dispatch counts the response after reporting it.
@@ -84,14 +84,14 @@ void Session::onBlockStored(const settings::Block& block) {
     }
 }
 
-void Session::onHangup() {
+void Connection::onHangup() {
     m_hungUp = true;
     m_comm.close();
     m_write.portLost(
         QStringLiteral("the debugger was removed (%1 is gone)").arg(m_device).toStdString());
 }
 
-void Session::throwIfBroken() const {
+void Connection::throwIfBroken() const {
     if (g_interruptedBy != 0) {
         throw Interrupted(g_interruptedBy);
     }
@@ -104,7 +104,7 @@ void Session::throwIfBroken() const {
     }
 }
 
-bool Session::waitUntil(const std::function<bool()>& done, Timeout timeout) {
+bool Connection::waitUntil(const std::function<bool()>& done, Timeout timeout) {
     throwIfBroken();
     if (done()) {
         return true;
@@ -126,12 +126,12 @@ bool Session::waitUntil(const std::function<bool()>& done, Timeout timeout) {
     return done();
 }
 
-bool Session::waitForStatus(Timeout timeout) {
+bool Connection::waitForStatus(Timeout timeout) {
     const std::uint64_t before = m_link.statusFrames();
     return waitUntil([&] { return m_link.statusFrames() > before; }, timeout);
 }
 
-void Session::waitForLink(Timeout timeout) {
+void Connection::waitForLink(Timeout timeout) {
     if (!waitForStatus(timeout)) {
         throw Failure(ExitLink,
                       QStringLiteral("no status frame from the debugger on %1 within %2: %3")
@@ -146,7 +146,7 @@ void Session::waitForLink(Timeout timeout) {
     m_watchLink = true;
 }
 
-QString Session::missingObjects() const {
+QString Connection::missingObjects() const {
     QStringList names;
     for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
         if (!m_arrived.test(i)) {
@@ -156,7 +156,7 @@ QString Session::missingObjects() const {
     return names.join(QStringLiteral(", "));
 }
 
-QString Session::receivedText() const {
+QString Connection::receivedText() const {
     const proto::ReceiveCounters& c = m_link.counters();
     const auto count = [](std::uint64_t n, const char* one, const char* many) {
         return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
@@ -166,7 +166,7 @@ QString Session::receivedText() const {
              QString::number(c.badHeaders), count(c.bytesSkipped, "byte", "bytes"));
 }
 
-settings::SettingsImage Session::readAll(Timeout timeout) {
+settings::SettingsImage Connection::readAll(Timeout timeout) {
     m_link.image() = {};
     m_arrived.reset();
     m_reading = true;
@@ -194,8 +194,8 @@ settings::SettingsImage Session::readAll(Timeout timeout) {
     return m_link.image();
 }
 
-proto::WriteOutcome Session::writeAll(const settings::SettingsImage& image, bool verify,
-                                      Timeout timeout) {
+proto::WriteOutcome Connection::writeAll(const settings::SettingsImage& image, bool verify,
+                                         Timeout timeout) {
     using Clock = proto::WriteSequence::Clock;
     QEventLoop loop;
     QTimer tick;

@@ -1,0 +1,118 @@
+// ebikeset-cli apply: a profile's settings onto a controller, or onto every bike that comes to
+// the adapters of a programming station.
+#include "cli/command.h"
+#include "cli/profile.h"
+#include "cli/station_run.h"
+#include "cli/write_flow.h"
+#include "settings/fields.h"
+#include "sim/simulated_debugger.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
+    std::unique_ptr<sim::SimulatedDebugger> demo;
+    const QString device = DevicePath(a, demo);
+    ProgressLine progress;
+    Connection session(progress.callback());
+    session.open(device);
+    session.waitForLink(a.timeout);
+    const settings::SettingsImage before = session.readAll(a.timeout);
+    progress.clear();
+
+    const QString& path = a.positional[0];
+    const QString mismatch = ProfileMismatch(profile, before);
+    if (!mismatch.isEmpty()) {
+        const QString text =
+            QStringLiteral("%1 is for another controller: %2").arg(Shown(path), mismatch);
+        if (!a.force) {
+            throw Failure(ExitUsage, text + QStringLiteral(" (--force applies it all the same)"));
+        }
+        std::fprintf(stderr, "ebikeset-cli: %s; applied as --force asks\n",
+                     text.toLocal8Bit().constData());
+    }
+    const AppliedProfile applied = ApplyProfile(before, profile);
+    if (!applied.errors.empty()) {
+        ProfileFailure(path, applied.errors);
+    }
+    const settings::SettingsImage prepared = settings::PrepareWrite(applied.image);
+    return WriteAndReport(a, session, progress,
+                          {.device = device,
+                           .before = before,
+                           .prepared = prepared,
+                           .adjusted = Diff(applied.image, prepared),
+                           .profile = QString::fromStdString(profile.name)});
+}
+
+int Apply(const Arguments& a) {
+    if (!a.station && (a.again || a.report)) {
+        UsageError(QStringLiteral("--again and --report belong to --station"), &kApplyCommand);
+    }
+    if (a.station && (a.port || a.demo || a.devices.isEmpty() || a.dryRun)) {
+        UsageError(QStringLiteral("--station serves the adapters given by --device, each once; "
+                                  "it takes no --port, --demo or --dry-run"),
+                   &kApplyCommand);
+    }
+    if (a.station && QStringList(a.devices).removeDuplicates() > 0) {
+        UsageError(QStringLiteral("an adapter given twice"), &kApplyCommand);
+    }
+    const settings::Profile profile = ReadProfile(a.positional[0]);
+    return a.station ? RunStation(a, profile) : ApplyOnce(a, profile);
+}
+
+} // namespace
+
+const Command kApplyCommand{
+    .name = "apply",
+    .run = Apply,
+    .synopsis = "apply PROFILE (--device PATH | --port N | --demo) [--force] [--dry-run] [--json] "
+                "[--timeout SECONDS]\n"
+                "apply PROFILE --station --device PATH... [--report FILE] [--again] [--force] "
+                "[--json] [--timeout SECONDS]",
+    .summary = R"(set a profile's settings on a controller as write does, checked by a
+read-back; --station: on every bike that comes to the adapters, until Ctrl+C)",
+    .help = R"(Reads the controller, sets the profile's settings on what it holds (see profile
+--help for the format) with the window's level passes, shows the changes and writes
+them as write does: the controller's settings are kept as an automatic copy first,
+the settings are read back and compared, and the attempt is recorded in the write
+history. A profile that names models or hardware versions is refused (exit 2) on any
+other controller, naming both. A profile value the level passes would change is
+refused: a profile must already be in order.
+
+Station mode serves each adapter on its own: it waits for a controller to come on
+line, applies the profile, checks it and prints one line per bike (time, adapter,
+serial number, OK or FAILED and why; a failure rings the terminal bell), then waits
+until that controller goes off line. A serial number already done in this run is
+reported, not written again. Ctrl+C ends it with a summary; the exit code is the
+worst a bike had (0 when none failed).
+
+  --force          apply it to another model or hardware version
+  --dry-run        show what would change on the controller and send nothing
+  --json           the report as JSON (station: one object per bike and a summary)
+  --station        serve the adapters of every --device until interrupted
+  --report FILE    station: add a line per bike to FILE, CSV (.csv) or JSON lines
+                   (.jsonl), after its extension
+  --again          station: write a serial number again when it comes again
+)",
+    .options = {{"force"}, {"dry-run"}, {"json"}, {"station"}, {"report", "FILE"}, {"again"}},
+    .minimumArguments = 1,
+    .maximumArguments = 1,
+    .takes = "1 profile",
+    .inputFiles = 0,
+    .port = true,
+    .exitCodes = R"(  0  done: written, committed and read back alike (--dry-run: nothing sent);
+     station: no bike failed
+  2  bad usage, a profile with errors or for another model or hardware version, a
+     value this controller refuses, standard output that cannot be written
+  3  the port cannot be opened, no status from the debugger, debugger not linked,
+     controller off line, read or write incomplete, adapter unplugged
+  4  the read-back differs from what was written
+  5  the blocks were sent and committed, but the end of the write or the read-back
+     did not come (link lost, no status, read-back incomplete)
+)",
+};
+
+} // namespace cli

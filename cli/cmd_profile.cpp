@@ -1,0 +1,120 @@
+// ebikeset-cli profile: check a profile, or make one from a settings file.
+#include "cli/command.h"
+#include "cli/escape.h"
+#include "cli/profile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace cli {
+
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString Texts(const std::vector<std::string>& texts, const char* none) {
+    QStringList list;
+    for (const std::string& text : texts) {
+        list.append(EscapeControls(Utf8(text)));
+    }
+    return list.isEmpty() ? QLatin1String(none) : list.join(QStringLiteral(", "));
+}
+
+int Check(const QString& path) {
+    const settings::ParsedProfile parsed = CheckProfile(path);
+    if (!parsed.errors.empty()) {
+        ProfileFailure(path, parsed.errors);
+    }
+    const settings::Profile& profile = parsed.profile;
+    QStringList names;
+    for (const settings::ProfileSetting& setting : profile.settings) {
+        names.append(Utf8(setting.name));
+    }
+    Print(QStringLiteral("%1: profile '%2' for models %3, hardware %4; sets %5\n")
+              .arg(PrintableName(path), EscapeControls(Utf8(profile.name)),
+                   Texts(profile.models, "any"), Texts(profile.hardware, "any"),
+                   names.join(QStringLiteral(", "))));
+    return ExitOk;
+}
+
+int Make(const QString& path, const QString& file, const QStringList& fields) {
+    const settings::Profile profile =
+        MakeProfile(path == kStdin ? QStringLiteral("profile") : QFileInfo(path).completeBaseName(),
+                    Load(file), fields);
+    const QByteArray text = QByteArray::fromStdString(settings::ProfileText(profile));
+    if (path == kStdin) {
+        Print(QString::fromUtf8(text));
+        return ExitOk;
+    }
+    // Written whole or not at all.
+    QSaveFile out(QString::fromLocal8Bit(EncodeArgument(path)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        throw Failure(ExitUsage,
+                      QStringLiteral("%1: %2").arg(PrintableName(path), out.errorString()));
+    }
+    Print(QStringLiteral("Wrote %1: sets %2 fields.\n")
+              .arg(PrintableName(path))
+              .arg(profile.settings.size()));
+    return ExitOk;
+}
+
+int ProfileCommand(const Arguments& a) {
+    const QString& action = a.positional[0];
+    if (action == QLatin1String("check") && a.positional.size() == 2) {
+        return Check(a.positional[1]);
+    }
+    if (action == QLatin1String("make") && a.positional.size() >= 4) {
+        return Make(a.positional[1], a.positional[2], a.positional.mid(3));
+    }
+    UsageError(action == QLatin1String("check") || action == QLatin1String("make")
+                   ? QStringLiteral("profile %1 takes %2")
+                         .arg(action, action == QLatin1String("check")
+                                          ? QStringLiteral("one profile")
+                                          : QStringLiteral("a profile, a file and at least one "
+                                                           "FIELD"))
+                   : QStringLiteral("profile check or profile make, not '%1'").arg(action),
+               &kProfileCommand);
+}
+
+} // namespace
+
+const Command kProfileCommand{
+    .name = "profile",
+    .run = ProfileCommand,
+    .synopsis = "profile check PROFILE\nprofile make PROFILE FILE FIELD...",
+    .summary = R"(check a profile (settings for many controllers, see apply), or make one
+from the settings of a .can file)",
+    .help = R"(check: reads a profile and names every error with its line: its grammar, fields
+set does not know or values it would refuse, levels the level passes would change.
+make: writes a profile (- for standard output) that sets each FIELD to its value in
+FILE, for FILE's model and hardware version; a level column without [N] sets every
+level.
+
+A profile is a UTF-8 text file:
+  # a comment: a line whose first character is # or ;
+  [profile]
+  name = EU 25 km/h
+  models = VT-500M, VT-750M     (optional: the models it is for)
+  hardware = HW-V2.1            (optional: the hardware versions it is for)
+  [settings]
+  speedLimit = 25
+  wheelSize = 27.5
+  levelSpeedLimit[9] = 100
+Fields are named and take values as set takes them; a field given twice, an unknown
+field or section is an error.
+)",
+    .options = {},
+    .minimumArguments = 2,
+    .maximumArguments = -1,
+    .takes = "check PROFILE or make PROFILE FILE FIELD...",
+    .inputFiles = 0,
+    .port = false,
+    .exitCodes = R"(  0  done: the profile is good, or made
+  2  bad usage, a profile with errors, a file that cannot be read or written or is no
+     settings file, a field set does not take
+)",
+};
+
+} // namespace cli

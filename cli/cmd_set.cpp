@@ -1,0 +1,69 @@
+// ebikeset-cli set: fields of a settings file changed as the window's fields take them.
+#include "cli/command.h"
+#include "cli/edit.h"
+#include "cli/report.h"
+
+namespace cli {
+
+namespace {
+
+int SetFields(const Arguments& a) {
+    const QString& name = a.positional[0];
+    const QStringList assignments = a.positional.mid(1);
+    if (name == kStdin) {
+        WriteImage(ApplyAssignments(Load(name), assignments));
+        return ExitOk;
+    }
+    // Read, changed and saved under the file's lock, so a change made at the same time by
+    // another program is never lost.
+    settings::SettingsImage before;
+    settings::SettingsImage after;
+    try {
+        settings::UpdateSettingsFile(Bytes(name), [&](const settings::SettingsImage& image) {
+            before = image;
+            after = ApplyAssignments(image, assignments);
+            return after;
+        });
+    } catch (const settings::SettingsFileError& error) {
+        FileFailure(name, error);
+    }
+    Print(after == before ? QStringLiteral("No setting changed.\n")
+                          : DiffText(Diff(before, after)));
+    return ExitOk;
+}
+
+} // namespace
+
+const Command kSetCommand{
+    .name = "set",
+    .run = SetFields,
+    .synopsis = "set FILE FIELD=VALUE...",
+    .summary = R"(change fields of a .can file as the window's fields take them)",
+    .help =
+        R"(Changes fields of a .can file and saves it atomically, holding its lock from reading to
+saving (another program's lock is waited for up to 10 s); prints what changed. FILE -
+reads standard input and writes the changed file to standard output. Fields are named as
+show --json names them and take what the window's fields take:
+  speedLimit=25 (km/h, 0 to 199) or speedLimit='no limit'
+  wheelSize=27.5 (a size of the list pulls the circumference into its range; any other
+                 number from 0 to 4095.9 keeps it)
+  circumference=2200 (mm, within the limits of a listed wheel size)
+  startupAngle=90 (degrees, 60 to 180)
+  levelAcceleration[N]=1..8, levelCurrentLimit[N]=1..100, levelSpeedLimit[N]=1..100
+                 (N the level, 1 to 9)
+Units as show prints them may follow the number. An unknown field, a field the window
+only shows or a value it would not take exits 2 and leaves the file unchanged.
+)",
+    .options = {},
+    .minimumArguments = 2,
+    .maximumArguments = -1,
+    .takes = "a file and at least one FIELD=VALUE",
+    .inputFiles = 1,
+    .port = false,
+    .exitCodes = R"(  0  done, also when no setting changed
+  2  bad usage, a file that cannot be read, locked or written or is no settings file,
+     standard output that cannot be written, a value set refuses
+)",
+};
+
+} // namespace cli

@@ -1,0 +1,130 @@
+// ebikeset-cli write: a settings file to the controller, checked by a read-back.
+#include "cli/command.h"
+#include "cli/escape.h"
+#include "cli/write_flow.h"
+#include "settings/fields.h"
+#include "sim/simulated_debugger.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+// What write accepts: exactly the 465 bytes of an image, from a regular file or standard
+// input; anything longer or of another kind is not a settings file.
+settings::SettingsImage LoadForWrite(const QString& name) {
+    const settings::SettingsImage image = Load(name);
+    if (name == kStdin) {
+        char extra = 0;
+        if (::read(STDIN_FILENO, &extra, 1) > 0) {
+            throw Failure(ExitUsage, QStringLiteral("standard input: more than %1 bytes; a "
+                                                    "settings file is exactly %1 bytes")
+                                         .arg(settings::kImageSize));
+        }
+        return image;
+    }
+    struct stat st {};
+    if (::stat(Bytes(name).c_str(), &st) != 0 || st.st_size != off_t(settings::kImageSize)) {
+        throw Failure(ExitUsage, QStringLiteral("%1: %2 bytes; a settings file is exactly %3 bytes")
+                                     .arg(Shown(name))
+                                     .arg(qint64(st.st_size))
+                                     .arg(settings::kImageSize));
+    }
+    return image;
+}
+
+// A file saved from another controller model or hardware would set values meant for other
+// hardware: refused unless forced.
+void CheckSameController(const Arguments& a, const settings::SettingsImage& file,
+                         const settings::SettingsImage& controller) {
+    QStringList differences;
+    for (const settings::Block* block : {&settings::modelName, &settings::hardwareVersion}) {
+        const QString ours = QString::fromLatin1(settings::BlockText(file, *block));
+        const QString theirs = QString::fromLatin1(settings::BlockText(controller, *block));
+        if (ours != theirs) {
+            differences.append(
+                QStringLiteral("%1 '%2' in the file, '%3' on the controller")
+                    .arg(QString::fromLatin1(block->name.data(), qsizetype(block->name.size())),
+                         EscapeControls(ours), EscapeControls(theirs)));
+        }
+    }
+    if (differences.isEmpty()) {
+        return;
+    }
+    const QString text = QStringLiteral("%1 is for another controller: %2")
+                             .arg(Shown(a.positional[0]), differences.join(QStringLiteral("; ")));
+    if (!a.force) {
+        throw Failure(ExitUsage, text + QStringLiteral(" (--force writes it all the same)"));
+    }
+    std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
+                 text.toLocal8Bit().constData());
+}
+
+int Write(const Arguments& a) {
+    const settings::SettingsImage loaded = LoadForWrite(a.positional[0]);
+    const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
+    std::unique_ptr<sim::SimulatedDebugger> demo;
+    const QString device = DevicePath(a, demo);
+
+    ProgressLine progress;
+    Connection session(progress.callback());
+    session.open(device);
+    session.waitForLink(a.timeout);
+    const settings::SettingsImage before = session.readAll(a.timeout);
+    progress.clear();
+    CheckSameController(a, loaded, before);
+
+    return WriteAndReport(a, session, progress,
+                          {.device = device,
+                           .before = before,
+                           .prepared = prepared,
+                           .adjusted = Diff(loaded, prepared),
+                           .profile = {}});
+}
+
+} // namespace
+
+const Command kWriteCommand{
+    .name = "write",
+    .run = Write,
+    .synopsis = "write FILE (--device PATH | --port N | --demo) [--dry-run] [--force] "
+                "[--no-verify] [--json] [--timeout SECONDS]",
+    .summary = R"(write a .can file to the controller as the window's Write All does, then
+read it back and compare)",
+    .help = R"(Writes a .can file (a regular file of exactly 465 bytes, or exactly 465 bytes on
+standard input) to the controller as the window's Write All does: the values are
+adjusted as the window would, the four writable blocks are sent and committed, then
+the settings are read back and compared. The controller's settings are read first; a
+file whose model name or hardware version differs from the controller's is refused
+(exit 2). The controller's settings are kept as an automatic copy first, and every
+attempt is recorded in the write history (see history). A failure after frames went
+out says which blocks were sent and whether the commit was; when they were all sent
+and committed and only the check failed, the exit code is 5.
+
+  --dry-run        show what would change on the controller and send nothing
+  --force          write a file of another model or hardware version
+  --no-verify      skip the read-back
+  --json           the report as JSON
+)",
+    .options = {{"dry-run"}, {"force"}, {"no-verify"}, {"json"}},
+    .minimumArguments = 1,
+    .maximumArguments = 1,
+    .takes = "1 file name",
+    .inputFiles = -1,
+    .port = true,
+    .exitCodes = R"(  0  done: written, committed and read back alike (--no-verify: not read back;
+     --dry-run: nothing sent)
+  2  bad usage, a file that cannot be read or is no settings file, standard output
+     that cannot be written, a file for another model or hardware version
+  3  the port cannot be opened, no status from the debugger, debugger not linked,
+     controller off line, read or write incomplete, adapter unplugged
+  4  the read-back differs from what was written
+  5  the blocks were sent and committed, but the end of the write or the read-back
+     did not come (link lost, no status, read-back incomplete)
+)",
+};
+
+} // namespace cli

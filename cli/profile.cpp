@@ -1,0 +1,227 @@
+#include "cli/profile.h"
+
+#include "cli/connection.h"
+#include "cli/edit.h"
+#include "cli/escape.h"
+#include "settings/fields.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace settings;
+
+namespace cli {
+
+namespace {
+
+// More than any profile needs; a larger file is no profile.
+constexpr std::uintmax_t kLargestProfile = 64 * 1024;
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString Assignment(const ProfileSetting& setting) {
+    return Utf8(setting.name) + QLatin1Char('=') + Utf8(setting.value);
+}
+
+} // namespace
+
+ParsedProfile CheckProfile(const QString& path) {
+    const QByteArray bytes = EncodeArgument(path);
+    const std::filesystem::path file(bytes.toStdString());
+    const auto fail = [&](const QString& why) {
+        throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(path), why));
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (error) {
+        fail(QString::fromLocal8Bit(error.message()));
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        fail(QStringLiteral("not a regular file"));
+    }
+    if (std::filesystem::file_size(file, error) > kLargestProfile) {
+        fail(QStringLiteral("larger than %1 KiB; no profile").arg(kLargestProfile / 1024));
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        fail(QStringLiteral("cannot be read"));
+    }
+    ParsedProfile parsed = ParseProfile(text);
+    // The grammar's messages quote the file; set's are escaped already.
+    for (ProfileError& e : parsed.errors) {
+        e.message = EscapeControls(Utf8(e.message)).toStdString();
+    }
+    AppliedProfile applied = ApplyProfile(SettingsImage{}, parsed.profile);
+    parsed.errors.insert(parsed.errors.end(), applied.errors.begin(), applied.errors.end());
+    std::stable_sort(parsed.errors.begin(), parsed.errors.end(),
+                     [](const ProfileError& a, const ProfileError& b) { return a.line < b.line; });
+    return parsed;
+}
+
+Profile ReadProfile(const QString& path) {
+    const ParsedProfile parsed = CheckProfile(path);
+    if (!parsed.errors.empty()) {
+        ProfileFailure(path, parsed.errors);
+    }
+    return parsed.profile;
+}
+
+void ProfileFailure(const QString& path, const ProfileErrors& errors) {
+    QStringList lines;
+    for (const ProfileError& e : errors) {
+        const QString why = Utf8(e.message);
+        lines.append(e.line > 0
+                         ? QStringLiteral("%1:%2: %3").arg(PrintableName(path)).arg(e.line).arg(why)
+                         : QStringLiteral("%1: %2").arg(PrintableName(path), why));
+    }
+    throw Failure(ExitUsage, lines.join(QLatin1Char('\n')));
+}
+
+AppliedProfile ApplyProfile(const SettingsImage& controller, const Profile& profile) {
+    AppliedProfile applied{controller, {}};
+    ProfileErrors& errors = applied.errors;
+    const auto apply = [&](const ProfileSetting& setting) {
+        try {
+            applied.image = ApplyAssignments(applied.image, {Assignment(setting)});
+        } catch (const Failure& failure) {
+            errors.push_back({setting.line, failure.what()});
+        }
+    };
+    // As set takes its arguments: the wheel size first, since the circumference's limits follow
+    // from it.
+    for (const ProfileSetting& setting : profile.settings) {
+        if (setting.name == "wheelSize") {
+            apply(setting);
+        }
+    }
+    for (const ProfileSetting& setting : profile.settings) {
+        if (setting.name != "wheelSize") {
+            apply(setting);
+        }
+    }
+
+    SettingsImage ordered = applied.image;
+    OrderLevelColumns(ordered);
+    for (const FieldValue& value : DifferingValues(applied.image, ordered)) {
+        const std::string name = FieldValueName(value);
+        const auto setting = std::find_if(profile.settings.begin(), profile.settings.end(),
+                                          [&](const ProfileSetting& s) { return s.name == name; });
+        if (setting != profile.settings.end()) {
+            errors.push_back(
+                {setting->line, name + ": the level passes before a write would make it " +
+                                    std::to_string(Get(ordered, *value.field, value.index)) +
+                                    ", as the level below it is higher; a profile must be in "
+                                    "order"});
+        }
+    }
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const ProfileError& a, const ProfileError& b) { return a.line < b.line; });
+    return applied;
+}
+
+QString ProfileMismatch(const Profile& profile, const SettingsImage& controller) {
+    QStringList reasons;
+    const auto check = [&](const std::vector<std::string>& meantFor, const Block& block,
+                           const char* what) {
+        if (meantFor.empty()) {
+            return;
+        }
+        const QString held = QString::fromLatin1(BlockText(controller, block));
+        QStringList texts;
+        for (const std::string& text : meantFor) {
+            texts.append(Utf8(text));
+        }
+        if (!texts.contains(held)) {
+            reasons.append(QStringLiteral("%1 '%2' on the controller, the profile is for %3")
+                               .arg(QLatin1String(what), EscapeControls(held),
+                                    EscapeControls(texts.join(QStringLiteral(", ")))));
+        }
+    };
+    check(profile.models, modelName, "model");
+    check(profile.hardware, hardwareVersion, "hardware version");
+    return reasons.join(QStringLiteral("; "));
+}
+
+Profile MakeProfile(const QString& name, const SettingsImage& image, const QStringList& fields) {
+    Profile profile;
+    profile.name = name.toStdString();
+    // The controller's texts are Latin-1, the profile's UTF-8.
+    for (auto [list, block] :
+         {std::pair{&profile.models, &modelName}, std::pair{&profile.hardware, &hardwareVersion}}) {
+        const QString text = Latin1(BlockText(image, *block)).trimmed();
+        if (!text.isEmpty() && !text.contains(QLatin1Char(','))) {
+            list->push_back(text.toStdString());
+        }
+    }
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([A-Za-z0-9]+)(?:\[([0-9]{1,3})\])?$)"));
+    std::set<std::string> named;
+    const auto add = [&](const std::string& key, const std::string& value) {
+        if (named.insert(key).second) {
+            profile.settings.push_back({0, key, value});
+        }
+    };
+    for (const QString& field : fields) {
+        const QRegularExpressionMatch match = form.match(field);
+        const QString base = match.captured(1);
+        if (match.hasMatch() && base == QLatin1String("wheelSize") && match.captured(2).isEmpty()) {
+            add("wheelSize", WheelSizeText(Get(image, wheelSizeCode)));
+            continue;
+        }
+        const auto numeric =
+            std::find_if(NumericFields.begin(), NumericFields.end(),
+                         [&](const Field& f) { return base == Latin1(std::string(f.name)); });
+        if (!match.hasMatch() || numeric == NumericFields.end()) {
+            throw Failure(ExitUsage, QStringLiteral("unknown field %1").arg(PrintableName(field)));
+        }
+        const Field& f = *numeric;
+        std::size_t first = 0;
+        std::size_t last = f.count;
+        if (!match.captured(2).isEmpty()) {
+            const int level = match.captured(2).toInt();
+            if (f.count == 1 || level < 1 || level > int(f.count)) {
+                throw Failure(ExitUsage,
+                              QStringLiteral("%1: no such level").arg(PrintableName(field)));
+            }
+            first = std::size_t(level - 1);
+            last = first + 1;
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            const std::uint16_t stored = Get(image, f, i);
+            std::string value = std::to_string(stored);
+            if (f.name == speedLimit.name) {
+                const auto kmh = SpeedLimitKmh(stored);
+                value = kmh ? std::to_string(*kmh) : "no limit";
+            }
+            add(FieldValueName({&f, i}), value);
+        }
+    }
+    // What set would refuse, a made profile refuses too.
+    const AppliedProfile applied = ApplyProfile(SettingsImage{}, profile);
+    if (!applied.errors.empty()) {
+        QStringList reasons;
+        for (const ProfileError& e : applied.errors) {
+            reasons.append(Utf8(e.message));
+        }
+        throw Failure(ExitUsage, QStringLiteral("the file's values make no valid profile: %1")
+                                     .arg(reasons.join(QStringLiteral("; "))));
+    }
+    return profile;
+}
+
+} // namespace cli

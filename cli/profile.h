@@ -1,0 +1,45 @@
+#pragma once
+// Profiles on the command line: read from a file, checked and applied with the rules of set,
+// made from a settings file.
+#include "settings/profile.h"
+#include "settings/settings_image.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+using ProfileErrors = std::vector<settings::ProfileError>;
+
+// The profile in the file (a decoded argument) and every error of it, of the grammar and of the
+// rules of set, in line order. Throws Failure (ExitUsage) for a file that cannot be read.
+settings::ParsedProfile CheckProfile(const QString& path);
+// The profile in the file; throws ProfileFailure for any error.
+settings::Profile ReadProfile(const QString& path);
+// Failure (ExitUsage) naming every error, one "FILE:LINE: why" line each.
+[[noreturn]] void ProfileFailure(const QString& path, const ProfileErrors& errors);
+
+struct AppliedProfile {
+    settings::SettingsImage image; // the controller's settings with the profile's set
+    ProfileErrors errors;          // in line order
+};
+
+// Sets the profile's fields on a controller's settings as set sets its arguments (a wheel size
+// first, then the rest in file order), each line on its own so every error is found. A value
+// that the window's level passes before a write would change is an error too: a profile must
+// already be in order. On a blank image this checks the profile alone.
+AppliedProfile ApplyProfile(const settings::SettingsImage& controller,
+                            const settings::Profile& profile);
+
+// Why the profile is not meant for this controller, both named; empty when it is (or names no
+// models and no hardware).
+QString ProfileMismatch(const settings::Profile& profile,
+                        const settings::SettingsImage& controller);
+
+// A profile named name, meant for the file's model and hardware version, that sets the fields
+// (as set names them; a level column without [N] is every level) to the file's values. Throws
+// Failure (ExitUsage) for a field set does not take or a value it would refuse.
+settings::Profile MakeProfile(const QString& name, const settings::SettingsImage& image,
+                              const QStringList& fields);
+
+} // namespace cli

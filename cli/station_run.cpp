@@ -1,0 +1,203 @@
+#include "cli/station_run.h"
+
+#include "cli/escape.h"
+#include "cli/output.h"
+#include "cli/station.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+QString ResultText(BikeReport::Result result) {
+    switch (result) {
+    case BikeReport::Result::Ok:
+        return QStringLiteral("OK");
+    case BikeReport::Result::Failed:
+        return QStringLiteral("FAILED");
+    case BikeReport::Result::Skipped:
+        break;
+    }
+    return QStringLiteral("SKIPPED");
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QRegularExpression(QStringLiteral("[\",\\r\\n]")))) {
+        return text;
+    }
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+QJsonObject ReportJson(const BikeReport& report) {
+    return {{"time", report.time.toString(Qt::ISODate)},
+            {"adapter", report.adapter},
+            {"serialNumber", report.serialNumber},
+            {"model", report.model},
+            {"result", ResultText(report.result)},
+            {"reason", report.why},
+            {"exitCode", report.exitCode}};
+}
+
+// The report file: one line per bike, CSV or JSON lines after its extension, each line
+// flushed as it is written.
+class ReportFile {
+  public:
+    explicit ReportFile(const QString& name)
+        : m_file(QString::fromLocal8Bit(EncodeArgument(name))) {
+        if (name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+            m_csv = true;
+        } else if (!name.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive)) {
+            UsageError(QStringLiteral("--report takes a .csv or a .jsonl file, not %1")
+                           .arg(PrintableName(name)),
+                       &kApplyCommand);
+        }
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            throw Failure(ExitUsage,
+                          QStringLiteral("%1: %2").arg(PrintableName(name), m_file.errorString()));
+        }
+        if (m_csv && m_file.size() == 0) {
+            write("time,adapter,serialNumber,model,result,reason,exitCode\n");
+        }
+    }
+    // The system's reason when the line could not be written, else empty.
+    QString add(const BikeReport& report) {
+        if (!m_csv) {
+            return write(JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) +
+                         '\n');
+        }
+        QStringList fields{report.time.toString(Qt::ISODate),
+                           report.adapter,
+                           report.serialNumber,
+                           report.model,
+                           ResultText(report.result),
+                           report.why,
+                           QString::number(report.exitCode)};
+        std::transform(fields.begin(), fields.end(), fields.begin(), CsvField);
+        return write(fields.join(QLatin1Char(',')).toUtf8() + '\n');
+    }
+
+  private:
+    QString write(const QByteArray& line) {
+        if (m_file.write(line) != line.size() || !m_file.flush()) {
+            return m_file.errorString();
+        }
+        return {};
+    }
+
+    QFile m_file;
+    bool m_csv = false;
+};
+
+} // namespace
+
+int RunStation(const Arguments& a, const settings::Profile& profile) {
+    const QStringList& devices = a.devices;
+    std::optional<ReportFile> file;
+    if (a.report) {
+        file.emplace(*a.report);
+    }
+    const bool bell = isatty(STDERR_FILENO) == 1;
+    int done = 0;
+    int failed = 0;
+    int skipped = 0;
+    int worst = ExitOk;
+    std::optional<Failure> outputFailure;
+    QString reportError;
+    QEventLoop loop;
+
+    const auto onBike = [&](const BikeReport& report) {
+        switch (report.result) {
+        case BikeReport::Result::Ok:
+            ++done;
+            break;
+        case BikeReport::Result::Failed:
+            ++failed;
+            worst = std::max(worst, report.exitCode);
+            if (bell) {
+                std::fputs("\a", stderr);
+                std::fflush(stderr);
+            }
+            break;
+        case BikeReport::Result::Skipped:
+            ++skipped;
+            break;
+        }
+        if (file && reportError.isEmpty()) {
+            reportError = file->add(report);
+            if (!reportError.isEmpty()) {
+                std::fprintf(stderr,
+                             "ebikeset-cli: %s: %s; the report goes on on standard "
+                             "output only\n",
+                             PrintableName(*a.report).toLocal8Bit().constData(),
+                             reportError.toLocal8Bit().constData());
+            }
+        }
+        try {
+            if (a.json) {
+                PrintJsonLine(ReportJson(report));
+            } else {
+                Print(
+                    QStringLiteral("%1  %2  %3  %4%5\n")
+                        .arg(report.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             report.adapter,
+                             report.serialNumber.isEmpty() ? QStringLiteral("-")
+                                                           : report.serialNumber,
+                             ResultText(report.result),
+                             report.why.isEmpty() ? QString() : QStringLiteral("  ") + report.why));
+            }
+            FlushOut();
+        } catch (const Failure& failure) {
+            // Not through the event loop: the run ends with it.
+            outputFailure.emplace(failure);
+            loop.exit(ExitUsage);
+        }
+    };
+
+    StationSetup setup{.profile = profile,
+                       .devices = devices,
+                       .force = a.force,
+                       .again = a.again,
+                       .timeout = a.timeout,
+                       .files =
+                           platform::UserFileLocations(QCoreApplication::applicationDirPath())};
+    Station station(std::move(setup), onBike);
+    station.start();
+    if (!a.json) {
+        std::fprintf(
+            stderr, "ebikeset-cli: serving %lld adapter%s with profile '%s'; Ctrl+C ends\n",
+            static_cast<long long>(devices.size()), devices.size() == 1 ? "" : "s",
+            EscapeControls(QString::fromStdString(profile.name)).toLocal8Bit().constData());
+    }
+    // Ends when the system asks the program to end (Ctrl+C) or standard output fails.
+    loop.exec();
+    station.stop();
+    if (outputFailure) {
+        throw *outputFailure;
+    }
+    if (a.json) {
+        PrintJsonLine(
+            {{"summary", QJsonObject{{"done", done}, {"failed", failed}, {"skipped", skipped}}}});
+    } else {
+        Print(QStringLiteral("Station ended: %1 bikes done, %2 failed, %3 skipped.\n")
+                  .arg(done)
+                  .arg(failed)
+                  .arg(skipped));
+    }
+    if (!reportError.isEmpty() && worst == ExitOk) {
+        worst = ExitUsage;
+    }
+    return worst;
+}
+
+} // namespace cli

@@ -1,0 +1,106 @@
+#include "cli/write_flow.h"
+
+#include "cli/writing.h"
+#include "platform/app_paths.h"
+#include "platform/write_records.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace cli {
+
+int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progress,
+                   const WritePlan& plan) {
+    const QString& device = plan.device;
+    const settings::SettingsImage& before = plan.before;
+    const settings::SettingsImage& prepared = plan.prepared;
+    const ImageDiff& adjusted = plan.adjusted;
+    const ImageDiff changes = Diff(before, settings::WithWrittenBlocks(before, prepared));
+    QJsonObject json{
+        {"dryRun", a.dryRun}, {"adjusted", DiffJson(adjusted)}, {"changes", DiffJson(changes)}};
+    platform::InsertJsonPath(json, QStringLiteral("device"), device);
+    if (!a.json && !adjusted.values.empty()) {
+        Print(QStringLiteral("Adjusted as the window would before writing:\n") +
+              DiffText(adjusted));
+    }
+    if (!plan.profile.isEmpty()) {
+        json.insert(QStringLiteral("profile"), plan.profile);
+        if (!a.json && !a.dryRun && !changes.equal()) {
+            Print(QStringLiteral("Changes on the controller (now, then):\n") + DiffText(changes));
+        }
+        if (!a.dryRun && changes.equal()) {
+            json.insert(QStringLiteral("written"), false);
+            if (a.json) {
+                PrintJson(json);
+            } else {
+                Print(QStringLiteral("The controller holds the profile's settings already; "
+                                     "nothing was written.\n"));
+            }
+            return ExitOk;
+        }
+    }
+    if (a.dryRun) {
+        if (a.json) {
+            PrintJson(json);
+        } else {
+            Print(changes.equal()
+                      ? QStringLiteral("Writing would change nothing on the controller.\n")
+                      : QStringLiteral("Writing would change on the controller (now, then):\n") +
+                            DiffText(changes));
+        }
+        return ExitOk;
+    }
+
+    // The controller's settings before the write are kept first: no copy, no write.
+    const platform::UserFiles files =
+        platform::UserFileLocations(QCoreApplication::applicationDirPath());
+    const QString beforeCopy = KeepBeforeCopy(files, before);
+    platform::InsertJsonPath(json, QStringLiteral("before"), beforeCopy);
+
+    const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
+    progress.clear();
+    QJsonObject entry = platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), device, before,
+                                                    beforeCopy, changes, outcome);
+    if (!plan.profile.isEmpty()) {
+        entry.insert(QStringLiteral("profile"), plan.profile);
+    }
+    const QString historyError =
+        platform::AppendWriteHistory(platform::WriteHistoryPath(files), entry);
+    if (!historyError.isEmpty()) {
+        std::fprintf(stderr, "ebikeset-cli: the write is not recorded in %s: %s\n",
+                     Shown(platform::WriteHistoryPath(files)).toLocal8Bit().constData(),
+                     historyError.toLocal8Bit().constData());
+    }
+
+    const WriteVerdict verdict = JudgeWrite(outcome, prepared);
+    json.insert(QStringLiteral("sent"), platform::SentBlocksJson(outcome));
+    json.insert(QStringLiteral("committed"), outcome.commitSent);
+    json.insert(QStringLiteral("error"), outcome.failure.empty()
+                                             ? QJsonValue(QJsonValue::Null)
+                                             : QJsonValue(QString::fromStdString(outcome.failure)));
+    json.insert(QStringLiteral("verified"),
+                verdict.readBack ? QJsonValue(verdict.readBack->equal()) : QJsonValue::Null);
+    if (verdict.readBack) {
+        json.insert(QStringLiteral("readBack"), DiffJson(*verdict.readBack));
+    }
+    if (a.json) {
+        PrintJson(json);
+    } else if (outcome.commitSent) {
+        Print(QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, assistBlock and "
+                             "systemBlock to %1 and committed them.\n")
+                  .arg(device));
+        if (verdict.readBack && verdict.readBack->equal()) {
+            Print(QStringLiteral("Read back: the controller holds what was written.\n"));
+        } else if (verdict.readBack) {
+            Print(QStringLiteral("Read back: the controller holds other values (written, read "
+                                 "back):\n") +
+                  DiffText(*verdict.readBack));
+        }
+    }
+    if (verdict.exitCode != ExitOk) {
+        throw Failure(verdict.exitCode, verdict.why);
+    }
+    return ExitOk;
+}
+
+} // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+// The end of write and apply, once the controller's settings are read: the changes shown, the
+// controller's settings kept, the write, its check, the history and the report.
+#include "cli/command.h"
+#include "cli/report.h"
+
+namespace cli {
+
+struct WritePlan {
+    QString device;
+    settings::SettingsImage before;   // the controller's settings, as read
+    settings::SettingsImage prepared; // what goes out
+    ImageDiff adjusted;               // what the window's rules changed in what was asked for
+    // apply: the profile's name; the changes are shown before the write, and none means no
+    // write.
+    QString profile;
+};
+
+// Returns the exit code of a write that succeeded or a dry run; throws Failure otherwise.
+int WriteAndReport(const Arguments& a, Connection& connection, ProgressLine& progress,
+                   const WritePlan& plan);
+
+} // namespace cli
