@@ -38,11 +38,12 @@ class PageWriter {
     PageWriter(QPainter& painter, const QRect& area)
         : m_p(painter), m_area(area), m_y(area.top()) {}
 
-    void text(const QString& text, const QFont& font, int gapAfter = 0) {
+    void text(const QString& text, const QFont& font, int gapAfter = 0,
+              int wrap = Qt::TextWordWrap) {
         m_p.setFont(font);
         const QRect box =
-            m_p.boundingRect(QRect(m_area.left(), m_y, m_area.width(), 0), Qt::TextWordWrap, text);
-        m_p.drawText(box, Qt::TextWordWrap, text);
+            m_p.boundingRect(QRect(m_area.left(), m_y, m_area.width(), 0), wrap, text);
+        m_p.drawText(box, wrap, text);
         m_y = box.bottom() + gapAfter;
     }
 
@@ -127,7 +128,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         out.text(Tr("Settings sheet"), SheetFont(17, true), gap / 2);
         out.text(QStringLiteral("%1: %2").arg(Tr("Date"), page.date.toString(Qt::ISODate)), body);
         if (!page.note.isEmpty()) {
-            out.text(page.note, body);
+            out.text(page.note, body, 0, Qt::TextWrapAnywhere); // it may name a long path
         }
         out.gap(gap);
 

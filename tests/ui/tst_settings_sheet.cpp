@@ -192,8 +192,8 @@ class TestSettingsSheet : public QObject {
         QVERIFY2(!text.contains("not read from a controller"), qPrintable(text));
         QCOMPARE(form->Status().message->text(),
                  "Settings sheet saved to " + QDir::toNativeSeparators(dir->filePath("bike.pdf")) +
-                     "; it shows the controller's settings without the 1 change(s) not written "
-                     "yet");
+                     "; it shows the controller's settings, without the fields changed and not "
+                     "written yet (1)");
     }
 
     // A file shown in the window gives its sheet, which says where the settings come from.
