@@ -3,6 +3,7 @@
 // sheet... in the window.
 #include "platform/ini_profile.h"
 #include "portconfig/port_settings.h"
+#include "settings/compare.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
 #include "settings/sheet.h"
@@ -128,6 +129,33 @@ class TestSettingsSheet : public QObject {
         QTest::newRow("English, shop") << 0 << "Velo Nord & Co";
         QTest::newRow("Chinese") << 1 << "";
         QTest::newRow("Chinese, shop") << 1 << QString::fromUtf8("北京自行车行");
+    }
+
+    // The widest texts a controller holds wrap within their column and the page keeps every
+    // setting: nothing runs off the margin or the foot of the page.
+    void widestTexts() {
+        settings::SettingsImage image = sim::DefaultControllerImage();
+        const QByteArray wide(64, 'W');
+        for (const settings::Block* block : settings::TextBlocks) {
+            std::copy(wide.begin(), wide.end(), image.bytes.begin() + block->offset);
+            image.bytes[block->lengthAt()] = std::uint8_t(wide.size());
+        }
+        const settings::Sheet sheet = settings::MakeSheet(image);
+        const QString path = dir->filePath("wide.pdf");
+        QFile file(path);
+        const QByteArray pdf = SettingsSheetPdf(
+            sheet, {QString(60, 'M'), QDate(2026, 3, 4), 1, "/" + QString(200, 'x') + ".can"});
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+        const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(HasLine(info, {"Pages:", "1"}), qPrintable(info));
+        // Text beyond the page's edge is not extracted.
+        QString text = PdfText(path);
+        text.remove(QRegularExpression("\\s"));
+        QCOMPARE(text.count(QString(64, 'W')), 4);
+        QVERIFY2(text.contains(QString(200, 'x')), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("速度分档(%)3040506070809095100%")),
+                 qPrintable(text));
     }
     void page() {
         QFETCH(qint32, flag);
