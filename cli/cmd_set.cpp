@@ -43,16 +43,9 @@ const Command kSetCommand{
         R"(Changes fields of a .can file and saves it atomically, holding its lock from reading to
 saving (another program's lock is waited for up to 10 s); prints what changed. FILE -
 reads standard input and writes the changed file to standard output. Fields are named as
-show --json names them and take what the window's fields take:
-  speedLimit=25 (km/h, 0 to 199) or speedLimit='no limit'
-  wheelSize=27.5 (a size of the list pulls the circumference into its range; any other
-                 number from 0 to 4095.9 keeps it)
-  circumference=2200 (mm, within the limits of a listed wheel size)
-  startupAngle=90 (degrees, 60 to 180)
-  levelAcceleration[N]=1..8, levelCurrentLimit[N]=1..100, levelSpeedLimit[N]=1..100
-                 (N the level, 1 to 9)
-Units as show prints them may follow the number. An unknown field, a field the window
-only shows or a value it would not take exits 2 and leaves the file unchanged.
+show --json names them and take what the window's fields take (below). Units as show
+prints them may follow the number. An unknown field, a field the window only shows or a
+value it would not take exits 2 and leaves the file unchanged.
 )",
     .options = {},
     .minimumArguments = 2,
@@ -64,6 +57,7 @@ only shows or a value it would not take exits 2 and leaves the file unchanged.
   2  bad usage, a file that cannot be read, locked or written or is no settings file,
      standard output that cannot be written, a value set refuses
 )",
+    .moreHelp = SettableFieldsHelp,
 };
 
 } // namespace cli

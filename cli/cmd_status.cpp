@@ -28,7 +28,7 @@ int Status(const Arguments& a) {
         }
         const proto::LinkStatus& status = session.status();
         const std::array<bool, 3> now{status.debuggerLinked != 0, status.controllerOnline != 0,
-                                      status.busyFlag0 != 0 || status.busyFlag1 != 0};
+                                      status.busy()};
         if (now != shown) {
             shown = now;
             const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));

@@ -66,6 +66,8 @@ struct Command {
     qsizetype inputFiles;
     bool port;             // needs exactly one of --device, --port, --demo
     const char* exitCodes; // the codes this command ends with, as the tool's table
+    // More help, made at run time, after `help`.
+    QString (*moreHelp)() = nullptr;
 };
 
 extern const Command kShowCommand;

@@ -150,6 +150,39 @@ void Apply(SettingsImage& image, const QString& assignment) {
 
 } // namespace
 
+QString SettableFieldsHelp() {
+    QString text = QStringLiteral("Fields:\n");
+    for (const Field& field : NumericFields) {
+        if (!field.editable) {
+            continue;
+        }
+        if (field.format == Format::WheelSize) {
+            text += QStringLiteral("  %1=27.5 (a size of the list pulls the circumference into its "
+                                   "range; any other\n    number from 0 to %2 keeps it)\n")
+                        .arg(Name(kWheelSize))
+                        .arg(kLargestWheelSize - 0.1);
+            continue;
+        }
+        const QString name =
+            Name(field.name) + (field.count > 1 ? QStringLiteral("[N]") : QString());
+        QString range =
+            field.range.minimum != field.range.maximum && &field != &circumference
+                ? QStringLiteral("%1 to %2").arg(field.range.minimum).arg(field.range.maximum)
+                : QStringLiteral("within the limits of a listed wheel size");
+        if (!field.unit.empty()) {
+            range = Name(field.unit) + QStringLiteral(", ") + range;
+        }
+        text += QStringLiteral("  %1 (%2%3)%4\n")
+                    .arg(name, range,
+                         field.count > 1 ? QStringLiteral("; N the level, 1 to %1").arg(field.count)
+                                         : QString(),
+                         field.format == Format::SpeedLimit
+                             ? QStringLiteral(" or %1='no limit'").arg(name)
+                             : QString());
+    }
+    return text;
+}
+
 SettingsImage ApplyAssignments(const SettingsImage& image, const QStringList& assignments) {
     SettingsImage edited = image;
     // The wheel size first: the circumference's limits follow from it.

@@ -13,4 +13,7 @@ namespace cli {
 settings::SettingsImage ApplyAssignments(const settings::SettingsImage& image,
                                          const QStringList& assignments);
 
+// The fields set takes, each with its unit and range, for its help.
+QString SettableFieldsHelp();
+
 } // namespace cli

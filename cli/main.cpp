@@ -110,6 +110,9 @@ QString Help(const Command& command) {
     QString text = QStringLiteral("Usage: ebikeset-cli %1\n\n%2")
                        .arg(OneLineForms(command, QStringLiteral("\n       ebikeset-cli ")),
                             QString::fromUtf8(command.help));
+    if (command.moreHelp != nullptr) {
+        text += command.moreHelp();
+    }
     if (command.port) {
         text += QLatin1String(kPortHelp);
     }

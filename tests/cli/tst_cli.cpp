@@ -340,6 +340,29 @@ class TestCli : public QObject {
             << "ebikeset-cli apply PROFILE --station --device PATH... [--report FILE]"
             << "";
     }
+    // The ranges set takes come from the field rows; its help and the manual page show them.
+    void settableFieldsDocumented() {
+        const Result help = RunCli({"set", "--help"});
+        QCOMPARE(help.exitCode, 0);
+        const QString page = ReadSource("packaging/man/ebikeset-cli.1");
+        for (const settings::Field& field : settings::NumericFields) {
+            if (!field.editable || field.format == settings::Format::WheelSize) {
+                continue;
+            }
+            const QString name = QString::fromLatin1(field.name.data(), field.name.size());
+            QVERIFY2(help.out.contains("  " + name), qPrintable(name + '\n' + help.out));
+            QVERIFY2(page.contains(name), qPrintable(name));
+            if (&field == &settings::circumference) {
+                continue; // its limits are the wheel size's
+            }
+            const QString range =
+                QStringLiteral("%1 to %2").arg(field.range.minimum).arg(field.range.maximum);
+            QVERIFY2(help.out.contains(range), qPrintable(name + ": " + range));
+            const qsizetype at = page.indexOf(name);
+            QVERIFY2(page.mid(at, 200).contains(range), qPrintable(name + ": " + range));
+        }
+    }
+
     void help() {
         QFETCH(QStringList, args);
         QFETCH(QString, expected);

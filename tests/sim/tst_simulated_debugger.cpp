@@ -34,12 +34,13 @@ class Line : public proto::FrameSink, public proto::BlockWriter {
     }
     bool isOpen() const { return m_fd >= 0; }
 
-    void DispatchFrame(const proto::FrameReceiver& rx) override {
-        const Bytes frame(rx.rxBuffer.begin(), rx.rxBuffer.begin() + rx.expectedLength);
+    void DispatchFrame(const proto::FrameReceiver& received) override {
+        const Bytes frame(received.rxBuffer.begin(),
+                          received.rxBuffer.begin() + received.expectedLength);
         if ((frame[4] << 8 | frame[5]) == proto::statusObjectId) {
             statusFrames.push_back(frame);
         }
-        dispatcher.DispatchFrame(rx);
+        dispatcher.DispatchFrame(received);
     }
 
     bool writeBlock(const std::uint8_t* data, std::uint16_t count) override {
@@ -56,7 +57,7 @@ class Line : public proto::FrameSink, public proto::BlockWriter {
             std::uint8_t buffer[4096];
             const ssize_t got = read(m_fd, buffer, sizeof buffer);
             if (got > 0) {
-                proto::AVS1ReceiveData(rx, buffer, static_cast<std::size_t>(got), *this);
+                proto::AVS1ReceiveData(m_rx, buffer, static_cast<std::size_t>(got), *this);
             } else if (got == 0 || errno == EIO) {
                 gone = true;
             }
@@ -83,7 +84,7 @@ class Line : public proto::FrameSink, public proto::BlockWriter {
 
   private:
     int m_fd;
-    proto::FrameReceiver rx;
+    proto::FrameReceiver m_rx;
 };
 
 Bytes BlockBytes(const SettingsImage& image, const settings::Block& block) {
