@@ -38,13 +38,9 @@ class PageWriter {
     PageWriter(QPainter& painter, const QRect& area)
         : m_p(painter), m_area(area), m_y(area.top()) {}
 
-    void text(const QString& text, const QFont& font, int gapAfter = 0,
-              int wrap = Qt::TextWordWrap) {
+    void text(const QString& text, const QFont& font, int gapAfter = 0) {
         m_p.setFont(font);
-        const QRect box =
-            m_p.boundingRect(QRect(m_area.left(), m_y, m_area.width(), 0), wrap, text);
-        m_p.drawText(box, wrap, text);
-        m_y = box.bottom() + gapAfter;
+        m_y = draw(QRect(m_area.left(), m_y, m_area.width(), 0), text).bottom() + gapAfter;
     }
 
     void gap(int height) { m_y += height; }
@@ -55,18 +51,11 @@ class PageWriter {
         m_p.setFont(font);
         const int pad = QFontMetrics(font).height() / 4;
         int height = QFontMetrics(font).height();
-        std::vector<QRect> boxes;
         int x = m_area.left();
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const int width = int(m_area.width() * shares[std::size_t(i)]);
-            const QRect box = m_p.boundingRect(QRect(x, m_y + pad, width - pad, 0),
-                                               Qt::TextWrapAnywhere, cells[i]);
-            boxes.push_back(box);
-            height = std::max(height, box.height());
+            height = std::max(height, draw(QRect(x, m_y + pad, width - pad, 0), cells[i]).height());
             x += width;
-        }
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            m_p.drawText(boxes[std::size_t(i)], Qt::TextWrapAnywhere, cells[i]);
         }
         m_y += height + 2 * pad;
         if (ruled) {
@@ -77,6 +66,19 @@ class PageWriter {
     }
 
   private:
+    // Draws the text from the top of `column`, wrapped at words, or anywhere when a word is
+    // wider than the column; returns where it went.
+    QRect draw(const QRect& column, const QString& text) {
+        int wrap = Qt::TextWordWrap;
+        QRect box = m_p.boundingRect(column, wrap, text);
+        if (box.width() > column.width()) {
+            wrap = Qt::TextWrapAnywhere;
+            box = m_p.boundingRect(column, wrap, text);
+        }
+        m_p.drawText(box, wrap, text);
+        return box;
+    }
+
     QPainter& m_p;
     QRect m_area;
     int m_y;
@@ -117,7 +119,10 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         if (!painter.begin(&writer)) {
             return {};
         }
-        PageWriter out(painter, writer.pageLayout().paintRectPixels(writer.resolution()));
+        // The painter's origin is the corner of the margins.
+        PageWriter out(
+            painter,
+            QRect(QPoint(), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
         const QFont body = SheetFont(11);
         const QFont heading = SheetFont(13, true);
         const int gap = QFontMetrics(body).height();
@@ -128,7 +133,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         out.text(Tr("Settings sheet"), SheetFont(17, true), gap / 2);
         out.text(QStringLiteral("%1: %2").arg(Tr("Date"), page.date.toString(Qt::ISODate)), body);
         if (!page.note.isEmpty()) {
-            out.text(page.note, body, 0, Qt::TextWrapAnywhere); // it may name a long path
+            out.text(page.note, body);
         }
         out.gap(gap);
 

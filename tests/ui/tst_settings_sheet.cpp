@@ -149,6 +149,16 @@ class TestSettingsSheet : public QObject {
         file.close();
         const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(HasLine(info, {"Pages:", "1"}), qPrintable(info));
+        // Every word within the margins of 18 mm (51 pt) of the 595 pt wide page.
+        const QString boxes = Poppler(QStringLiteral("pdftotext"), {"-bbox", path, "-"});
+        const QRegularExpression word("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"");
+        int words = 0;
+        for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+            ++words;
+            QVERIFY2(m.captured(1).toDouble() >= 50 && m.captured(2).toDouble() <= 545,
+                     qPrintable(m.captured(0)));
+        }
+        QVERIFY2(words > 50, qPrintable(boxes));
         // Text beyond the page's edge is not extracted.
         QString text = PdfText(path);
         text.remove(QRegularExpression("\\s"));
