@@ -1,6 +1,14 @@
 // ebikeset-cli show: every setting of a settings file.
 #include "cli/command.h"
+#include "cli/output.h"
 #include "cli/report.h"
+#include "cli/sheet.h"
+#include "platform/app_paths.h"
+#include "portconfig/port_settings.h"
+#include "settings/sheet.h"
+
+#include <QCoreApplication>
+#include <QDate>
 
 namespace cli {
 
@@ -8,7 +16,15 @@ namespace {
 
 int Show(const Arguments& a) {
     const settings::SettingsImage image = Load(a.positional[0]);
-    if (a.json) {
+    if (a.format) {
+        const SheetHeading heading{
+            portconfig::ReadShopName(
+                platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir),
+            QDate::currentDate()};
+        const settings::Sheet sheet = settings::MakeSheet(image);
+        WriteOut(*a.format == QLatin1String("csv") ? SheetCsv(sheet, heading)
+                                                   : SheetHtml(sheet, heading));
+    } else if (a.json) {
         PrintJson(ShowJson(image));
     } else {
         Print(ShowText(image));
@@ -21,14 +37,17 @@ int Show(const Arguments& a) {
 const Command kShowCommand{
     .name = "show",
     .run = Show,
-    .synopsis = "show FILE [--json]",
+    .synopsis = "show FILE [--json | --format csv|html]",
     .summary = R"(every setting of a .can file with its meaning and unit)",
     .help = R"(Shows every setting of a .can file with its meaning and unit; --json gives one object
-keyed by the field names, numbers as stored.
+keyed by the field names, numbers as stored. --format gives the window's settings sheet
+(shop from ShopName in [Options] of eBikeSet.ini, today's date, the controller's texts,
+every setting as caption, value and unit) as UTF-8 CSV or an HTML page.
 
   --json           the settings as JSON
+  --format FORMAT  the settings sheet as csv or html
 )",
-    .options = {{"json"}},
+    .options = {{"json"}, {"format", "FORMAT"}},
     .minimumArguments = 1,
     .maximumArguments = 1,
     .takes = "1 file name",

@@ -36,6 +36,7 @@ struct Arguments {
     std::optional<QString> out;
     std::optional<QString> serial;
     std::optional<QString> report;
+    std::optional<QString> format; // csv or html
     Timeout timeout{5000};
 };
 

@@ -216,6 +216,16 @@ Arguments Parse(const QStringList& args) {
     if (isSet("report")) {
         a.report = value("report");
     }
+    if (isSet("format")) {
+        a.format = value("format");
+        if (*a.format != QLatin1String("csv") && *a.format != QLatin1String("html")) {
+            UsageError(QStringLiteral("--format takes csv or html, not '%1'").arg(*a.format),
+                       command);
+        }
+        if (a.json) {
+            UsageError(QStringLiteral("--json and --format cannot be given together"), command);
+        }
+    }
     if (isSet("out")) {
         a.out = value("out");
         if (*a.out == kStdin && a.json) {

@@ -63,4 +63,9 @@ void WriteLastFolder(const QString& exeDir, const QString& folder) {
     platform::WriteProfileString(PortSettingsPath(exeDir), kOptionsSection, kLastFolderKey, folder);
 }
 
+QString ReadShopName(const QString& exeDir) {
+    return platform::ReadProfileString(PortSettingsPath(exeDir), kOptionsSection,
+                                       QStringLiteral("ShopName"));
+}
+
 } // namespace portconfig

@@ -26,4 +26,7 @@ QString ReadLastFolder(const QString& exeDir);
 // Throws as WritePortNumber does.
 void WriteLastFolder(const QString& exeDir, const QString& folder);
 
+// Key ShopName of section Options: the shop named on the settings sheet; empty when not set.
+QString ReadShopName(const QString& exeDir);
+
 } // namespace portconfig

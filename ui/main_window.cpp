@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "cli/connection.h"
+#include "cli/profile.h"
 #include "link/frame.h"
 #include "platform/file_attributes.h"
 #include "platform/ini_profile.h"
@@ -13,7 +15,9 @@
 #include "portconfig/port_settings.h"
 #include "settings/compare.h"
 #include "settings/fields.h"
+#include "settings/profile.h"
 #include "settings/settings_file.h"
+#include "settings/sheet.h"
 #include "settings/wheel_table.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
@@ -21,6 +25,7 @@
 #include "ui/file_proposals.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
+#include "ui/settings_sheet.h"
 #include "ui/toolbar_icons.h"
 #include "ui/write_report.h"
 #include "ui_TForm1.h"
@@ -38,6 +43,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -59,6 +65,7 @@ const QColor kLightGrey(240, 240, 240);
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
 const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
+const QString kProfileFilter = QStringLiteral("profile *.profile|*.profile");
 
 // One pass of the level ordering over a column's fields, each value read as the field holds it;
 // only raised fields are set.
@@ -285,6 +292,9 @@ void TForm1::ConnectHandlers() {
     connect(ui.CompareWithFile1, &QAction::triggered, this,
             guarded(&TForm1::CompareWithFile1Click));
     connect(ui.Backups1, &QAction::triggered, this, guarded(&TForm1::Backups1Click));
+    connect(ui.ExportSheet1, &QAction::triggered, this, guarded(&TForm1::ExportSheet1Click));
+    connect(ui.ApplyProfile1, &QAction::triggered, this, guarded(&TForm1::ApplyProfile1Click));
+    connect(ui.SaveAsProfile1, &QAction::triggered, this, guarded(&TForm1::SaveAsProfile1Click));
     connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
@@ -809,6 +819,160 @@ void TForm1::Backups1Click() {
         // As any file: Write All needs Save to file first.
         OpenSettingsFile(dialog.chosenPath());
     }
+}
+
+void TForm1::ExportSheet1Click() {
+    const qint32 flag = m_state.languageFlag;
+    // The sheet says what the controller holds; without it, what the window last read or loaded,
+    // and says so.
+    SheetPage page{portconfig::ReadShopName(m_exeDir), QDate::currentDate(), flag, {}};
+    if (!m_controller) {
+        if (!std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
+                         [](bool filled) { return filled; })) {
+            m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
+                              MessageText(Message::WarningTitle, flag));
+            return;
+        }
+        page.note =
+            m_shownFile.isEmpty()
+                ? tr("The settings last read; the controller is no longer on line.")
+                : tr("The settings of the file %1, not read from a controller.").arg(m_shownFile);
+    }
+    const settings::SettingsImage image = m_controller.value_or(m_session.image());
+    QString proposed = ProposedFileName(image, page.date);
+    proposed.chop(4); // ".can"
+    QString name = m_prompts.saveFileName(this, tr("PDF document *.pdf|*.pdf"),
+                                          QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
+                                              .filePath(proposed + QStringLiteral("_sheet.pdf")));
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".pdf");
+    }
+    const QByteArray pdf = SettingsSheetPdf(settings::MakeSheet(image), page);
+    QSaveFile file(name);
+    if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() ||
+        !file.commit()) {
+        m_status->say(tr("Settings sheet not saved to %1").arg(QDir::toNativeSeparators(name)));
+        m_prompts.warning(
+            this,
+            tr("The settings sheet could not be saved to %1: %2")
+                .arg(QDir::toNativeSeparators(name),
+                     pdf.isEmpty() ? tr("the PDF could not be made") : file.errorString()),
+            MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    // Changes waiting for Write All are not on the controller, so not on its sheet.
+    const std::size_t pending =
+        m_controller
+            ? settings::DifferingValues(PreviewWrite(*this, m_session.image(), false), image).size()
+            : 0;
+    m_status->say(pending == 0
+                      ? tr("Settings sheet saved to %1").arg(QDir::toNativeSeparators(name))
+                      : tr("Settings sheet saved to %1; it shows the controller's settings, "
+                           "without the fields changed and not written yet (%2)")
+                            .arg(QDir::toNativeSeparators(name))
+                            .arg(pending));
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
+}
+
+void TForm1::ApplyProfile1Click() {
+    const qint32 flag = m_state.languageFlag;
+    const auto refuse = [&](const QString& why) {
+        m_prompts.warning(this, why, MessageText(Message::WarningTitle, flag));
+    };
+    // A profile is checked against the controller it goes to: without one, nothing to check.
+    if (!m_controller) {
+        refuse(tr("No profile can be applied: no controller was read on this link. Read All "
+                  "first, so the profile's models and hardware versions can be checked."));
+        return;
+    }
+    const QString name = m_prompts.openFileName(this, kProfileFilter,
+                                                StartFolder(portconfig::ReadLastFolder(m_exeDir)));
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString shown = QDir::toNativeSeparators(name);
+    try {
+        const settings::Profile profile = cli::ReadProfile(name);
+        const QString mismatch = cli::ProfileMismatch(profile, *m_controller);
+        if (!mismatch.isEmpty()) {
+            refuse(tr("The profile %1 is not applied: it is not meant for this controller (%2).")
+                       .arg(shown, mismatch));
+            return;
+        }
+        const cli::AppliedProfile applied = cli::ApplyProfile(*m_controller, profile);
+        if (!applied.errors.empty()) {
+            cli::ProfileFailure(name, applied.errors);
+        }
+        // The fields start from the controller's values, so the marks and Write All's
+        // confirmation show the profile's changes against it.
+        m_session.image() = *m_controller;
+        m_shownFile.clear();
+        ShowAllBlocks(*this, applied.image);
+        MarkChanges();
+        const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
+        m_status->say(tr("Profile %1 put in the fields, changes against the controller: %2; "
+                         "nothing is written until Write All")
+                          .arg(shown)
+                          .arg(changes));
+    } catch (const cli::Failure& failure) {
+        refuse(tr("The profile %1 is not applied:\n%2")
+                   .arg(shown, QString::fromStdString(failure.what())));
+        return;
+    }
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
+}
+
+void TForm1::SaveAsProfile1Click() {
+    const qint32 flag = m_state.languageFlag;
+    // The fields the window would change: its values before the level passes against the
+    // settings read or loaded.
+    const settings::SettingsImage preview = PreviewWrite(*this, m_session.image(), false);
+    QStringList fields;
+    for (const settings::FieldValue& v : settings::DifferingValues(m_session.image(), preview)) {
+        fields << (v.field == &settings::wheelSizeCode
+                       ? QStringLiteral("wheelSize")
+                       : QString::fromStdString(settings::FieldValueName(v)));
+    }
+    if (fields.isEmpty()) {
+        m_prompts.information(this,
+                              tr("No field is changed: a profile holds the fields changed since "
+                                 "the last read, load or write."),
+                              MessageText(Message::NoticeTitle, flag));
+        return;
+    }
+    QString name = m_prompts.saveFileName(this, kProfileFilter,
+                                          QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
+                                              .filePath(QStringLiteral("settings.profile")));
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!name.endsWith(QStringLiteral(".profile"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".profile");
+    }
+    const QString shown = QDir::toNativeSeparators(name);
+    QString why;
+    try {
+        const std::string text = settings::ProfileText(
+            cli::MakeProfile(QFileInfo(name).completeBaseName(), preview, fields));
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+            why = file.errorString();
+        }
+    } catch (const cli::Failure& failure) {
+        why = QString::fromStdString(failure.what());
+    }
+    if (!why.isEmpty()) {
+        m_status->say(tr("Profile not saved to %1").arg(shown));
+        m_prompts.warning(this, tr("The profile could not be saved to %1: %2").arg(shown, why),
+                          MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    m_status->say(tr("Profile saved to %1, fields: %2").arg(shown).arg(fields.size()));
+    portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
 void TForm1::Savetofile1Click() {

@@ -86,6 +86,9 @@ class TForm1 : public QMainWindow {
     void VerifyAfterWrite1Click();
     void CompareWithFile1Click();
     void Backups1Click();
+    void ExportSheet1Click();
+    void ApplyProfile1Click();
+    void SaveAsProfile1Click();
     // Loads a settings file (its name's bytes) into the image and the window, as Read from file
     // does.
     void OpenSettingsFile(const std::string& path);

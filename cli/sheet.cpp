@@ -1,0 +1,78 @@
+#include "cli/sheet.h"
+
+#include "cli/escape.h"
+
+#include <QStringList>
+
+namespace cli {
+
+namespace {
+
+QString Text(std::string_view latin1) {
+    return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
+}
+
+QString CsvField(const QString& raw) {
+    const QString text = EscapeControls(raw);
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString CsvRecord(const QString& caption, const QString& value, const QString& unit) {
+    return QStringList{CsvField(caption), CsvField(value), CsvField(unit)}.join(QLatin1Char(',')) +
+           QStringLiteral("\r\n");
+}
+
+QString Html(const QString& text) {
+    return EscapeControls(text).toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
+QString HtmlRow(const QString& caption, const QString& value, const QString& unit) {
+    return QStringLiteral("<tr><th>%1</th><td>%2</td><td>%3</td></tr>\n")
+        .arg(Html(caption), Html(value), Html(unit));
+}
+
+// The heading's and the sheet's rows, in the order the PDF shows them.
+template <typename Emit>
+void EachRow(const settings::Sheet& sheet, const SheetHeading& heading, Emit add) {
+    if (!heading.shop.isEmpty()) {
+        add(QStringLiteral("Shop"), heading.shop, QString());
+    }
+    add(QStringLiteral("Date"), heading.date.toString(Qt::ISODate), QString());
+    for (const settings::SheetRow& row : sheet.controller) {
+        add(Text(row.caption), Text(row.value), QString());
+    }
+    for (const settings::SheetRow& row : sheet.settings) {
+        add(Text(settings::SheetCaption(row)), Text(row.value), Text(row.unit));
+    }
+}
+
+} // namespace
+
+QByteArray SheetCsv(const settings::Sheet& sheet, const SheetHeading& heading) {
+    QString out =
+        CsvRecord(QStringLiteral("caption"), QStringLiteral("value"), QStringLiteral("unit"));
+    EachRow(sheet, heading, [&](const QString& caption, const QString& value, const QString& unit) {
+        out += CsvRecord(caption, value, unit);
+    });
+    return out.toUtf8();
+}
+
+QByteArray SheetHtml(const settings::Sheet& sheet, const SheetHeading& heading) {
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Settings sheet</title>\n"
+        "<style>th { text-align: left; font-weight: normal; padding-right: 2em; }</style>\n"
+        "</head>\n<body>\n<h1>Settings sheet</h1>\n<table>\n");
+    EachRow(sheet, heading, [&](const QString& caption, const QString& value, const QString& unit) {
+        out += HtmlRow(caption, value, unit);
+    });
+    out += QStringLiteral("</table>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+} // namespace cli

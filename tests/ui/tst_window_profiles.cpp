@@ -1,0 +1,178 @@
+// System → Apply profile... and Save as profile... in the window: a profile is checked against
+// the controller read on this link, its values go into the fields as changes that only Write All
+// sends, and the changed fields make a profile that applies back to the same values.
+#include "settings/fields.h"
+#include "settings/profile.h"
+#include "sim/simulated_debugger.h"
+#include "tests/support/find.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/codecs.h"
+#include "ui/main_window.h"
+#include "ui/status_line.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Kind = ScriptedPrompts::Kind;
+using testsupport::Find;
+
+class TestWindowProfiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TForm1> form;
+
+    // The window as after a complete Read All of the simulator's controller.
+    void readController() {
+        const settings::SettingsImage image = sim::DefaultControllerImage();
+        form->Protocol().status().debuggerLinked = 1;
+        form->Protocol().status().controllerOnline = 1;
+        form->Protocol().image() = image;
+        state->blockFilled.fill(true);
+        form->Protocol().setReadCounter(9);
+        form->Timer1Timer();
+        ShowAllBlocks(*form, image);
+        form->MarkChanges();
+        prompts->calls.clear();
+    }
+    QString write(const QString& name, const QByteArray& text) {
+        QFile file(dir->filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            return {};
+        }
+        return file.fileName();
+    }
+    int speedLimitField() { return Find<TSpinEdit>(form.get(), "speedlimit")->Value(); }
+
+  private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        state = std::make_unique<AppState>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+        form->Timer1().stop();
+    }
+    void cleanup() { form.reset(); }
+
+    void applyNeedsController() {
+        prompts->fileNames = {write("eu.profile", "[profile]\nname=EU\n[settings]\n")};
+        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls[0].kind, Kind::Warning);
+        QVERIFY2(prompts->calls[0].text.contains("no controller was read on this link"),
+                 qPrintable(prompts->calls[0].text));
+    }
+
+    // A profile for other controllers or with a bad line changes no field and says why.
+    void applyRefused_data() {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("other model")
+            << QByteArray("[profile]\nname=EU\nmodels=VT-750M, VT-900\n[settings]\nspeedLimit=32\n")
+            << "it is not meant for this controller (model 'VT-500M' on the controller, the "
+               "profile is for VT-750M, VT-900).";
+        QTest::newRow("other hardware")
+            << QByteArray("[profile]\nname=EU\nhardware=HW-V3.0\n[settings]\nspeedLimit=32\n")
+            << "it is not meant for this controller (hardware version 'HW-V2.1' on the "
+               "controller, the profile is for HW-V3.0).";
+        QTest::newRow("unknown field")
+            << QByteArray("[profile]\nname=EU\n[settings]\nspeedLimit=32\nturbo=1\n") << "@:5: ";
+        QTest::newRow("level passes would change it")
+            << QByteArray("[profile]\nname=EU\n[settings]\nlevelSpeedLimit[9]=10\n") << "@:4: ";
+    }
+    void applyRefused() {
+        QFETCH(QByteArray, profile);
+        QFETCH(QString, why);
+        readController();
+        const QString path = write("eu.profile", profile);
+        prompts->fileNames = {path};
+        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(prompts->calls.last().kind, Kind::Warning);
+        const QString text = prompts->calls.last().text;
+        QVERIFY2(
+            text.startsWith("The profile " + QDir::toNativeSeparators(path) + " is not applied:"),
+            qPrintable(text));
+        QVERIFY2(text.contains(why.replace('@', path)), qPrintable(text));
+        QCOMPARE(speedLimitField(), 25);
+        QCOMPARE(form->Status().changes->text(), QString());
+    }
+
+    // The profile's values stand in the fields over the controller's, marked; Write All's
+    // confirmation lists them against the controller, and nothing is sent before it.
+    void applyPutsValuesInFields() {
+        readController();
+        prompts->fileNames = {write("eu.profile",
+                                    "# shop EU\n[profile]\nname=EU 32\nmodels=VT-500M\n"
+                                    "hardware=HW-V2.1\n[settings]\nspeedLimit = 32 km/h\n"
+                                    "levelAcceleration[3] = 3\n")};
+        Find<TSpinEdit>(form.get(), "startupangle")->setValue(120); // gone: the controller's
+        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(prompts->calls.size(), 1); // the open dialog only
+        QCOMPARE(speedLimitField(), 32);
+        QCOMPARE(Find<TSpinEdit>(form.get(), "SpinEdit_6010_3")->Value(), 3);
+        QCOMPARE(Find<TSpinEdit>(form.get(), "startupangle")->Value(), 90);
+        QCOMPARE(settings::Get(form->Protocol().image(), settings::speedLimit), 2500);
+        QVERIFY2(form->Status().message->text().contains(", changes against the controller: 2; "),
+                 qPrintable(form->Status().message->text()));
+
+        state->settingsRead = true;
+        Find<QToolButton>(form.get(), "Btn_Save")->setEnabled(true);
+        form->Btn_Save1Click(); // answered No
+        QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
+        QCOMPARE(prompts->calls.last().details,
+                 QString("Controller: model VT-500M, serial number VT5M2024110701, hardware "
+                         "HW-V2.1, software SW-V1.6.3\n"
+                         "speedLimit: 25.00 km/h \u2192 32.00 km/h\n"
+                         "levelAcceleration[3]: 2 \u2192 3"));
+    }
+
+    // The changed fields make a profile for this model and hardware that applies back.
+    void saveAndApplyBack() {
+        readController();
+        Find<TSpinEdit>(form.get(), "speedlimit")->setValue(32);
+        Find<TSpinEdit>(form.get(), "SpinESpinEdit_6011_42")->setValue(45); // current level 3
+        const QString path = dir->filePath("mine");
+        prompts->fileNames = {path};
+        Find<QAction>(form.get(), "SaveAsProfile1")->trigger();
+        QFile file(path + ".profile");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const settings::ParsedProfile parsed = settings::ParseProfile(file.readAll().toStdString());
+        QVERIFY(parsed.errors.empty());
+        QCOMPARE(parsed.profile.name, "mine");
+        QCOMPARE(parsed.profile.models, std::vector<std::string>{"VT-500M"});
+        QCOMPARE(parsed.profile.hardware, std::vector<std::string>{"HW-V2.1"});
+        QStringList settings;
+        for (const settings::ProfileSetting& s : parsed.profile.settings) {
+            settings << QString::fromStdString(s.name + "=" + s.value);
+        }
+        QCOMPARE(settings, (QStringList{"speedLimit=32", "levelCurrentLimit[3]=45"}));
+
+        // A fresh window on the same controller: the profile gives the same fields.
+        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+        form->Timer1().stop();
+        readController();
+        prompts->fileNames = {path + ".profile"};
+        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(speedLimitField(), 32);
+        QCOMPARE(Find<TSpinEdit>(form.get(), "SpinESpinEdit_6011_42")->Value(), 45);
+    }
+
+    void saveNeedsChanges() {
+        readController();
+        Find<QAction>(form.get(), "SaveAsProfile1")->trigger();
+        QCOMPARE(prompts->calls.size(), 1);
+        QCOMPARE(prompts->calls[0].kind, Kind::Information);
+        QVERIFY(prompts->calls[0].text.startsWith("No field is changed"));
+    }
+};
+
+QTEST_MAIN(TestWindowProfiles)
+#include "tst_window_profiles.moc"

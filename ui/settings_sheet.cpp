@@ -1,0 +1,192 @@
+#include "ui/settings_sheet.h"
+
+#include "ui/language.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// Units that read differently in another language; the rest (km/h, mm, V, %) read the same.
+[[maybe_unused]] constexpr std::array kTranslatedUnits{
+    QT_TRANSLATE_NOOP("SettingsSheet", "inch"), QT_TRANSLATE_NOOP("SettingsSheet", "degrees")};
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("SettingsSheet", text);
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString Unit(const settings::SheetRow& row) {
+    return row.unit.empty() ? QString() : Tr(row.unit.c_str());
+}
+
+// Draws the page top to bottom in columns given as shares of the width.
+class PageWriter {
+  public:
+    PageWriter(QPainter& painter, const QRect& area)
+        : m_p(painter), m_area(area), m_y(area.top()) {}
+
+    void text(const QString& text, const QFont& font, int gapAfter = 0) {
+        m_p.setFont(font);
+        m_y = draw(QRect(m_area.left(), m_y, m_area.width(), 0), text).bottom() + gapAfter;
+    }
+
+    void gap(int height) { m_y += height; }
+
+    // One row of cells; a long cell wraps within its column and the row grows with it.
+    void row(const QStringList& cells, const std::vector<double>& shares, const QFont& font,
+             bool ruled = true) {
+        m_p.setFont(font);
+        const int pad = QFontMetrics(font).height() / 4;
+        int height = QFontMetrics(font).height();
+        int x = m_area.left();
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const int width = int(m_area.width() * shares[std::size_t(i)]);
+            height = std::max(height, draw(QRect(x, m_y + pad, width - pad, 0), cells[i]).height());
+            x += width;
+        }
+        m_y += height + 2 * pad;
+        if (ruled) {
+            m_p.setPen(QPen(QColor(200, 200, 200), 2));
+            m_p.drawLine(m_area.left(), m_y, m_area.right(), m_y);
+            m_p.setPen(Qt::black);
+        }
+    }
+
+  private:
+    // Draws the text from the top of `column`, wrapped at words, or anywhere when a word is
+    // wider than the column; returns where it went.
+    QRect draw(const QRect& column, const QString& text) {
+        int wrap = Qt::TextWordWrap;
+        QRect box = m_p.boundingRect(column, wrap, text);
+        if (box.width() > column.width()) {
+            wrap = Qt::TextWrapAnywhere;
+            box = m_p.boundingRect(column, wrap, text);
+        }
+        m_p.drawText(box, wrap, text);
+        return box;
+    }
+
+    QPainter& m_p;
+    QRect m_area;
+    int m_y;
+};
+
+QFont SheetFont(double points, bool bold = false) {
+    // The window's faces: Chinese captions need one that has them.
+    QFont font;
+    font.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QString SheetCaptionText(const settings::SheetRow& row, qint32 languageFlag) {
+    QString caption = Latin1(row.caption);
+    for (const Caption& c : CaptionTable()) {
+        if (row.label == c.widget) {
+            caption = QString::fromUtf8(languageFlag != 0 ? c.chinese : c.english);
+        }
+    }
+    return row.number == 0 ? caption : caption + QLatin1Char(' ') + QString::number(row.number);
+}
+
+QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter));
+        writer.setResolution(300);
+        writer.setCreator(QStringLiteral("eBikeSet"));
+        writer.setTitle(Tr("Settings sheet"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return {};
+        }
+        // The painter's origin is the corner of the margins.
+        PageWriter out(
+            painter,
+            QRect(QPoint(), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
+        const QFont body = SheetFont(11);
+        const QFont heading = SheetFont(13, true);
+        const int gap = QFontMetrics(body).height();
+
+        if (!page.shop.isEmpty()) {
+            out.text(page.shop, SheetFont(20, true), gap / 2);
+        }
+        out.text(Tr("Settings sheet"), SheetFont(17, true), gap / 2);
+        out.text(QStringLiteral("%1: %2").arg(Tr("Date"), page.date.toString(Qt::ISODate)), body);
+        if (!page.note.isEmpty()) {
+            out.text(page.note, body);
+        }
+        out.gap(gap);
+
+        const std::vector<double> two{0.35, 0.65};
+        for (const settings::SheetRow& row : sheet.controller) {
+            // Controller texts are bytes; one character each.
+            out.row({SheetCaptionText(row, page.languageFlag), Latin1(row.value)}, two, body);
+        }
+        out.gap(gap);
+
+        out.text(Tr("Settings"), heading, gap / 3);
+        const std::vector<double> three{0.5, 0.3, 0.2};
+        std::vector<const settings::Field*> columns;
+        for (const settings::SheetRow& row : sheet.settings) {
+            const settings::Field* field = row.field.field;
+            if (field->count == 1) {
+                out.row({SheetCaptionText(row, page.languageFlag), Latin1(row.value), Unit(row)},
+                        three, body);
+            } else if (row.field.index == 0) {
+                columns.push_back(field);
+            }
+        }
+        out.gap(gap);
+
+        // The level columns as a grid: a line per setting, a column per level.
+        out.text(Tr("Assist levels"), heading, gap / 3);
+        std::vector<double> grid{0.34};
+        for (int level = 0; level < 9; ++level) {
+            grid.push_back(0.06);
+        }
+        grid.push_back(0.12);
+        QStringList head{Tr("Level")};
+        for (int level = 1; level <= 9; ++level) {
+            head << QString::number(level);
+        }
+        out.row(head << QString(), grid, SheetFont(11, true));
+        for (const settings::Field* field : columns) {
+            QStringList cells;
+            QString unit;
+            for (const settings::SheetRow& row : sheet.settings) {
+                if (row.field.field == field) {
+                    if (cells.isEmpty()) {
+                        settings::SheetRow caption = row;
+                        caption.number = 0;
+                        cells << SheetCaptionText(caption, page.languageFlag);
+                        unit = Unit(row);
+                    }
+                    cells << Latin1(row.value);
+                }
+            }
+            out.row(cells << unit, grid, body);
+        }
+        painter.end();
+    }
+    return buffer.data();
+}
