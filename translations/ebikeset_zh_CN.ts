@@ -340,6 +340,17 @@
     </message>
 </context>
 <context>
+    <name>SettingsSheet</name>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>度</translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message numerus="yes">
         <source>%n fields changed</source>
@@ -529,6 +540,72 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source>blinking</source>
         <translation>闪烁</translation>
+    </message>
+    <message>
+        <source>The settings last read; the controller is no longer on line.</source>
+        <translation>最后读取的设置；控制器已不在线。</translation>
+    </message>
+    <message>
+        <source>The settings of the file %1, not read from a controller.</source>
+        <translation>文件 %1 的设置，不是从控制器读取的。</translation>
+    </message>
+    <message>
+        <source>PDF document *.pdf|*.pdf</source>
+        <translation>PDF 文档 *.pdf|*.pdf</translation>
+    </message>
+    <message>
+        <source>Settings sheet not saved to %1</source>
+        <translation>设置单未保存到 %1</translation>
+    </message>
+    <message>
+        <source>The settings sheet could not be saved to %1: %2</source>
+        <translation>设置单无法保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>the PDF could not be made</source>
+        <translation>无法生成 PDF</translation>
+    </message>
+    <message>
+        <source>Settings sheet saved to %1</source>
+        <translation>设置单已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Settings sheet saved to %1; it shows the controller&apos;s settings, without the fields changed and not written yet (%2)</source>
+        <translation>设置单已保存到 %1；它显示控制器的设置，不含已更改但尚未写入的字段（%2）</translation>
+    </message>
+    <message>
+        <source>No profile can be applied: no controller was read on this link. Read All first, so the profile&apos;s models and hardware versions can be checked.</source>
+        <translation>无法应用配置文件：此连接上尚未读取控制器。请先“读”，以便检查配置文件的型号和硬件版本。</translation>
+    </message>
+    <message>
+        <source>The profile %1 is not applied: it is not meant for this controller (%2).</source>
+        <translation>配置文件 %1 未应用：它不适用于此控制器（%2）。</translation>
+    </message>
+    <message>
+        <source>Profile %1 put in the fields, changes against the controller: %2; nothing is written until Write All</source>
+        <translation>配置文件 %1 已填入字段，相对控制器的更改：%2；在“写”之前不会写入任何内容</translation>
+    </message>
+    <message>
+        <source>The profile %1 is not applied:
+%2</source>
+        <translation>配置文件 %1 未应用：
+%2</translation>
+    </message>
+    <message>
+        <source>No field is changed: a profile holds the fields changed since the last read, load or write.</source>
+        <translation>没有字段被更改：配置文件保存自上次读取、载入或写入以来更改的字段。</translation>
+    </message>
+    <message>
+        <source>Profile not saved to %1</source>
+        <translation>配置文件未保存到 %1</translation>
+    </message>
+    <message>
+        <source>The profile could not be saved to %1: %2</source>
+        <translation>配置文件无法保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>Profile saved to %1, fields: %2</source>
+        <translation>配置文件已保存到 %1，字段：%2</translation>
     </message>
 </context>
 <context>
