@@ -854,7 +854,9 @@ void TForm1::ExportSheet1Click() {
     QSaveFile file(name);
     if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() ||
         !file.commit()) {
-        m_status->say(tr("Settings sheet not saved to %1").arg(QDir::toNativeSeparators(name)));
+        m_status->say([name] {
+            return tr("Settings sheet not saved to %1").arg(QDir::toNativeSeparators(name));
+        });
         m_prompts.warning(
             this,
             tr("The settings sheet could not be saved to %1: %2")
@@ -868,12 +870,13 @@ void TForm1::ExportSheet1Click() {
         m_controller
             ? settings::DifferingValues(PreviewWrite(*this, m_session.image(), false), image).size()
             : 0;
-    m_status->say(pending == 0
-                      ? tr("Settings sheet saved to %1").arg(QDir::toNativeSeparators(name))
-                      : tr("Settings sheet saved to %1; it shows the controller's settings, "
-                           "without the fields changed and not written yet (%2)")
-                            .arg(QDir::toNativeSeparators(name))
-                            .arg(pending));
+    m_status->say([name, pending] {
+        return pending == 0 ? tr("Settings sheet saved to %1").arg(QDir::toNativeSeparators(name))
+                            : tr("Settings sheet saved to %1; it shows the controller's settings, "
+                                 "without the fields changed and not written yet (%2)")
+                                  .arg(QDir::toNativeSeparators(name))
+                                  .arg(pending);
+    });
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
@@ -913,10 +916,12 @@ void TForm1::ApplyProfile1Click() {
         ShowAllBlocks(*this, applied.image);
         MarkChanges();
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
-        m_status->say(tr("Profile %1 put in the fields, changes against the controller: %2; "
-                         "nothing is written until Write All")
-                          .arg(shown)
-                          .arg(changes));
+        m_status->say([shown, changes] {
+            return tr("Profile %1 put in the fields, changes against the controller: %2; "
+                      "nothing is written until Write All")
+                .arg(shown)
+                .arg(changes);
+        });
     } catch (const cli::Failure& failure) {
         refuse(tr("The profile %1 is not applied:\n%2")
                    .arg(shown, QString::fromStdString(failure.what())));
@@ -966,12 +971,14 @@ void TForm1::SaveAsProfile1Click() {
         why = QString::fromStdString(failure.what());
     }
     if (!why.isEmpty()) {
-        m_status->say(tr("Profile not saved to %1").arg(shown));
+        m_status->say([shown] { return tr("Profile not saved to %1").arg(shown); });
         m_prompts.warning(this, tr("The profile could not be saved to %1: %2").arg(shown, why),
                           MessageText(Message::WarningTitle, flag));
         return;
     }
-    m_status->say(tr("Profile saved to %1, fields: %2").arg(shown).arg(fields.size()));
+    m_status->say([shown, count = fields.size()] {
+        return tr("Profile saved to %1, fields: %2").arg(shown).arg(count);
+    });
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 

@@ -130,8 +130,8 @@ class TestWindowProfiles : public QObject {
         QCOMPARE(prompts->calls.last().details,
                  QString("Controller: model VT-500M, serial number VT5M2024110701, hardware "
                          "HW-V2.1, software SW-V1.6.3\n"
-                         "speedLimit: 25.00 km/h \u2192 32.00 km/h\n"
-                         "levelAcceleration[3]: 2 \u2192 3"));
+                         "Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h\n"
+                         "Acceleration(1-8) 3: 2 \u2192 3"));
     }
 
     // The changed fields make a profile for this model and hardware that applies back.
