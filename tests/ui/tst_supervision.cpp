@@ -422,12 +422,13 @@ class TestSupervision : public QObject {
         auto* shown = form->findChild<DifferencesDialog*>();
         QVERIFY(shown != nullptr);
         const auto rows = [shown] {
-            QStringList rows;
+            QStringList shownRows;
             for (int r = 0; r < shown->table->rowCount(); ++r) {
-                rows << shown->table->item(r, 0)->text() + "=" + shown->table->item(r, 1)->text() +
-                            "|" + shown->table->item(r, 2)->text();
+                shownRows << shown->table->item(r, 0)->text() + "=" +
+                                 shown->table->item(r, 1)->text() + "|" +
+                                 shown->table->item(r, 2)->text();
             }
-            return rows;
+            return shownRows;
         };
         const QString circumference =
             QString::number(settings::Get(form->Protocol().image(), settings::circumference));
