@@ -211,8 +211,11 @@ void TForm1::SetUpLook() {
          {ui.motor_pairs_d19, ui.motor_rr_d22_d23, ui.motor_speed_sensor_d20, ui.motor_temp_d21}) {
         SetBase(f, buttonFace);
     }
-    for (QWidget* f : {ui.SpinEdit_6010_14_15, ui.SpinEdit_6010_18_19, ui.SpinEdit_6010_26_27}) {
-        SetBase(f, kLightGrey);
+    // Fields Write All sends but the user does not change (the ramp curves) look shown-only.
+    for (const settings::FieldValue& value : WrittenValues()) {
+        if (!value.field->editable) {
+            SetBase(FieldWidget(*this, value), kLightGrey);
+        }
     }
 }
 

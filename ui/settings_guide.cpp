@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
-#include <list>
 #include <string>
 
 namespace {
@@ -18,12 +17,6 @@ namespace {
 // The rows' texts are literals, so each ends in a null.
 const char* Text(std::string_view text) {
     return text.empty() ? "" : text.data();
-}
-
-// The guide lives as long as the program; so do the texts made for it.
-const char* Keep(std::string text) {
-    static std::list<std::string> kept;
-    return kept.emplace_back(std::move(text)).c_str();
 }
 
 const char* const kGivenHint = "ebikesetGuideHint";
@@ -39,7 +32,7 @@ const std::vector<GuideEntry>& SettingsGuide() {
         }
         for (const settings::Field& f : settings::NumericFields) {
             entries.push_back({Text(f.widgets[0]), Text(f.caption), Text(f.meaning), Text(f.unit),
-                               Keep(settings::ValuesText(f))});
+                               settings::ValuesText(f)});
             if (f.format == settings::Format::SpeedLimit) {
                 entries.push_back(
                     {"nospeedlimt", "No Speed limit",
@@ -85,8 +78,8 @@ QString GuideHint(const GuideEntry& entry) {
     if (*entry.unit != '\0') {
         hint += QStringLiteral(" (%1)").arg(Translated(entry.unit));
     }
-    if (*entry.range != '\0') {
-        hint += QStringLiteral(": %1").arg(Translated(entry.range));
+    if (!entry.range.empty()) {
+        hint += QStringLiteral(": %1").arg(Translated(entry.range.c_str()));
     }
     return hint;
 }
@@ -100,10 +93,10 @@ QString SettingsGuideHtml() {
                             QCoreApplication::translate("Guide", "Unit"),
                             QCoreApplication::translate("Guide", "Range and codes"));
     for (const GuideEntry& e : SettingsGuide()) {
-        html +=
-            QStringLiteral("<tr><td><b>%1</b></td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(CaptionText(e.caption).toHtmlEscaped(), Translated(e.meaning).toHtmlEscaped(),
-                     Translated(e.unit).toHtmlEscaped(), Translated(e.range).toHtmlEscaped());
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(CaptionText(e.caption).toHtmlEscaped(),
+                         Translated(e.meaning).toHtmlEscaped(), Translated(e.unit).toHtmlEscaped(),
+                         Translated(e.range.c_str()).toHtmlEscaped());
     }
     return html + QStringLiteral("</table>");
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -13,7 +14,7 @@ struct GuideEntry {
     const char* caption; // the field's English caption
     const char* meaning;
     const char* unit;  // empty when the value has none
-    const char* range; // the values the field takes, or the codes it shows
+    std::string range; // the values the field takes, or the codes it shows
 };
 
 const std::vector<GuideEntry>& SettingsGuide();

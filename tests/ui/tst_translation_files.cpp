@@ -244,7 +244,7 @@ class TestTranslationFiles : public QObject {
         QSet<QString> used;
         QStringList missing;
         for (const GuideEntry& entry : SettingsGuide()) {
-            for (const char* text : {entry.meaning, entry.unit, entry.range}) {
+            for (const char* text : {entry.meaning, entry.unit, entry.range.c_str()}) {
                 const QString t = QString::fromUtf8(text);
                 if (!t.isEmpty()) {
                     used << t;
