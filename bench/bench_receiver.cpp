@@ -106,24 +106,24 @@ void FeedStream(benchmark::State& state, const std::vector<std::uint8_t>& stream
 }
 
 void BM_ReadTraffic(benchmark::State& state) {
-    static const std::vector<std::uint8_t> stream = ReadTraffic();
-    FeedStream(state, stream);
+    static const std::vector<std::uint8_t> kStream = ReadTraffic();
+    FeedStream(state, kStream);
 }
 
 void BM_ForeignNoStartByte(benchmark::State& state) {
-    static const std::vector<std::uint8_t> stream = Foreign(Noise::NoStartByte);
-    FeedStream(state, stream);
+    static const std::vector<std::uint8_t> kStream = Foreign(Noise::NoStartByte);
+    FeedStream(state, kStream);
 }
 
 void BM_ForeignRandom(benchmark::State& state) {
-    static const std::vector<std::uint8_t> stream = Foreign(Noise::Random);
-    FeedStream(state, stream);
+    static const std::vector<std::uint8_t> kStream = Foreign(Noise::Random);
+    FeedStream(state, kStream);
 }
 
 // The worst case for hunting: every byte could begin a header.
 void BM_ForeignAllStartBytes(benchmark::State& state) {
-    static const std::vector<std::uint8_t> stream = Foreign(Noise::AllStartBytes);
-    FeedStream(state, stream);
+    static const std::vector<std::uint8_t> kStream = Foreign(Noise::AllStartBytes);
+    FeedStream(state, kStream);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ class Display {
 
     // Starts the program and times it to its first top-level window mapped and exposed.
     Run time(const std::string& program, const std::string& home, const std::string& size = {}) {
-        Drain();
+        drain();
         const Clock::time_point start = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
@@ -119,12 +119,12 @@ class Display {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        const Clock::time_point shown = WaitShown(start, pid);
-        m_size = WindowSize(m_shownWindow);
+        const Clock::time_point shown = waitShown(start, pid);
+        m_size = windowSize(m_shownWindow);
         std::this_thread::sleep_until(shown + std::chrono::seconds(1));
         Run run;
         run.shownMs = std::chrono::duration<double, std::milli>(shown - start).count();
-        run.rssMb = ResidentMb(pid);
+        run.rssMb = residentMb(pid);
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -132,19 +132,19 @@ class Display {
     }
 
   private:
-    void Drain() {
+    void drain() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             std::free(event);
         }
         m_windows.clear();
     }
 
-    Clock::time_point WaitShown(Clock::time_point start, pid_t pid) {
+    Clock::time_point waitShown(Clock::time_point start, pid_t pid) {
         const int fd = xcb_get_file_descriptor(m_connection);
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
                 const Clock::time_point now = Clock::now();
-                const bool shown = Handle(event);
+                const bool shown = handle(event);
                 std::free(event);
                 if (shown) {
                     return now;
@@ -166,7 +166,7 @@ class Display {
     }
 
     // True for the first Expose of a mapped top-level window.
-    bool Handle(const xcb_generic_event_t* event) {
+    bool handle(const xcb_generic_event_t* event) {
         switch (event->response_type & 0x7F) {
         case XCB_MAP_REQUEST: {
             const auto* request = reinterpret_cast<const xcb_map_request_event_t*>(event);
@@ -233,7 +233,7 @@ class Display {
     const std::string& lastSize() const { return m_size; }
 
   private:
-    std::string WindowSize(xcb_window_t window) {
+    std::string windowSize(xcb_window_t window) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
         if (geometry == nullptr) {
@@ -245,7 +245,7 @@ class Display {
         return size;
     }
 
-    static double ResidentMb(pid_t pid) {
+    static double residentMb(pid_t pid) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(status, line)) {

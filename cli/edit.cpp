@@ -55,8 +55,8 @@ int Number(const QString& assignment, QString text, std::string_view unit, Range
     if (!suffix.isEmpty() && text.endsWith(suffix)) {
         text = text.chopped(suffix.size()).trimmed();
     }
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
-    const int value = digits.match(text).hasMatch() ? text.toInt() : -1;
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,6}$"));
+    const int value = kDigits.match(text).hasMatch() ? text.toInt() : -1;
     if (value < range.minimum || value > range.maximum) {
         Refuse(assignment, QStringLiteral("takes a whole number from %1 to %2%3")
                                .arg(range.minimum)
@@ -101,10 +101,10 @@ void SetWheelSize(SettingsImage& image, const QString& assignment, const QString
 }
 
 void Apply(SettingsImage& image, const QString& assignment) {
-    static const QRegularExpression form(
+    static const QRegularExpression kForm(
         QStringLiteral(R"(^([A-Za-z0-9]+)(?:\[([0-9]{1,3})\])?=(.*)$)"),
         QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = form.match(assignment);
+    const QRegularExpressionMatch match = kForm.match(assignment);
     if (!match.hasMatch()) {
         Refuse(assignment, QStringLiteral("expected FIELD=VALUE"));
     }
@@ -128,7 +128,7 @@ void Apply(SettingsImage& image, const QString& assignment) {
             Refuse(assignment, QStringLiteral("%1 has no levels").arg(name));
         }
         if (field->format == Format::SpeedLimit && value.trimmed() == QLatin1String("no limit")) {
-            Set(image, speedLimit, noSpeedLimit);
+            Set(image, speedLimit, kNoSpeedLimit);
             return;
         }
         const Range range = field == &circumference ? CircumferenceRange(image) : field->range;

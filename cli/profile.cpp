@@ -168,7 +168,7 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
             list->push_back(text.toStdString());
         }
     }
-    static const QRegularExpression form(
+    static const QRegularExpression kForm(
         QStringLiteral(R"(^([A-Za-z0-9]+)(?:\[([0-9]{1,3})\])?$)"));
     std::set<std::string> named;
     const auto add = [&](const std::string& key, const std::string& value) {
@@ -177,7 +177,7 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
         }
     };
     for (const QString& field : fields) {
-        const QRegularExpressionMatch match = form.match(field);
+        const QRegularExpressionMatch match = kForm.match(field);
         const QString base = match.captured(1);
         if (match.hasMatch() && base == QLatin1String("wheelSize") && match.captured(2).isEmpty()) {
             add("wheelSize", WheelSizeText(Get(image, wheelSizeCode)));

@@ -197,9 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Violation("image changed outside the blocks dispatched");
         }
     }
-    Require(std::memcmp(whole.image.bytes.data() + settings::spareBlockOffset,
-                        start.bytes.data() + settings::spareBlockOffset,
-                        settings::spareBlockSize) == 0,
+    Require(std::memcmp(whole.image.bytes.data() + settings::kSpareBlockOffset,
+                        start.bytes.data() + settings::kSpareBlockOffset,
+                        settings::kSpareBlockSize) == 0,
             "spare block changed");
 
     // The last response of each object is what its block holds, cut to the block's capacity.

@@ -12,7 +12,7 @@ bool TransmitPath::SendReadAllRequest() {
 
 bool TransmitPath::SendWriteFrame(std::uint8_t objectHigh, std::uint8_t objectLow, std::uint16_t n,
                                   const std::uint8_t* data) {
-    if (n < 1 || n > maxWritePayload) {
+    if (n < 1 || n > kMaxWritePayload) {
         return false;
     }
     const auto objectId = static_cast<std::uint16_t>(objectHigh << 8 | objectLow);

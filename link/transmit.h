@@ -13,7 +13,7 @@ struct TxBuffer {
     std::int32_t txLength = 0;
 };
 
-inline constexpr std::uint16_t maxWritePayload = 122;
+inline constexpr std::uint16_t kMaxWritePayload = 122;
 
 // Builds requests in the transmit buffer and hands them to the port. No reply is awaited; each
 // send returns whether the port took the frame.

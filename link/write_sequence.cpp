@@ -46,11 +46,11 @@ void WriteSequence::portLost(const std::string& why) {
         m_lost = why;
     }
     if (running() && !m_sending) {
-        Fail(m_lost);
+        fail(m_lost);
     }
 }
 
-void WriteSequence::Fail(const std::string& why) {
+void WriteSequence::fail(const std::string& why) {
     if (m_outcome.commitSent) {
         m_outcome.check = WriteOutcome::Check::NotDone;
     }
@@ -58,7 +58,7 @@ void WriteSequence::Fail(const std::string& why) {
     m_phase = Phase::Done;
 }
 
-std::string WriteSequence::LinkLost() const {
+std::string WriteSequence::linkLost() const {
     // Only a status frame received during this write counts: the one before may be stale.
     const LinkStatus& status = m_session.status();
     if (m_session.statusFrames() == m_statusMark) {
@@ -79,7 +79,7 @@ void WriteSequence::objectStored(const settings::Block& block) {
     }
 }
 
-std::string WriteSequence::MissingObjects() const {
+std::string WriteSequence::missingObjects() const {
     std::string names;
     for (std::size_t i = 0; i < settings::ParameterBlocks.size(); ++i) {
         if (!m_arrived.test(i)) {
@@ -90,7 +90,7 @@ std::string WriteSequence::MissingObjects() const {
     return names;
 }
 
-void WriteSequence::Send(Clock::time_point now) {
+void WriteSequence::send(Clock::time_point now) {
     // The frame before this one went out: nothing failed until now.
     if (m_next > 0) {
         m_outcome.sent[m_next - 1] = true;
@@ -108,11 +108,11 @@ void WriteSequence::Send(Clock::time_point now) {
     }
     m_sending = false;
     if (!m_lost.empty()) {
-        Fail(m_lost);
+        fail(m_lost);
         return;
     }
     if (!taken) {
-        Fail("the port did not take " + frameName);
+        fail("the port did not take " + frameName);
         return;
     }
     if (m_next < settings::WritableBlocks.size()) {
@@ -132,17 +132,17 @@ void WriteSequence::advance(Clock::time_point now) {
         return;
     }
     if (!m_lost.empty()) {
-        Fail(m_lost);
+        fail(m_lost);
         return;
     }
-    if (const std::string lost = LinkLost(); !lost.empty()) {
-        Fail(lost);
+    if (const std::string lost = linkLost(); !lost.empty()) {
+        fail(lost);
         return;
     }
     switch (m_phase) {
     case Phase::Sending:
         if (now >= m_due) {
-            Send(now);
+            send(now);
         }
         return;
     case Phase::WaitingForEnd: {
@@ -164,12 +164,12 @@ void WriteSequence::advance(Clock::time_point now) {
             const bool taken = m_session.sendReadAll();
             m_sending = false;
             if (!m_lost.empty()) {
-                Fail(m_lost);
+                fail(m_lost);
             } else if (!taken) {
-                Fail("the port did not take the read-back request");
+                fail("the port did not take the read-back request");
             }
         } else if (now >= m_deadline) {
-            Fail(m_session.statusFrames() == m_statusMark
+            fail(m_session.statusFrames() == m_statusMark
                      ? "no status frame from the debugger within " + SecondsText(m_timing.timeout) +
                            " after the commit"
                      : "the debugger still reported a transfer in progress " +
@@ -190,8 +190,8 @@ void WriteSequence::advance(Clock::time_point now) {
             m_outcome.check = same ? WriteOutcome::Check::Verified : WriteOutcome::Check::Differs;
             m_phase = Phase::Done;
         } else if (now >= m_deadline) {
-            Fail("the read-back did not complete within " + SecondsText(m_timing.timeout) +
-                 (m_arrived.all() ? std::string() : ": missing " + MissingObjects()));
+            fail("the read-back did not complete within " + SecondsText(m_timing.timeout) +
+                 (m_arrived.all() ? std::string() : ": missing " + missingObjects()));
         }
         return;
     case Phase::Idle:

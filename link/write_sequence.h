@@ -11,7 +11,7 @@
 namespace proto {
 
 // Pause between the frames of a write, so the debugger can pass each one on.
-inline constexpr std::chrono::milliseconds writePause{50};
+inline constexpr std::chrono::milliseconds kWritePause{50};
 
 // What a write did, as far as this end of the line can know.
 struct WriteOutcome {
@@ -43,7 +43,7 @@ struct WriteOutcome {
 std::string SentBlocksText(const WriteOutcome& outcome);
 
 struct WriteTiming {
-    std::chrono::milliseconds pause = writePause;
+    std::chrono::milliseconds pause = kWritePause;
     // After the commit, before a status frame may report the end of the write.
     std::chrono::milliseconds settle{500};
     // For the end of the write, then for the read-back.
@@ -77,10 +77,10 @@ class WriteSequence {
     const settings::SettingsImage& image() const { return m_image; }
 
   private:
-    void Send(Clock::time_point now);
-    void Fail(const std::string& why);
-    std::string LinkLost() const;
-    std::string MissingObjects() const;
+    void send(Clock::time_point now);
+    void fail(const std::string& why);
+    std::string linkLost() const;
+    std::string missingObjects() const;
 
     Session& m_session;
     WriteTiming m_timing;

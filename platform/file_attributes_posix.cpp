@@ -16,7 +16,7 @@ constexpr const char* kAttrName = "user.DOSATTRIB";
 constexpr unsigned kHidden = 0x2;
 
 // The attribute word stored on the file, or nothing when there is none or it is not hex text.
-std::optional<unsigned> readAttributes(const QByteArray& path) {
+std::optional<unsigned> ReadAttributes(const QByteArray& path) {
     char buf[64];
     const ssize_t n = ::getxattr(path.constData(), kAttrName, buf, sizeof buf - 1);
     if (n <= 0) {
@@ -34,7 +34,7 @@ std::optional<unsigned> readAttributes(const QByteArray& path) {
     return value;
 }
 
-bool writeAttributes(const QByteArray& path, unsigned value) {
+bool WriteAttributes(const QByteArray& path, unsigned value) {
     const QByteArray text = "0x" + QByteArray::number(value, 16);
     return ::setxattr(path.constData(), kAttrName, text.constData(), text.size(), 0) == 0;
 }
@@ -42,7 +42,7 @@ bool writeAttributes(const QByteArray& path, unsigned value) {
 } // namespace
 
 bool IsHidden(const QString& path) {
-    const auto attrs = readAttributes(QFile::encodeName(path));
+    const auto attrs = ReadAttributes(QFile::encodeName(path));
     return attrs && (*attrs & kHidden);
 }
 
@@ -52,18 +52,18 @@ void MarkHidden(const QString& path) {
     if (::stat(name.constData(), &st) != 0) {
         return;
     }
-    const unsigned attrs = readAttributes(name).value_or(0);
+    const unsigned attrs = ReadAttributes(name).value_or(0);
     if (attrs & kHidden) {
         return;
     }
     const unsigned value = (attrs | kHidden) & 0xFFFFu;
-    if (writeAttributes(name, value) || errno != EACCES || st.st_uid != ::geteuid()) {
+    if (WriteAttributes(name, value) || errno != EACCES || st.st_uid != ::geteuid()) {
         return;
     }
     // User attributes need write permission; an owner may lend it to a read-only file for the
     // moment, as setting the attribute on Windows does not depend on it.
     if (::chmod(name.constData(), (st.st_mode & 07777) | S_IWUSR) == 0) {
-        writeAttributes(name, value);
+        WriteAttributes(name, value);
         ::chmod(name.constData(), st.st_mode & 07777);
     }
 }

@@ -16,7 +16,7 @@ struct Line {
     QByteArray eol;  // "\r\n", "\n", or empty for a last line without one
 };
 
-QList<Line> splitLines(const QByteArray& content) {
+QList<Line> SplitLines(const QByteArray& content) {
     QList<Line> lines;
     qsizetype start = 0;
     while (start < content.size()) {
@@ -37,7 +37,7 @@ QList<Line> splitLines(const QByteArray& content) {
 }
 
 // The name of a "[name]" line, or nothing for any other line.
-std::optional<QString> sectionName(const QByteArray& text) {
+std::optional<QString> SectionName(const QByteArray& text) {
     const QByteArray t = text.trimmed();
     if (!t.startsWith('[')) {
         return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<QString> sectionName(const QByteArray& text) {
     return QString::fromUtf8(t.mid(1, close - 1)).trimmed();
 }
 
-bool sameName(const QString& a, const QString& b) {
+bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -66,10 +66,10 @@ struct Section {
     QList<Entry> entries;
 };
 
-Section findSection(const QList<Line>& lines, const QString& section) {
+Section FindSection(const QList<Line>& lines, const QString& section) {
     Section found;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = sectionName(lines[i].text);
+        const auto name = SectionName(lines[i].text);
         if (found.header >= 0) {
             if (name) {
                 break;
@@ -84,7 +84,7 @@ Section findSection(const QList<Line>& lines, const QString& section) {
                 found.entries.append({QString::fromUtf8(text.left(eq)).trimmed(),
                                       QString::fromUtf8(text.mid(eq + 1)).trimmed(), i});
             }
-        } else if (name && sameName(*name, section)) {
+        } else if (name && SameName(*name, section)) {
             found.header = i;
             found.lastUsed = i;
         }
@@ -96,7 +96,7 @@ Section findSection(const QList<Line>& lines, const QString& section) {
 constexpr qint64 kMaxFileSize = 1 << 20;
 
 // Only a regular file is read: a FIFO would wait for a writer, a device may never end.
-std::optional<QByteArray> readFile(const QString& path) {
+std::optional<QByteArray> ReadFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxFileSize) {
         return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<QByteArray> readFile(const QString& path) {
     return content;
 }
 
-std::optional<qint64> parseDigits(QStringView digits, int base) {
+std::optional<qint64> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) {
         return std::nullopt;
     }
@@ -133,10 +133,10 @@ std::optional<qint64> parseDigits(QStringView digits, int base) {
     return value;
 }
 
-std::optional<qint32> parseProfileInt(const QString& text) {
+std::optional<qint32> ParseProfileInt(const QString& text) {
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
         // Hex texts cover the full 32 bits, so 0xFFFFFFFF reads as -1.
-        const auto v = parseDigits(QStringView(text).mid(2), 16);
+        const auto v = ParseDigits(QStringView(text).mid(2), 16);
         if (!v) {
             return std::nullopt;
         }
@@ -148,7 +148,7 @@ std::optional<qint32> parseProfileInt(const QString& text) {
         negative = digits[0] == u'-';
         digits = digits.mid(1);
     }
-    const auto v = parseDigits(digits, 10);
+    const auto v = ParseDigits(digits, 10);
     if (!v) {
         return std::nullopt;
     }
@@ -163,7 +163,7 @@ std::optional<qint32> parseProfileInt(const QString& text) {
 
 QString ReadProfileString(const QString& path, const QString& section, const QString& key) {
     for (const auto& [k, v] : ReadProfileSection(path, section)) {
-        if (sameName(k, key)) {
+        if (SameName(k, key)) {
             return v;
         }
     }
@@ -171,16 +171,16 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
 }
 
 qint32 ReadProfileInt(const QString& path, const QString& section, const QString& key, qint32 def) {
-    return parseProfileInt(ReadProfileString(path, section, key)).value_or(def);
+    return ParseProfileInt(ReadProfileString(path, section, key)).value_or(def);
 }
 
 QList<std::pair<QString, QString>> ReadProfileSection(const QString& path, const QString& section) {
     QList<std::pair<QString, QString>> result;
-    const auto content = readFile(path);
+    const auto content = ReadFile(path);
     if (!content) {
         return result;
     }
-    for (const Entry& e : findSection(splitLines(*content), section).entries) {
+    for (const Entry& e : FindSection(SplitLines(*content), section).entries) {
         result.append({e.key, e.value});
     }
     return result;
@@ -200,14 +200,14 @@ void WriteProfileString(const QString& path, const QString& section, const QStri
         if (IsReadOnly(path)) {
             fail();
         }
-        const auto existing = readFile(path);
+        const auto existing = ReadFile(path);
         if (!existing) {
             fail();
         }
         content = *existing;
     }
 
-    QList<Line> lines = splitLines(content);
+    QList<Line> lines = SplitLines(content);
     const QByteArray eol = content.contains("\r\n") || !content.contains('\n') ? "\r\n" : "\n";
     const auto endLastLine = [&](qsizetype i) {
         if (i >= 0 && lines[i].eol.isEmpty()) {
@@ -215,11 +215,11 @@ void WriteProfileString(const QString& path, const QString& section, const QStri
         }
     };
 
-    const Section found = findSection(lines, section);
+    const Section found = FindSection(lines, section);
     const QByteArray valueBytes = value.toUtf8();
     bool replaced = false;
     for (const Entry& e : found.entries) {
-        if (sameName(e.key, key)) {
+        if (SameName(e.key, key)) {
             Line& line = lines[e.line];
             line.text = line.text.left(line.text.indexOf('=') + 1) + valueBytes;
             replaced = true;

@@ -20,7 +20,7 @@ constexpr std::array<Range, 3> kTable{{{1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {6
 constexpr qint32 kPortsPerRange = 32;
 
 // Symlinks such as /dev/serial/by-id/... and the device they point to are the same port.
-QString sameDeviceKey(const QString& device) {
+QString SameDeviceKey(const QString& device) {
     const QString canonical = QFileInfo(device).canonicalFilePath();
     return canonical.isEmpty() ? device : canonical;
 }
@@ -43,8 +43,8 @@ qint32 TablePortNumber(const QString& device) {
             continue;
         }
         const QString rest = device.mid(prefix.size());
-        static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]?)$"));
-        if (!number.match(rest).hasMatch()) {
+        static const QRegularExpression kNumber(QStringLiteral("^(0|[1-9][0-9]?)$"));
+        if (!kNumber.match(rest).hasMatch()) {
             return 0;
         }
         const qint32 index = rest.toInt();
@@ -54,11 +54,11 @@ qint32 TablePortNumber(const QString& device) {
 }
 
 QString StableDeviceName(const QString& device, const QString& byIdDir) {
-    const QString key = sameDeviceKey(device);
+    const QString key = SameDeviceKey(device);
     const QFileInfoList entries =
         QDir(byIdDir).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() && sameDeviceKey(entry.absoluteFilePath()) == key) {
+        if (entry.isSymLink() && SameDeviceKey(entry.absoluteFilePath()) == key) {
             return entry.absoluteFilePath();
         }
     }
@@ -71,7 +71,7 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
     QStringList devices;
     const auto add = [&](qint32 n, const QString& device, const SerialDevice& known) {
         const QString name = PortName(n);
-        const QString key = sameDeviceKey(device);
+        const QString key = SameDeviceKey(device);
         if (names.contains(name) || devices.contains(key)) {
             return;
         }
@@ -80,19 +80,19 @@ QList<PortInfo> ListSerialPorts(const QString& iniPath, const QList<SerialDevice
         result.append({name, device, known.description, known.stableName});
     };
     const auto presentAs = [&](const QString& device) {
-        const QString key = sameDeviceKey(device);
+        const QString key = SameDeviceKey(device);
         for (const SerialDevice& d : present) {
-            if (sameDeviceKey(d.device) == key) {
+            if (SameDeviceKey(d.device) == key) {
                 return d;
             }
         }
         return SerialDevice{};
     };
 
-    static const QRegularExpression comKey(QStringLiteral("^COM(-?[0-9]+)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kComKey(QStringLiteral("^COM(-?[0-9]+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     for (const auto& [key, device] : ReadProfileSection(iniPath, QStringLiteral("Ports"))) {
-        const auto m = comKey.match(key);
+        const auto m = kComKey.match(key);
         bool ok = false;
         const qint32 n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
         if (ok && !device.isEmpty() && QFileInfo::exists(device)) {

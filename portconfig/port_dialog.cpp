@@ -71,9 +71,9 @@ QString TypedDevice(const QString& text) {
 
 TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports,
                        QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TF_UartSet>()), ui(*m_ui), m_prompts(prompts),
-      m_exeDir(exeDir), m_ports(std::move(ports)) {
-    ui.setupUi(this);
+    : QDialog(parent), m_form(std::make_unique<Ui::TF_UartSet>()), m_ui(*m_form),
+      m_prompts(prompts), m_exeDir(exeDir), m_ports(std::move(ports)) {
+    m_ui.setupUi(this);
     if (!m_ports) {
         m_ports = [exeDir] { return platform::ListSerialPorts(PortSettingsPath(exeDir)); };
     }
@@ -84,23 +84,23 @@ TF_UartSet::TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider
         PixelFont(font(), {QStringLiteral("MS Sans Serif"), QApplication::font().family()}, 11));
     const QFont captions = PixelFont(
         font(), {QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")}, 16);
-    ui.GroupBox2->setFont(captions);
-    ui.Button1->setFont(captions);
-    ui.Button2->setFont(captions);
-    ui.DeviceLabel->setFont(font());
-    ui.ComboBox1->setItemDelegate(new PortItemDelegate(ui.ComboBox1));
-    ui.ComboBox1->view()->setTextElideMode(Qt::ElideNone);
-    connect(ui.ComboBox1, &QComboBox::editTextChanged, this, &TF_UartSet::ShowDevice);
+    m_ui.GroupBox2->setFont(captions);
+    m_ui.Button1->setFont(captions);
+    m_ui.Button2->setFont(captions);
+    m_ui.DeviceLabel->setFont(font());
+    m_ui.ComboBox1->setItemDelegate(new PortItemDelegate(m_ui.ComboBox1));
+    m_ui.ComboBox1->view()->setTextElideMode(Qt::ElideNone);
+    connect(m_ui.ComboBox1, &QComboBox::editTextChanged, this, &TF_UartSet::showDevice);
     // Wide enough for a device path under /dev/serial/by-id/.
     resize(420, 230);
     // What is typed is what is stored: no completion from the listed ports.
-    ui.ComboBox1->setCompleter(nullptr);
+    m_ui.ComboBox1->setCompleter(nullptr);
 
     const auto guarded = [this](void (TF_UartSet::*handler)()) {
         return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };
     };
-    connect(ui.Button1, &QPushButton::clicked, this, guarded(&TF_UartSet::Button1Click));
-    connect(ui.Button2, &QPushButton::clicked, this, guarded(&TF_UartSet::Button2Click));
+    connect(m_ui.Button1, &QPushButton::clicked, this, guarded(&TF_UartSet::Button1Click));
+    connect(m_ui.Button2, &QPushButton::clicked, this, guarded(&TF_UartSet::Button2Click));
 }
 
 TF_UartSet::~TF_UartSet() = default;
@@ -123,7 +123,7 @@ void TF_UartSet::keyPressEvent(QKeyEvent* event) {
 }
 
 void TF_UartSet::FormShow() {
-    QComboBox& combo = *ui.ComboBox1;
+    QComboBox& combo = *m_ui.ComboBox1;
     combo.clear();
     const QList<platform::PortInfo> ports = m_ports();
     const QString current = platform::PortName(ReadPortNumber(m_exeDir));
@@ -150,13 +150,13 @@ void TF_UartSet::FormShow() {
 }
 
 void TF_UartSet::Button1Click() {
-    const QString text = ui.ComboBox1->currentText();
+    const QString text = m_ui.ComboBox1->currentText();
     if (const QString device = TypedDevice(text); !device.isEmpty()) {
-        SaveDevice(device);
+        saveDevice(device);
         return;
     }
     if (text.size() < 4) {
-        m_prompts.warning(this, QStringLiteral("Input UART COM Number "), Prompts::WarringTitle());
+        m_prompts.warning(this, QStringLiteral("Input UART COM Number "), Prompts::warringTitle());
         return;
     }
     const qint32 number = PortNumberOf(text);
@@ -174,13 +174,13 @@ void TF_UartSet::Button1Click() {
 }
 
 // A device path is kept under [Ports] with a number of its own, which becomes the port.
-void TF_UartSet::SaveDevice(const QString& device) {
+void TF_UartSet::saveDevice(const QString& device) {
     if (!QFileInfo::exists(device)) {
         m_prompts.warning(this,
                           tr("%1 does not exist. Plug the adapter in, or type its path as "
                              "ls -l /dev/serial/by-id/ shows it.")
                               .arg(device),
-                          Prompts::WarringTitle());
+                          Prompts::warringTitle());
         return;
     }
     const qint32 number = PortNumberForDevice(m_exeDir, device);
@@ -190,28 +190,28 @@ void TF_UartSet::SaveDevice(const QString& device) {
 }
 
 // Under the field: the device the text names, as listed, or as the number would open it.
-void TF_UartSet::ShowDevice(const QString& text) {
+void TF_UartSet::showDevice(const QString& text) {
     for (const platform::PortInfo& port : m_listed) {
         if (port.name.compare(text, Qt::CaseInsensitive) == 0) {
-            ui.DeviceLabel->setText(PortDetail(port));
+            m_ui.DeviceLabel->setText(PortDetail(port));
             return;
         }
     }
     if (const QString typed = TypedDevice(text); !typed.isEmpty()) {
-        ui.DeviceLabel->setText(
+        m_ui.DeviceLabel->setText(
             QFileInfo::exists(typed)
                 ? tr("kept as %1").arg(platform::PortName(PortNumberForDevice(m_exeDir, typed)))
                 : tr("%1 (not present)").arg(typed));
         return;
     }
     if (text.size() < 4) {
-        ui.DeviceLabel->clear();
+        m_ui.DeviceLabel->clear();
         return;
     }
     const QString device = platform::PortDevicePath(PortNumberOf(text), PortSettingsPath(m_exeDir));
-    ui.DeviceLabel->setText(device.isEmpty()            ? tr("no device has this number")
-                            : QFileInfo::exists(device) ? device
-                                                        : tr("%1 (not present)").arg(device));
+    m_ui.DeviceLabel->setText(device.isEmpty()            ? tr("no device has this number")
+                              : QFileInfo::exists(device) ? device
+                                                          : tr("%1 (not present)").arg(device));
 }
 
 void TF_UartSet::Button2Click() {

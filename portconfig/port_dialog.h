@@ -43,12 +43,12 @@ class TF_UartSet : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void ShowDevice(const QString& text);
+    void showDevice(const QString& text);
     // Throws platform::IniWriteError as Button1Click does.
-    void SaveDevice(const QString& device);
+    void saveDevice(const QString& device);
 
-    const std::unique_ptr<Ui::TF_UartSet> m_ui;
-    Ui::TF_UartSet& ui;
+    const std::unique_ptr<Ui::TF_UartSet> m_form;
+    Ui::TF_UartSet& m_ui;
     Prompts& m_prompts;
     const QString m_exeDir;
     PortListProvider m_ports;

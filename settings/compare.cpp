@@ -8,7 +8,7 @@ namespace settings {
 namespace {
 
 std::string SpeedLimitText(std::uint16_t stored) {
-    if (stored == noSpeedLimit) {
+    if (stored == kNoSpeedLimit) {
         return "no limit";
     }
     const unsigned hundredths = stored % 100;

@@ -129,8 +129,8 @@ double ParseWheelSize(std::string_view text) {
 std::uint16_t EncodeWheelSize(double size) {
     // The product of a double and 10 is exact in the 64-bit mantissa of long double.
     const long double product = static_cast<long double>(size) * 10.0L;
-    constexpr long double limit = 9.2e18L;
-    if (!std::isfinite(product) || std::fabs(product) >= limit) {
+    constexpr long double kLimit = 9.2e18L;
+    if (!std::isfinite(product) || std::fabs(product) >= kLimit) {
         throw WheelSizeError("Wheel size " + std::to_string(size) + " is too large");
     }
     const auto t = static_cast<std::int64_t>(std::nearbyint(product)); // halves to even
@@ -277,14 +277,14 @@ void PrepareNumbers(SettingsImage& image) {
 
 void OrderLevelColumns(SettingsImage& image) {
     using Pass = void (*)(std::array<int, 9>&);
-    constexpr Range asStored{0, 0}; // equal limits: no clamping
+    constexpr Range kAsStored{0, 0}; // equal limits: no clamping
     const std::array<std::pair<const Field*, Pass>, 3> columns{{
         {&levelSpeedLimit, OrderLevelsDownward},
         {&levelCurrentLimit, OrderLevelsDownward},
         {&levelAcceleration, OrderLevelsUpward},
     }};
     for (const auto& [column, pass] : columns) {
-        auto levels = ReadLevels(image, *column, asStored);
+        auto levels = ReadLevels(image, *column, kAsStored);
         pass(levels);
         WriteLevels(image, *column, levels);
     }

@@ -50,7 +50,7 @@ struct Field {
     std::array<std::string_view, 9> widgets = {};
 };
 
-inline constexpr std::string_view levelRaisedDownward =
+inline constexpr std::string_view kLevelRaisedDownward =
     "Write All raises a level below the one beneath it, level 9 first";
 
 inline constexpr Field speedLimit{.name = "speedLimit",
@@ -119,14 +119,14 @@ inline constexpr Field levelAcceleration{
     .widgets = {"SpinEdit_6010_1", "SpinEdit_6010_2", "SpinEdit_6010_3", "SpinEdit_6010_4",
                 "SpinEdit_6010_5", "SpinEdit_6010_6", "SpinEdit_6010_7", "SpinEdit_6010_8",
                 "SpinEdit_6010_9"}};
-inline constexpr std::string_view rampMeaning = "Motor output power against human power";
+inline constexpr std::string_view kRampMeaning = "Motor output power against human power";
 inline constexpr Field rampCurve1{.name = "rampCurve1",
                                   .objectId = 0x6010,
                                   .offset = 14,
                                   .width = 2,
                                   .range = {1, 500},
                                   .caption = "Motor Ramp Curve(1-500)",
-                                  .meaning = rampMeaning,
+                                  .meaning = kRampMeaning,
                                   .ordinal = 1,
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_14_15"}};
@@ -136,7 +136,7 @@ inline constexpr Field rampCurve2{.name = "rampCurve2",
                                   .width = 2,
                                   .range = {1, 500},
                                   .caption = "Motor Ramp Curve(1-500)",
-                                  .meaning = rampMeaning,
+                                  .meaning = kRampMeaning,
                                   .ordinal = 2,
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_18_19"}};
@@ -146,7 +146,7 @@ inline constexpr Field rampCurve3{.name = "rampCurve3",
                                   .width = 2,
                                   .range = {1, 500},
                                   .caption = "Motor Ramp Curve(1-500)",
-                                  .meaning = rampMeaning,
+                                  .meaning = kRampMeaning,
                                   .ordinal = 3,
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_26_27"}};
@@ -253,7 +253,7 @@ inline constexpr Field levelCurrentLimit{
     .editable = true,
     .caption = "Current Limit(%)",
     .meaning = "Current limit of each assist level, as a share of the maximum current",
-    .values = levelRaisedDownward,
+    .values = kLevelRaisedDownward,
     .label = "Label115",
     .widgets = {"SpinESpinEdit_6011_40", "SpinESpinEdit_6011_41", "SpinESpinEdit_6011_42",
                 "SpinESpinEdit_6011_43", "SpinESpinEdit_6011_44", "SpinESpinEdit_6011_45",
@@ -269,7 +269,7 @@ inline constexpr Field levelSpeedLimit{
     .editable = true,
     .caption = "Speed Limit(%)",
     .meaning = "Speed limit of each assist level, as a share of the speed limit",
-    .values = levelRaisedDownward,
+    .values = kLevelRaisedDownward,
     .label = "Label110",
     .widgets = {"SpinESpinEdit_6011_49", "SpinESpinEdit_6011_50", "SpinESpinEdit_6011_51",
                 "SpinESpinEdit_6011_52", "SpinESpinEdit_6011_53", "SpinESpinEdit_6011_54",
@@ -354,19 +354,19 @@ constexpr int ClampSpin(int value, int minimum, int maximum) {
     return value < minimum ? minimum : (value > maximum ? maximum : value);
 }
 
-inline constexpr std::uint16_t noSpeedLimit = 0xFFFF;
-inline constexpr int speedLimitWhenUnparsable = 25;
+inline constexpr std::uint16_t kNoSpeedLimit = 0xFFFF;
+inline constexpr int kSpeedLimitWhenUnparsable = 25;
 
 // km/h of a stored speed limit, the remainder dropped; nullopt when there is no limit.
 constexpr std::optional<int> SpeedLimitKmh(std::uint16_t stored) {
-    if (stored == noSpeedLimit) {
+    if (stored == kNoSpeedLimit) {
         return std::nullopt;
     }
     return stored / 100;
 }
 
 constexpr std::uint16_t EncodeSpeedLimit(bool noLimit, int kmh) {
-    return noLimit ? noSpeedLimit : static_cast<std::uint16_t>(kmh * 100);
+    return noLimit ? kNoSpeedLimit : static_cast<std::uint16_t>(kmh * 100);
 }
 
 // "27.5" for 0x01B5, "700" for 0x2BC0; a tenths nibble of 10 to 15 gives two digits.

@@ -47,7 +47,7 @@ FoundFiles FindSettingsFiles(const std::vector<std::string>& paths) {
             const PathLook own = look != nullptr ? *look : LookAt(file.path);
             if (own.error != 0) {
                 found.errors.push_back(
-                    {file.path, SettingsFileError::MessageForErrno(own.error, file.path)});
+                    {file.path, SettingsFileError::messageForErrno(own.error, file.path)});
                 return;
             }
             file.time = LocalTime(own.changed);
@@ -57,7 +57,7 @@ FoundFiles FindSettingsFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         const PathLook look = LookAt(path);
         if (look.error != 0) {
-            found.errors.push_back({path, SettingsFileError::MessageForErrno(look.error, path)});
+            found.errors.push_back({path, SettingsFileError::messageForErrno(look.error, path)});
             continue;
         }
         if (!look.folder) {
@@ -71,7 +71,7 @@ FoundFiles FindSettingsFiles(const std::vector<std::string>& paths) {
             }
         });
         if (err != 0) {
-            found.errors.push_back({path, SettingsFileError::MessageForErrno(err, path)});
+            found.errors.push_back({path, SettingsFileError::messageForErrno(err, path)});
         }
     }
     std::sort(found.files.begin(), found.files.end(), ListedBefore);

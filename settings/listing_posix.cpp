@@ -41,21 +41,21 @@ int ForEachEntry(const std::string& folder,
 std::string ReadListedImage(const std::string& path, bool regular, SettingsImage& image) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return SettingsFileError::MessageForErrno(errno, path);
+        return SettingsFileError::messageForErrno(errno, path);
     }
     struct stat st {};
     std::string reason;
     if (!regular && ::fstat(fd, &st) != 0) {
-        reason = SettingsFileError::MessageForErrno(errno, path);
+        reason = SettingsFileError::messageForErrno(errno, path);
     } else if (!regular && S_ISDIR(st.st_mode)) {
-        reason = SettingsFileError::MessageForErrno(EISDIR, path);
+        reason = SettingsFileError::messageForErrno(EISDIR, path);
     } else if (!regular && !S_ISREG(st.st_mode)) {
-        reason = SettingsFileError::MessageFor(SettingsFileError::NotRegularFile);
+        reason = SettingsFileError::messageFor(SettingsFileError::NotRegularFile);
     } else if (const ssize_t n = ::pread(fd, image.bytes.data(), kImageSize, 0);
                n != ssize_t(kImageSize)) {
         // A regular file reads whole: fewer bytes are all there are.
-        reason = n < 0 ? SettingsFileError::MessageForErrno(errno, path)
-                       : SettingsFileError::MessageFor(SettingsFileError::ReadBeyondEnd);
+        reason = n < 0 ? SettingsFileError::messageForErrno(errno, path)
+                       : SettingsFileError::messageFor(SettingsFileError::ReadBeyondEnd);
     }
     ::close(fd);
     return reason;

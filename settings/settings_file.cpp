@@ -9,9 +9,9 @@ SettingsFileError::SettingsFileError(Cause cause, int systemError, const std::st
 
 SettingsFileError::SettingsFileError(Cause cause, const std::string& detail)
     : SettingsFileError(cause, 0,
-                        detail.empty() ? MessageFor(cause) : MessageFor(cause) + ": " + detail) {}
+                        detail.empty() ? messageFor(cause) : messageFor(cause) + ": " + detail) {}
 
-SettingsFileError SettingsFileError::ShortFile(std::size_t bytesRead) {
+SettingsFileError SettingsFileError::shortFile(std::size_t bytesRead) {
     SettingsFileError error(ReadBeyondEnd);
     error.m_bytesRead = bytesRead;
     return error;
@@ -23,11 +23,11 @@ SettingsFileError SettingsFileError::naming(const std::string& path) const {
     return named;
 }
 
-std::string SettingsFileError::MessageForErrno(int err, const std::string& path) {
-    return FromErrno(err, path).what();
+std::string SettingsFileError::messageForErrno(int err, const std::string& path) {
+    return fromErrno(err, path).what();
 }
 
-std::string SettingsFileError::MessageFor(Cause cause) {
+std::string SettingsFileError::messageFor(Cause cause) {
     switch (cause) {
     case FileNotFound:
         return "File not found";

@@ -33,9 +33,9 @@ class SettingsFileError : public std::runtime_error {
     explicit SettingsFileError(Cause cause, const std::string& detail = {});
     // The system's error number err met on path: the table's cause where it has one (a missing
     // file or folder, access refused, a full disk...), else SystemError in the system's words.
-    static SettingsFileError FromErrno(int err, const std::string& path);
+    static SettingsFileError fromErrno(int err, const std::string& path);
     // ReadBeyondEnd after the given number of bytes, all there were.
-    static SettingsFileError ShortFile(std::size_t bytesRead);
+    static SettingsFileError shortFile(std::size_t bytesRead);
 
     Cause cause() const { return m_cause; }
     // The system's error number behind the failure, 0 when there is none.
@@ -45,9 +45,9 @@ class SettingsFileError : public std::runtime_error {
     // The same failure with the path it concerns after its message.
     SettingsFileError naming(const std::string& path) const;
 
-    static std::string MessageFor(Cause cause);
-    // The message of the system's error number err met on path, as FromErrno names it.
-    static std::string MessageForErrno(int err, const std::string& path);
+    static std::string messageFor(Cause cause);
+    // The message of the system's error number err met on path, as fromErrno names it.
+    static std::string messageForErrno(int err, const std::string& path);
 
   private:
     SettingsFileError(Cause cause, int systemError, const std::string& message);

@@ -65,7 +65,7 @@ std::string SystemWords(int err) {
 }
 
 [[noreturn]] void Fail(int err, const std::string& path) {
-    throw SettingsFileError::FromErrno(err, path);
+    throw SettingsFileError::fromErrno(err, path);
 }
 
 class Fd {
@@ -384,9 +384,9 @@ void SaveLocked(const std::string& path, const std::string& target, const Settin
 
 } // namespace
 
-SettingsFileError SettingsFileError::FromErrno(int err, const std::string& path) {
+SettingsFileError SettingsFileError::fromErrno(int err, const std::string& path) {
     const Cause cause = CauseOfErrno(err, path);
-    return {cause, err, cause == SystemError ? SystemWords(err) : MessageFor(cause)};
+    return {cause, err, cause == SystemError ? SystemWords(err) : messageFor(cause)};
 }
 
 void LoadSettingsFd(int fd, SettingsImage& image) {
@@ -401,7 +401,7 @@ void LoadSettingsFd(int fd, SettingsImage& image) {
             Fail(errno, {});
         }
         if (n == 0) {
-            throw SettingsFileError::ShortFile(done);
+            throw SettingsFileError::shortFile(done);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -456,7 +456,7 @@ std::string SaveNewSettingsFile(const std::string& folder, const std::string& st
             if (errno == EEXIST) {
                 continue;
             }
-            throw SettingsFileError::FromErrno(errno, path).naming(path);
+            throw SettingsFileError::fromErrno(errno, path).naming(path);
         }
         try {
             WriteAll(fd.get(), image, path);
@@ -474,7 +474,7 @@ std::string SaveNewSettingsFile(const std::string& folder, const std::string& st
         }
         return path;
     }
-    throw SettingsFileError::FromErrno(EEXIST, first).naming(first);
+    throw SettingsFileError::fromErrno(EEXIST, first).naming(first);
 }
 
 } // namespace settings

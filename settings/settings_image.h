@@ -37,8 +37,8 @@ inline constexpr Block assistBlock{"assistBlock", 0x6010, 270, 64};
 inline constexpr Block systemBlock{"systemBlock", 0x6011, 335, 64};
 
 // 65 bytes only the file operations read and write.
-inline constexpr std::size_t spareBlockOffset = 400;
-inline constexpr std::size_t spareBlockSize = 65;
+inline constexpr std::size_t kSpareBlockOffset = 400;
+inline constexpr std::size_t kSpareBlockSize = 65;
 
 // The eight parameter objects in the order a file load shows them.
 inline constexpr std::array<Block, 8> ParameterBlocks{
@@ -49,8 +49,8 @@ inline constexpr std::array<Block, 8> ParameterBlocks{
 inline constexpr std::array<Block, 4> WritableBlocks{speedWheelBlock, startupAngleBlock,
                                                      assistBlock, systemBlock};
 
-static_assert(systemBlock.end() == spareBlockOffset);
-static_assert(spareBlockOffset + spareBlockSize == kImageSize);
+static_assert(systemBlock.end() == kSpareBlockOffset);
+static_assert(kSpareBlockOffset + kSpareBlockSize == kImageSize);
 static_assert(startupAngleBlock.end() == speedWheelBlock.offset);
 static_assert(serialNumber.end() == startupAngleBlock.offset);
 

@@ -90,9 +90,9 @@ SettingsImage DefaultControllerImage() {
     image.bytes[speedWheelBlock.lengthAt()] = speedWheelBlock.capacity;
 
     FillCarried(image, assistBlock, 0xA0);
-    constexpr std::array<std::uint16_t, 9> accelerations{1, 2, 2, 3, 4, 5, 6, 7, 8};
+    constexpr std::array<std::uint16_t, 9> kAccelerations{1, 2, 2, 3, 4, 5, 6, 7, 8};
     for (std::size_t level = 0; level < 9; ++level) {
-        Set(image, levelAcceleration, accelerations[level], level);
+        Set(image, levelAcceleration, kAccelerations[level], level);
     }
     Set(image, rampCurve1, 100);
     Set(image, rampCurve2, 200);
@@ -110,11 +110,11 @@ SettingsImage DefaultControllerImage() {
     Set(image, speedSensor, 1);
     Set(image, tempSensor, 1);
     Set(image, reductionRatio, 1250);
-    constexpr std::array<std::uint16_t, 9> currents{20, 30, 40, 50, 60, 70, 80, 90, 100};
-    constexpr std::array<std::uint16_t, 9> speeds{30, 40, 50, 60, 70, 80, 90, 95, 100};
+    constexpr std::array<std::uint16_t, 9> kCurrents{20, 30, 40, 50, 60, 70, 80, 90, 100};
+    constexpr std::array<std::uint16_t, 9> kSpeeds{30, 40, 50, 60, 70, 80, 90, 95, 100};
     for (std::size_t level = 0; level < 9; ++level) {
-        Set(image, levelCurrentLimit, currents[level], level);
-        Set(image, levelSpeedLimit, speeds[level], level);
+        Set(image, levelCurrentLimit, kCurrents[level], level);
+        Set(image, levelSpeedLimit, kSpeeds[level], level);
     }
     image.bytes[systemBlock.lengthAt()] = systemBlock.capacity;
     return image;
@@ -178,7 +178,7 @@ void SimulatedDebugger::start() {
     }
     m_running = true;
     m_stopRequested = false;
-    m_thread = std::thread(&SimulatedDebugger::Run, this);
+    m_thread = std::thread(&SimulatedDebugger::run, this);
 }
 
 void SimulatedDebugger::stop() {
@@ -186,7 +186,7 @@ void SimulatedDebugger::stop() {
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
     }
-    Wake();
+    wake();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -231,7 +231,7 @@ void SimulatedDebugger::setDebuggerLinked(bool linked) {
         m_debuggerLinked = linked;
         m_statusDue = true;
     }
-    Wake();
+    wake();
 }
 
 void SimulatedDebugger::setControllerOnline(bool online) {
@@ -240,18 +240,18 @@ void SimulatedDebugger::setControllerOnline(bool online) {
         m_controllerOnline = online;
         m_statusDue = true;
     }
-    Wake();
+    wake();
 }
 
 void SimulatedDebugger::hangUp() {
     std::unique_lock lock(m_mutex);
     if (!m_running) {
-        CloseLine();
+        closeLine();
         return;
     }
     m_hangUpRequested = true;
     lock.unlock();
-    Wake();
+    wake();
     lock.lock();
     m_changed.wait(lock, [&] { return m_hungUp || !m_running; });
 }
@@ -261,13 +261,13 @@ bool SimulatedDebugger::hungUp() const {
     return m_hungUp;
 }
 
-void SimulatedDebugger::Wake() {
+void SimulatedDebugger::wake() {
     const std::uint8_t byte = 1;
     [[maybe_unused]] const auto written = write(m_wakeWrite, &byte, 1);
 }
 
 // Called with the mutex held.
-void SimulatedDebugger::CloseLine() {
+void SimulatedDebugger::closeLine() {
     if (m_fd >= 0) {
         close(m_fd);
         m_fd = -1;
@@ -276,14 +276,14 @@ void SimulatedDebugger::CloseLine() {
     m_changed.notify_all();
 }
 
-std::uint8_t SimulatedDebugger::StatusBits() const {
+std::uint8_t SimulatedDebugger::statusBits() const {
     return static_cast<std::uint8_t>((m_controllerOnline ? proto::statusControllerOnlineBit : 0) |
                                      (m_debuggerLinked ? proto::statusDebuggerLinkedBit : 0) |
                                      (m_busy0 ? proto::statusBusy0Bit : 0) |
                                      (m_busy1 ? proto::statusBusy1Bit : 0));
 }
 
-void SimulatedDebugger::QueueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
+void SimulatedDebugger::queueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
                                    const std::uint8_t* payload, std::size_t n, bool corrupt) {
     std::vector<std::uint8_t> frame(n + proto::minFrameLength);
     proto::BuildFrame(control, objectId, payload, n, frame.data());
@@ -310,16 +310,16 @@ void SimulatedDebugger::QueueFrame(Output& out, std::uint8_t control, std::uint1
 }
 
 // Called with the mutex held.
-void SimulatedDebugger::QueueStatus(Output& out) {
+void SimulatedDebugger::queueStatus(Output& out) {
     if (m_options.silentAfterCommit && m_commits > 0) {
         return;
     }
     const std::array<std::uint8_t, 2> payload{0x00, 0x00};
-    QueueFrame(out, StatusBits(), proto::statusObjectId, payload.data(), payload.size());
+    queueFrame(out, statusBits(), proto::statusObjectId, payload.data(), payload.size());
 }
 
 // Called with the mutex held.
-void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
+void SimulatedDebugger::queueReadAllAnswer(Output& out) {
     // Ids that name no object stand for "none" when the faults do not apply yet.
     const bool faulty = !m_options.faultsOnlyAfterCommit || m_commits > 0;
     const std::uint16_t missingObject = faulty ? m_options.missingObject.value_or(0) : 0;
@@ -343,7 +343,7 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
 
     const SettingsImage& source = m_applyingCommit ? m_committed : m_working;
     m_busy0 = true;
-    QueueStatus(out);
+    queueStatus(out);
     for (auto block = blocks.begin(); block != blocks.end(); ++block) {
         if (block->objectId == missingObject) {
             continue;
@@ -354,7 +354,7 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
                 : block->capacity;
         const bool corrupt = block->objectId == corruptObject;
         for (int copy = 0; copy < (block == repeated ? repeatTimes : 1); ++copy) {
-            QueueFrame(out, 0x00, block->objectId, source.bytes.data() + block->offset, n, corrupt);
+            queueFrame(out, 0x00, block->objectId, source.bytes.data() + block->offset, n, corrupt);
         }
     }
     out.answerEnd = out.queued;
@@ -363,7 +363,7 @@ void SimulatedDebugger::QueueReadAllAnswer(Output& out) {
 }
 
 // Called with the mutex held.
-void SimulatedDebugger::ServeBikes(Output& out, Clock::time_point now) {
+void SimulatedDebugger::serveBikes(Output& out, Clock::time_point now) {
     if (!m_bike.online && m_bike.next < m_options.bikes.size() && now >= m_bike.arrives) {
         SettingsImage image = DefaultControllerImage();
         PutText(image, settings::serialNumber, m_options.bikes[m_bike.next++]);
@@ -374,7 +374,7 @@ void SimulatedDebugger::ServeBikes(Output& out, Clock::time_point now) {
         m_bike.commitsAtArrival = m_commits;
         m_bike.readBack = false;
         m_bike.leaves = now + m_options.bikeStay;
-        QueueStatus(out);
+        queueStatus(out);
     }
     if (m_bike.online && m_bike.readBack && out.consumed >= out.answerEnd) {
         m_bike.leaves = std::min(m_bike.leaves, now + kBikeLinger);
@@ -384,12 +384,12 @@ void SimulatedDebugger::ServeBikes(Output& out, Clock::time_point now) {
         m_controllerOnline = false;
         m_bike.online = false;
         m_bike.arrives = now + m_options.bikeAway;
-        QueueStatus(out);
+        queueStatus(out);
     }
 }
 
 // Called with the mutex held.
-void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t length, Output& out) {
+void SimulatedDebugger::handleFrame(const std::uint8_t* frame, std::size_t length, Output& out) {
     m_received.emplace_back(frame, frame + length);
     m_changed.notify_all();
     if (!m_debuggerLinked || !m_controllerOnline) {
@@ -399,7 +399,7 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
     const std::uint16_t objectId = proto::ObjectIdOf(frame);
     if (objectId == proto::statusObjectId) {
         if (control == proto::cmdReadAll) {
-            QueueReadAllAnswer(out);
+            queueReadAllAnswer(out);
             return;
         }
         if (control != proto::cmdCommit) {
@@ -416,7 +416,7 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
             m_busy0 = true;
             out.busy0Until = Clock::now() + hold;
         }
-        QueueStatus(out);
+        queueStatus(out);
         return;
     } else {
         const settings::Block* block = settings::BlockForObject(objectId);
@@ -435,16 +435,16 @@ void SimulatedDebugger::HandleFrame(const std::uint8_t* frame, std::size_t lengt
     }
     m_busy1 = true;
     out.busy1Until = Clock::now() + m_options.busyHold;
-    QueueStatus(out);
+    queueStatus(out);
 }
 
-void SimulatedDebugger::Run() {
+void SimulatedDebugger::run() {
     struct Sink : proto::FrameSink {
         SimulatedDebugger* self;
         Output* out;
         void DispatchFrame(const proto::FrameReceiver& rx) override {
             if (rx.expectedLength >= static_cast<std::int32_t>(proto::minFrameLength)) {
-                self->HandleFrame(rx.rxBuffer.data(), static_cast<std::size_t>(rx.expectedLength),
+                self->handleFrame(rx.rxBuffer.data(), static_cast<std::size_t>(rx.expectedLength),
                                   *out);
             }
         }
@@ -464,7 +464,7 @@ void SimulatedDebugger::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_stopRequested) {
         if (m_hangUpRequested) {
-            CloseLine();
+            closeLine();
             break;
         }
         // Nobody holds the other side open: a real line would lose what is sent now.
@@ -473,23 +473,23 @@ void SimulatedDebugger::Run() {
 
         Clock::time_point now = Clock::now();
         if (!m_options.bikes.empty()) {
-            ServeBikes(out, now);
+            serveBikes(out, now);
         }
         if (m_statusDue) {
             m_statusDue = false;
-            QueueStatus(out);
+            queueStatus(out);
         }
         if (m_options.statusPeriod > 0ms && now >= nextStatus) {
-            QueueStatus(out);
+            queueStatus(out);
             nextStatus = std::max(nextStatus + m_options.statusPeriod, now);
         }
         if (m_busy0 && out.consumed >= out.answerEnd && now >= out.busy0Until) {
             m_busy0 = false;
-            QueueStatus(out);
+            queueStatus(out);
         }
         if (m_busy1 && now >= out.busy1Until) {
             m_busy1 = false;
-            QueueStatus(out);
+            queueStatus(out);
         }
         if (m_applyingCommit && !m_busy0 && !m_busy1) {
             m_committed = m_working;
@@ -531,7 +531,7 @@ void SimulatedDebugger::Run() {
                 }
             }
             if (m_options.hangUpAfterBytes && m_bytesSent >= *m_options.hangUpAfterBytes) {
-                CloseLine();
+                closeLine();
                 break;
             }
         }

@@ -119,15 +119,15 @@ class SimulatedDebugger {
 
   private:
     struct Output;
-    void Run();
-    void Wake();
-    void HandleFrame(const std::uint8_t* frame, std::size_t length, Output& out);
-    void QueueStatus(Output& out);
-    void QueueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
+    void run();
+    void wake();
+    void handleFrame(const std::uint8_t* frame, std::size_t length, Output& out);
+    void queueStatus(Output& out);
+    void queueFrame(Output& out, std::uint8_t control, std::uint16_t objectId,
                     const std::uint8_t* payload, std::size_t n, bool corrupt = false);
-    void QueueReadAllAnswer(Output& out);
-    std::uint8_t StatusBits() const;
-    void CloseLine();
+    void queueReadAllAnswer(Output& out);
+    std::uint8_t statusBits() const;
+    void closeLine();
 
     Options m_options;
     std::string m_devicePath;
@@ -162,7 +162,7 @@ class SimulatedDebugger {
         std::chrono::steady_clock::time_point arrives{};
         std::chrono::steady_clock::time_point leaves{};
     } m_bike;
-    void ServeBikes(Output& out, std::chrono::steady_clock::time_point now);
+    void serveBikes(Output& out, std::chrono::steady_clock::time_point now);
     std::size_t m_bytesSent = 0;
 };
 

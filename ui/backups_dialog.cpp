@@ -68,10 +68,10 @@ QVariant BackupsModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
         return {};
     }
-    static const char* const names[ColumnCount] = {
+    static const char* const kNames[ColumnCount] = {
         QT_TR_NOOP("Time"),     QT_TR_NOOP("Model"),    QT_TR_NOOP("Serial number"),
         QT_TR_NOOP("Hardware"), QT_TR_NOOP("Software"), QT_TR_NOOP("File")};
-    return section >= 0 && section < ColumnCount ? tr(names[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? tr(kNames[section]) : QVariant();
 }
 
 SerialNumberFilter::SerialNumberFilter(BackupsModel* model, QObject* parent)

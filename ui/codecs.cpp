@@ -167,7 +167,7 @@ void ShowAllBlocks(QWidget& form, const SettingsImage& image) {
 
 void CollectSpeedWheel(QWidget& form, SettingsImage& image) {
     TSpinEdit* limit = Spin(form, speedLimit);
-    const int kmh = limit->TypedInteger() ? limit->Value() : speedLimitWhenUnparsable;
+    const int kmh = limit->typedInteger() ? limit->Value() : kSpeedLimitWhenUnparsable;
     Set(image, speedLimit, EncodeSpeedLimit(NoLimitBox(form)->isChecked(), kmh));
 
     // An unlisted size left as shown goes back as stored, tenths beyond 9 included.
@@ -195,7 +195,7 @@ void CollectSystemBlock(QWidget& form, SettingsImage& image) {
 }
 
 const std::vector<FieldValue>& WrittenValues() {
-    static const std::vector<FieldValue> values = [] {
+    static const std::vector<FieldValue> kValues = [] {
         std::vector<FieldValue> all;
         for (const FieldValue& value : EveryFieldValue()) {
             if (SentFromWindow(*value.field)) {
@@ -204,7 +204,7 @@ const std::vector<FieldValue>& WrittenValues() {
         }
         return all;
     }();
-    return values;
+    return kValues;
 }
 
 SettingsImage PreviewWrite(QWidget& form, const SettingsImage& image, bool ordered,

@@ -17,7 +17,7 @@ QString Pick(qint32 flag, const char* english, const char* chinese) {
 } // namespace
 
 const std::array<Caption, 25>& CaptionTable() {
-    static const std::array<Caption, 25> table{{
+    static const std::array<Caption, 25> kTable{{
         {"Btn_Open", QT_TRANSLATE_NOOP("Caption", "Open Port"), "打开串口"},
         {"Btn_Read", QT_TRANSLATE_NOOP("Caption", "Read All"), "读"},
         {"Btn_Save", QT_TRANSLATE_NOOP("Caption", "Write All"), "写"},
@@ -46,7 +46,7 @@ const std::array<Caption, 25>& CaptionTable() {
         {"Label110", QT_TRANSLATE_NOOP("Caption", "Speed Limit(%)"), "速度分档(%)"},
         {"Label115", QT_TRANSLATE_NOOP("Caption", "Current Limit(%)"), "功率分档(%)"},
     }};
-    return table;
+    return kTable;
 }
 
 QString CaptionText(std::string_view english) {
@@ -80,7 +80,7 @@ void ApplyLanguage(QWidget& form, qint32 flag) {
 QString MessageText(Message message, qint32 flag) {
     switch (message) {
     case Message::WarningTitle:
-        return flag != 0 ? QString::fromUtf8("警告") : Prompts::WarringTitle();
+        return flag != 0 ? QString::fromUtf8("警告") : Prompts::warringTitle();
     case Message::NoticeTitle:
         return Pick(flag, "Notice", "提示");
     case Message::OpenPortError:

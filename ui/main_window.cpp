@@ -106,7 +106,7 @@ QRect PlaceWindow(QSize wanted, const QRect& available) {
 }
 
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), ui(*m_ui),
+    : QMainWindow(parent), m_form(std::make_unique<Ui::TForm1>()), m_ui(*m_form),
       m_session(m_avs1, {.pumpEvents = [] { QCoreApplication::processEvents(); },
                          .blockStored =
                              [this](const settings::Block& block) {
@@ -114,22 +114,22 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                                      settings::BlockIndexForObject(block.objectId))] = true;
                                  m_write.objectStored(block);
                                  ShowBlock(*this, m_session.image(), block);
-                                 MarkChanges();
+                                 markChanges();
                              }}),
       m_state(state), m_prompts(prompts), m_files(platform::UserFileLocations(exeDir)),
       m_exeDir(m_files.settingsDir), m_portResolver([dir = m_exeDir](qint32 port) {
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
       }),
       m_write(m_session, m_files) {
-    ui.setupUi(this);
+    m_ui.setupUi(this);
     ApplyFieldRanges(*this);
-    SetUpLook();
-    SetUpAccessibility();
-    ui.GroupBox7->hide();
+    setUpLook();
+    setUpAccessibility();
+    m_ui.GroupBox7->hide();
     // The activity indicator blinks by hiding; its place in the layout stays.
-    QSizePolicy blink = ui.Shape3->sizePolicy();
+    QSizePolicy blink = m_ui.Shape3->sizePolicy();
     blink.setRetainSizeWhenHidden(true);
-    ui.Shape3->setSizePolicy(blink);
+    m_ui.Shape3->setSizePolicy(blink);
 
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setInterval(250);
@@ -138,16 +138,16 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
 
     // The close-up fires whenever the list closes, also without a new choice; selecting an item
     // from code does not open the list and so does not fire it.
-    m_wheelPopup = ui.rimzise_inch->view()->parentWidget();
+    m_wheelPopup = m_ui.rimzise_inch->view()->parentWidget();
     m_wheelPopup->installEventFilter(this);
     // A wheel step on the focused list chooses a size as the open list does.
-    connect(ui.rimzise_inch, &TComboBox::wheelChose, this, &TForm1::rimzise_inchCloseUp);
+    connect(m_ui.rimzise_inch, &TComboBox::wheelChose, this, &TForm1::rimzise_inchCloseUp);
 
     m_status = std::make_unique<StatusLine>(*this);
-    ConnectHandlers();
+    connectHandlers();
     m_timer1.start();
-    ShowPortStatus(PortState::Closed);
-    Retranslate();
+    showPortStatus(PortState::Closed);
+    retranslate();
     // Below this the columns scroll instead of overlapping.
     setMinimumSize(480, 320);
     resize(kWidth, kHeight);
@@ -159,7 +159,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetUpLook() {
+void TForm1::setUpLook() {
     QFont base = font();
     base.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
     base.setPixelSize(16);
@@ -167,24 +167,24 @@ void TForm1::SetUpLook() {
     setAttribute(Qt::WA_WindowPropagation); // menus and dialogs owned here use the same font
     setWindowIcon(WindowIcon());
 
-    ui.Btn_Open->setIcon(OpenPortIcon());
-    ui.Btn_Read->setIcon(ReadAllIcon());
-    ui.Btn_Save->setIcon(WriteAllIcon());
-    for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+    m_ui.Btn_Open->setIcon(OpenPortIcon());
+    m_ui.Btn_Read->setIcon(ReadAllIcon());
+    m_ui.Btn_Save->setIcon(WriteAllIcon());
+    for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
         b->setFont(PixelFont(base, 19, false));
         b->setIconSize(QSize(32, 32));
     }
     // Each button as wide as its longer caption, so switching the language moves nothing.
     for (qint32 flag : {0, 1}) {
         ApplyLanguage(*this, flag);
-        for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+        for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
             b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
         }
     }
-    for (QToolButton* b : {ui.Btn_Open, ui.Btn_Read, ui.Btn_Save}) {
+    for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
         b->setFixedWidth(b->minimumWidth());
     }
-    ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
+    m_ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 
     // Group captions are bold, their contents are not.
     for (QGroupBox* g : findChildren<QGroupBox*>()) {
@@ -193,22 +193,22 @@ void TForm1::SetUpLook() {
             child->setFont(PixelFont(base, 16, false));
         }
     }
-    for (QLabel* row : {ui.Label111, ui.Label112, ui.Label113, ui.Label3, ui.Label5, ui.Label6,
-                        ui.Label7, ui.Label8, ui.Label9}) {
+    for (QLabel* row : {m_ui.Label111, m_ui.Label112, m_ui.Label113, m_ui.Label3, m_ui.Label5,
+                        m_ui.Label6, m_ui.Label7, m_ui.Label8, m_ui.Label9}) {
         row->setFont(PixelFont(base, 19, true));
     }
 
     const QColor menu = palette().color(QPalette::Window);
     const QColor buttonFace = palette().color(QPalette::Button);
-    for (QWidget* f : {ui.info_hardware, ui.info_software, ui.info_model, ui.info_sn}) {
+    for (QWidget* f : {m_ui.info_hardware, m_ui.info_software, m_ui.info_model, m_ui.info_sn}) {
         SetBase(f, menu);
     }
-    for (QWidget* f : {ui.info_vol, ui.info_cur, ui.info_overvol, ui.info_lowvol,
-                       ui.info_restorevol, ui.motor_type_d18}) {
+    for (QWidget* f : {m_ui.info_vol, m_ui.info_cur, m_ui.info_overvol, m_ui.info_lowvol,
+                       m_ui.info_restorevol, m_ui.motor_type_d18}) {
         SetBase(f, kLightGrey);
     }
-    for (QWidget* f :
-         {ui.motor_pairs_d19, ui.motor_rr_d22_d23, ui.motor_speed_sensor_d20, ui.motor_temp_d21}) {
+    for (QWidget* f : {m_ui.motor_pairs_d19, m_ui.motor_rr_d22_d23, m_ui.motor_speed_sensor_d20,
+                       m_ui.motor_temp_d21}) {
         SetBase(f, buttonFace);
     }
     // Fields Write All sends but the user does not change (the ramp curves) look shown-only.
@@ -219,37 +219,37 @@ void TForm1::SetUpLook() {
     }
 }
 
-void TForm1::SetUpAccessibility() {
+void TForm1::setUpAccessibility() {
     const auto child = [this](std::string_view name) {
         return findChild<QWidget*>(QLatin1StringView(name.data(), qsizetype(name.size())));
     };
     for (const settings::TextField& text : settings::TextFields) {
         qobject_cast<QLabel*>(child(text.label))->setBuddy(child(text.widget));
     }
-    // A field with a caption of its own is named by it; the others are named in Retranslate.
+    // A field with a caption of its own is named by it; the others are named in retranslate().
     for (const settings::FieldValue& value : settings::EveryFieldValue()) {
         if (settings::FieldValueNumber(value) == 0) {
             qobject_cast<QLabel*>(child(value.field->label))->setBuddy(FieldWidget(*this, value));
         }
     }
-    ui.Label2->setBuddy(ui.Shape1);
-    ui.Label4->setBuddy(ui.Shape2);
-    ui.Label16->setBuddy(ui.Shape3);
+    m_ui.Label2->setBuddy(m_ui.Shape1);
+    m_ui.Label4->setBuddy(m_ui.Shape2);
+    m_ui.Label16->setBuddy(m_ui.Shape3);
 }
 
-void TForm1::Retranslate() {
-    ui.Help1->setTitle(tr("Help"));
-    ui.OpenPort1->setText(tr("Open Port"));
-    ui.ClosePort1->setText(tr("Close Port"));
-    ui.ReadAll1->setText(tr("Read All"));
-    ui.WriteAll1->setText(tr("Write All"));
-    ui.CompareWithFile1->setText(tr("Compare with file..."));
-    ui.Backups1->setText(tr("Backups..."));
-    ui.VerifyAfterWrite1->setText(tr("Verify after Write All"));
-    ui.Quit1->setText(tr("Quit"));
-    ui.SettingsGuide1->setText(tr("Settings guide"));
-    ui.OpenBackupFolder1->setText(tr("Open backup folder"));
-    ui.About1->setText(tr("About eBikeSet"));
+void TForm1::retranslate() {
+    m_ui.Help1->setTitle(tr("Help"));
+    m_ui.OpenPort1->setText(tr("Open Port"));
+    m_ui.ClosePort1->setText(tr("Close Port"));
+    m_ui.ReadAll1->setText(tr("Read All"));
+    m_ui.WriteAll1->setText(tr("Write All"));
+    m_ui.CompareWithFile1->setText(tr("Compare with file..."));
+    m_ui.Backups1->setText(tr("Backups..."));
+    m_ui.VerifyAfterWrite1->setText(tr("Verify after Write All"));
+    m_ui.Quit1->setText(tr("Quit"));
+    m_ui.SettingsGuide1->setText(tr("Settings guide"));
+    m_ui.OpenBackupFolder1->setText(tr("Open backup folder"));
+    m_ui.About1->setText(tr("About eBikeSet"));
     // Every field is named by its caption, and where it shares it (levels, ramp curves) by its
     // row too, as it stands in the grid; a name of its own, since a list would be named by its
     // current text.
@@ -266,51 +266,52 @@ void TForm1::Retranslate() {
 
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
-        Retranslate();
+        retranslate();
     }
     QMainWindow::changeEvent(event);
 }
 
 // Handlers run guarded: an exception ends the handler and shows the standard error box.
-void TForm1::ConnectHandlers() {
+void TForm1::connectHandlers() {
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };
     };
-    connect(ui.Btn_Open, &QToolButton::clicked, this, guarded(&TForm1::Btn_OpenClick));
-    connect(ui.ClosePort1, &QAction::triggered, this, guarded(&TForm1::ClosePort1Click));
-    connect(ui.Btn_Read, &QToolButton::clicked, this, guarded(&TForm1::Btn_ReadClick));
-    connect(ui.Btn_Save, &QToolButton::clicked, this, guarded(&TForm1::Btn_Save1Click));
-    connect(ui.UartSet1, &QAction::triggered, this, guarded(&TForm1::UartSet1Click));
-    connect(ui.EnglishChinese1, &QAction::triggered, this, guarded(&TForm1::EnglishChinese1Click));
-    connect(ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
-    connect(ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
+    connect(m_ui.Btn_Open, &QToolButton::clicked, this, guarded(&TForm1::Btn_OpenClick));
+    connect(m_ui.ClosePort1, &QAction::triggered, this, guarded(&TForm1::ClosePort1Click));
+    connect(m_ui.Btn_Read, &QToolButton::clicked, this, guarded(&TForm1::Btn_ReadClick));
+    connect(m_ui.Btn_Save, &QToolButton::clicked, this, guarded(&TForm1::Btn_Save1Click));
+    connect(m_ui.UartSet1, &QAction::triggered, this, guarded(&TForm1::UartSet1Click));
+    connect(m_ui.EnglishChinese1, &QAction::triggered, this,
+            guarded(&TForm1::EnglishChinese1Click));
+    connect(m_ui.ReadFille1, &QAction::triggered, this, guarded(&TForm1::ReadFille1Click));
+    connect(m_ui.Savetofile1, &QAction::triggered, this, guarded(&TForm1::Savetofile1Click));
     // Queued, so the timer is free again while a box the tick opened waits: ticks go on.
     connect(&m_timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer), Qt::QueuedConnection);
     connect(&m_timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
-    connect(ui.SettingsGuide1, &QAction::triggered, this, guarded(&TForm1::SettingsGuide1Click));
-    connect(ui.OpenBackupFolder1, &QAction::triggered, this,
+    connect(m_ui.SettingsGuide1, &QAction::triggered, this, guarded(&TForm1::SettingsGuide1Click));
+    connect(m_ui.OpenBackupFolder1, &QAction::triggered, this,
             guarded(&TForm1::OpenBackupFolder1Click));
-    connect(ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
-    connect(ui.Quit1, &QAction::triggered, this, &QWidget::close);
-    connect(ui.CompareWithFile1, &QAction::triggered, this,
+    connect(m_ui.About1, &QAction::triggered, this, guarded(&TForm1::About1Click));
+    connect(m_ui.Quit1, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui.CompareWithFile1, &QAction::triggered, this,
             guarded(&TForm1::CompareWithFile1Click));
-    connect(ui.Backups1, &QAction::triggered, this, guarded(&TForm1::Backups1Click));
-    connect(ui.ExportSheet1, &QAction::triggered, this, guarded(&TForm1::ExportSheet1Click));
-    connect(ui.ApplyProfile1, &QAction::triggered, this, guarded(&TForm1::ApplyProfile1Click));
-    connect(ui.SaveAsProfile1, &QAction::triggered, this, guarded(&TForm1::SaveAsProfile1Click));
-    connect(ui.VerifyAfterWrite1, &QAction::triggered, this,
+    connect(m_ui.Backups1, &QAction::triggered, this, guarded(&TForm1::Backups1Click));
+    connect(m_ui.ExportSheet1, &QAction::triggered, this, guarded(&TForm1::ExportSheet1Click));
+    connect(m_ui.ApplyProfile1, &QAction::triggered, this, guarded(&TForm1::ApplyProfile1Click));
+    connect(m_ui.SaveAsProfile1, &QAction::triggered, this, guarded(&TForm1::SaveAsProfile1Click));
+    connect(m_ui.VerifyAfterWrite1, &QAction::triggered, this,
             guarded(&TForm1::VerifyAfterWrite1Click));
     // Every edit updates the change marks.
     for (const settings::FieldValue& value : WrittenValues()) {
         if (auto* spin = qobject_cast<QSpinBox*>(FieldWidget(*this, value))) {
-            connect(spin, &QSpinBox::textChanged, this, &TForm1::MarkChanges);
+            connect(spin, &QSpinBox::textChanged, this, &TForm1::markChanges);
         }
     }
-    connect(ui.rimzise_inch, &QComboBox::editTextChanged, this, &TForm1::MarkChanges);
-    connect(ui.nospeedlimt, &QCheckBox::toggled, this, &TForm1::MarkChanges);
+    connect(m_ui.rimzise_inch, &QComboBox::editTextChanged, this, &TForm1::markChanges);
+    connect(m_ui.nospeedlimt, &QCheckBox::toggled, this, &TForm1::markChanges);
     // The commands of the tool bar from the menu and the keyboard; the menu items follow the
     // buttons' enabled state.
-    for (const auto& [action, button] : CommandActions()) {
+    for (const auto& [action, button] : commandActions()) {
         connect(action, &QAction::triggered, button, &QToolButton::click);
         action->setEnabled(button->isEnabled());
         button->installEventFilter(this);
@@ -318,7 +319,7 @@ void TForm1::ConnectHandlers() {
     // F10 opens the menu, as desktop programs do.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this,
-            [this] { ui.MainMenu1->setActiveAction(ui.System1->menuAction()); });
+            [this] { m_ui.MainMenu1->setActiveAction(m_ui.System1->menuAction()); });
     // The receive path never throws.
     connect(&m_avs1, &platform::TComm::receiveData, this, &TForm1::AVS1ReceiveData);
     connect(&m_avs1, &platform::TComm::requestHangup, this, guarded(&TForm1::AVS1RequestHangup));
@@ -347,8 +348,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-std::array<std::pair<QAction*, QToolButton*>, 3> TForm1::CommandActions() {
-    return {{{ui.OpenPort1, ui.Btn_Open}, {ui.ReadAll1, ui.Btn_Read}, {ui.WriteAll1, ui.Btn_Save}}};
+std::array<std::pair<QAction*, QToolButton*>, 3> TForm1::commandActions() {
+    return {{{m_ui.OpenPort1, m_ui.Btn_Open},
+             {m_ui.ReadAll1, m_ui.Btn_Read},
+             {m_ui.WriteAll1, m_ui.Btn_Save}}};
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -356,14 +359,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         rimzise_inchCloseUp();
     }
     if (event->type() == QEvent::EnabledChange) {
-        for (const auto& [action, button] : CommandActions()) {
+        for (const auto& [action, button] : commandActions()) {
             if (watched == button) {
                 action->setEnabled(button->isEnabled());
             }
         }
         // Close Port is offered exactly while Open Port is not.
-        if (watched == ui.Btn_Open) {
-            ui.ClosePort1->setEnabled(!ui.Btn_Open->isEnabled());
+        if (watched == m_ui.Btn_Open) {
+            m_ui.ClosePort1->setEnabled(!m_ui.Btn_Open->isEnabled());
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -374,8 +377,8 @@ void TForm1::FormCreate() {
     m_state.languageFlag = ReadLanguageStyle(m_exeDir);
     ApplyLanguage(*this, m_state.languageFlag);
     m_translations.apply(m_state.languageFlag);
-    ApplyWheelLimits(ui.rimzise_inch->currentIndex());
-    ui.VerifyAfterWrite1->setChecked(
+    ApplyWheelLimits(m_ui.rimzise_inch->currentIndex());
+    m_ui.VerifyAfterWrite1->setChecked(
         platform::ReadProfileInt(portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"),
                                  QStringLiteral("Verify"), 0) != 0);
 }
@@ -395,13 +398,13 @@ void TForm1::Timer2Timer() {
         return;
     }
     m_timer2.stop();
-    const int row = settings::WheelRowOf(ui.rimzise_inch->currentText().toStdString());
+    const int row = settings::WheelRowOf(m_ui.rimzise_inch->currentText().toStdString());
     if (row < 0) {
         return;
     }
     ApplyWheelLimits(row);
     // Choosing a size starts from its smallest circumference.
-    ui.rimzise_mm->setValue(
+    m_ui.rimzise_mm->setValue(
         settings::WheelSizeTable[static_cast<std::size_t>(row)].minCircumference);
 }
 
@@ -416,7 +419,7 @@ void TForm1::FormClose() {
 void TForm1::AVS1ReceiveData(const QByteArray& bytes) {
     m_session.receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                       static_cast<std::size_t>(bytes.size()));
-    AdvanceWrite();
+    advanceWrite();
 }
 
 void TForm1::Btn_OpenClick() {
@@ -425,10 +428,10 @@ void TForm1::Btn_OpenClick() {
         m_avs1.open();
     } catch (const platform::CommOpenError& error) {
         // The component's own text means little to the user: say why and what to do.
-        ui.Btn_Read->setEnabled(false);
-        ui.Btn_Save->setEnabled(false);
-        ui.Btn_Open->setEnabled(true);
-        ShowPortStatus(PortState::NotOpened);
+        m_ui.Btn_Read->setEnabled(false);
+        m_ui.Btn_Save->setEnabled(false);
+        m_ui.Btn_Open->setEnabled(true);
+        showPortStatus(PortState::NotOpened);
         m_prompts.warning(this, MessageText(Message::OpenPortError, m_state.languageFlag),
                           MessageText(Message::WarningTitle, m_state.languageFlag),
                           platform::ExplainPortOpenFailure(m_avs1.CommName, error.error(),
@@ -436,65 +439,65 @@ void TForm1::Btn_OpenClick() {
                               .text());
         return;
     }
-    ui.Btn_Read->setEnabled(true);
-    ui.Btn_Save->setEnabled(true);
-    ui.Btn_Open->setEnabled(false);
-    ForgetController();
-    ShowPortStatus(PortState::Open);
+    m_ui.Btn_Read->setEnabled(true);
+    m_ui.Btn_Save->setEnabled(true);
+    m_ui.Btn_Open->setEnabled(false);
+    forgetController();
+    showPortStatus(PortState::Open);
 }
 
-void TForm1::EndRead() {
+void TForm1::endRead() {
     m_reading = false;
     m_status->endProgress();
 }
 
-void TForm1::ForgetController() {
+void TForm1::forgetController() {
     m_controller.reset();
 }
 
-void TForm1::ReleasePort(PortState state, const std::string& why) {
-    ui.Btn_Read->setEnabled(false);
-    ui.Btn_Save->setEnabled(false);
-    ui.Btn_Open->setEnabled(true);
+void TForm1::releasePort(PortState state, const std::string& why) {
+    m_ui.Btn_Read->setEnabled(false);
+    m_ui.Btn_Save->setEnabled(false);
+    m_ui.Btn_Open->setEnabled(true);
     m_session.status().controllerOnline = 0;
     m_session.status().debuggerLinked = 0;
     m_state.settingsRead = false;
     m_avs1.close();
-    ForgetController();
-    EndRead();
+    forgetController();
+    endRead();
     m_write.portLost(why);
-    ShowPortStatus(state);
+    showPortStatus(state);
 }
 
 void TForm1::AVS1RequestHangup() {
-    ReleasePort(PortState::Removed, "the debugger was removed");
-    m_prompts.warning(this, QStringLiteral("Debugger was removed"), Prompts::WarringTitle());
-    FinishWrite();
+    releasePort(PortState::Removed, "the debugger was removed");
+    m_prompts.warning(this, QStringLiteral("Debugger was removed"), Prompts::warringTitle());
+    finishWrite();
 }
 
 void TForm1::ClosePort1Click() {
-    ReleasePort(PortState::Closed, "the port was closed");
+    releasePort(PortState::Closed, "the port was closed");
     m_status->say([] { return tr("Port closed"); });
-    FinishWrite();
+    finishWrite();
 }
 
 void TForm1::Timer1Timer() {
     proto::LinkStatus& link = m_session.status();
-    AdvanceWrite();
+    advanceWrite();
     if (m_reading) {
         m_status->setProgress(m_session.readCounter());
     }
     // A read-back belongs to the write: no automatic copy for it.
     if (m_session.readCounter() == proto::responsesPerRead && !m_write.running()) {
         m_session.setReadCounter(0);
-        EndRead();
+        endRead();
         if (std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
                         [](bool filled) { return filled; })) {
             m_controller = m_session.image();
             m_shownFile.clear();
         }
         if (!m_state.settingsRead) {
-            SaveAutomaticCopy();
+            saveAutomaticCopy();
         } else {
             m_status->say([] {
                 return tr("All settings read; no automatic copy, as they were read already");
@@ -507,22 +510,22 @@ void TForm1::Timer1Timer() {
         shape->setBrushColor(on ? kLime : kSilver);
         shape->setStateText(on ? onWords : tr("off"));
     };
-    paint(ui.Shape1, link.debuggerLinked, tr("on"));
-    paint(ui.Shape2, link.controllerOnline, tr("on"));
+    paint(m_ui.Shape1, link.debuggerLinked, tr("on"));
+    paint(m_ui.Shape2, link.controllerOnline, tr("on"));
     if (!link.debuggerLinked || !link.controllerOnline) {
         m_state.settingsRead = false;
-        ForgetController();
-        EndRead();
+        forgetController();
+        endRead();
     }
     const bool busy = link.busy();
-    paint(ui.Shape3, busy, tr("blinking"));
-    ui.Shape3->setHidden(busy && !ui.Shape3->isHidden());
+    paint(m_ui.Shape3, busy, tr("blinking"));
+    m_ui.Shape3->setHidden(busy && !m_ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
-    ui.Btn_Read->setEnabled(ready);
-    ui.Btn_Save->setEnabled(ready);
+    m_ui.Btn_Read->setEnabled(ready);
+    m_ui.Btn_Save->setEnabled(ready);
 }
 
-void TForm1::SaveAutomaticCopy() {
+void TForm1::saveAutomaticCopy() {
     const QString path = m_write.saveCopy(m_session.image());
     m_status->say([path] { return tr("Automatic copy: %1").arg(QDir::toNativeSeparators(path)); });
     m_prompts.information(this,
@@ -536,7 +539,7 @@ void TForm1::SaveAutomaticCopy() {
 void TForm1::Btn_ReadClick() {
     if (!m_session.status().debuggerLinked || !m_session.status().controllerOnline) {
         m_prompts.warning(this, QStringLiteral("Debugger disconnect or controller is off-line"),
-                          Prompts::WarringTitle());
+                          Prompts::warringTitle());
         return;
     }
     // Only blocks of this read count: a block missed now must not stand in for this
@@ -549,7 +552,7 @@ void TForm1::Btn_ReadClick() {
 
 // Writing blocks that never held the controller's bytes would wipe its configuration with zeros
 // (voltages, currents, motor data), or send another controller's.
-bool TForm1::WrittenBlocksFilled() const {
+bool TForm1::writtenBlocksFilled() const {
     return std::all_of(
         settings::WritableBlocks.begin(), settings::WritableBlocks.end(), [this](const auto& b) {
             return m_state
@@ -559,7 +562,7 @@ bool TForm1::WrittenBlocksFilled() const {
 
 void TForm1::Btn_Save1Click() {
     const qint32 flag = m_state.languageFlag;
-    if (!m_state.settingsRead || !WrittenBlocksFilled()) {
+    if (!m_state.settingsRead || !writtenBlocksFilled()) {
         m_prompts.warning(this, MessageText(Message::ReadAllFirst, flag),
                           MessageText(Message::WarningTitle, flag));
         return;
@@ -568,7 +571,7 @@ void TForm1::Btn_Save1Click() {
         return;
     }
     if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag),
-                           WriteAllDetails())) {
+                           writeAllDetails())) {
         return;
     }
     // A wheel size that is no number ends here with its error box, before anything is sent.
@@ -587,18 +590,18 @@ void TForm1::Btn_Save1Click() {
                               tr("Nothing was written: the controller's settings could not be "
                                  "kept before the write.\n%1")
                                   .arg(QString::fromStdString(error.what())),
-                              Prompts::WarringTitle());
+                              Prompts::warringTitle());
             return;
         }
     }
     m_status->say([] { return tr("Writing..."); });
     m_write.start(m_controller.value_or(m_session.image()), toWrite,
-                  ui.VerifyAfterWrite1->isChecked());
+                  m_ui.VerifyAfterWrite1->isChecked());
     // The frames go out a pause apart while the port's events run; the user's input waits.
     QEventLoop loop;
     QTimer pace;
     connect(&pace, &QTimer::timeout, &loop, [&] {
-        AdvanceWrite();
+        advanceWrite();
         if (!m_write.sending()) {
             loop.quit();
         }
@@ -608,7 +611,7 @@ void TForm1::Btn_Save1Click() {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!m_write.running()) {
-        FinishWrite();
+        finishWrite();
     } else {
         // The end of the write and the read-back come with the ticks and the frames.
         m_status->say(
@@ -616,7 +619,7 @@ void TForm1::Btn_Save1Click() {
     }
 }
 
-void TForm1::AdvanceWrite() {
+void TForm1::advanceWrite() {
     if (!m_write.running()) {
         return;
     }
@@ -626,10 +629,10 @@ void TForm1::AdvanceWrite() {
         m_status->startProgress();
         m_status->say([] { return tr("Reading back what was written..."); });
     }
-    FinishWrite();
+    finishWrite();
 }
 
-void TForm1::FinishWrite() {
+void TForm1::finishWrite() {
     if (!m_write.takeFinished()) {
         return;
     }
@@ -637,7 +640,7 @@ void TForm1::FinishWrite() {
     const proto::WriteOutcome& outcome = m_write.outcome();
     // Whatever a read-back counted belongs to the write.
     m_session.setReadCounter(0);
-    EndRead();
+    endRead();
     const settings::SettingsImage identity = m_controller.value_or(m_session.image());
     if (outcome.commitSent && outcome.check != Check::Differs) {
         // The fields' values went out: the image takes them, and the marks clear.
@@ -649,7 +652,7 @@ void TForm1::FinishWrite() {
         m_controller = m_session.image();
     } else {
         // Sent in part, or committed without a word back: unknown until the next Read All.
-        ForgetController();
+        forgetController();
         if (!outcome.commitSent) {
             m_state.settingsRead = false;
         }
@@ -661,47 +664,47 @@ void TForm1::FinishWrite() {
                    ? status
                    : tr("%1 (not recorded in the write history: %2)").arg(status, historyError);
     });
-    MarkChanges();
+    markChanges();
     const QString warning = WriteOutcomeWarning(outcome, m_write.written());
     if (!warning.isEmpty()) {
-        m_prompts.warning(this, warning, Prompts::WarringTitle());
+        m_prompts.warning(this, warning, Prompts::warringTitle());
     }
 }
 
-QString TForm1::WriteAllDetails() {
+QString TForm1::writeAllDetails() {
     bool wheelUnreadable = false;
     const settings::SettingsImage preview =
         PreviewWrite(*this, m_session.image(), true, &wheelUnreadable);
-    return WriteConfirmationDetails(
-        m_controller, m_shownFile, preview,
-        wheelUnreadable
-            ? tr("%1: '%2' is not a number")
-                  .arg(CaptionText(settings::wheelSizeCode.caption), ui.rimzise_inch->currentText())
-            : QString());
+    return WriteConfirmationDetails(m_controller, m_shownFile, preview,
+                                    wheelUnreadable
+                                        ? tr("%1: '%2' is not a number")
+                                              .arg(CaptionText(settings::wheelSizeCode.caption),
+                                                   m_ui.rimzise_inch->currentText())
+                                        : QString());
 }
 
 void TForm1::VerifyAfterWrite1Click() {
     platform::WriteProfileString(
         portconfig::PortSettingsPath(m_exeDir), QStringLiteral("Options"), QStringLiteral("Verify"),
-        ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        m_ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TForm1::MarkChanges() {
+void TForm1::markChanges() {
     m_status->showChanges(m_marks.update(*this, m_session.image(), m_state.blockFilled));
 }
 
 void TForm1::UartSet1Click() {
     portconfig::RunPortSettingsDialog(m_prompts, m_exeDir, this);
-    ShowPortStatus(m_avs1.isOpen() ? PortState::Open : PortState::Closed);
+    showPortStatus(m_avs1.isOpen() ? PortState::Open : PortState::Closed);
 }
 
 void TForm1::setDevice(const QString& device) {
     m_device = device;
     m_portResolver = [device](qint32) { return device; };
-    ShowPortStatus(PortState::Closed);
+    showPortStatus(PortState::Closed);
 }
 
-void TForm1::ShowPortStatus(PortState state) {
+void TForm1::showPortStatus(PortState state) {
     const auto words = [state] {
         switch (state) {
         case PortState::Open:
@@ -745,7 +748,7 @@ void TForm1::OpenBackupFolder1Click() {
         m_prompts.warning(this,
                           tr("No file manager could open the backup folder %1")
                               .arg(QDir::toNativeSeparators(folder)),
-                          Prompts::WarringTitle());
+                          Prompts::warringTitle());
     }
 }
 
@@ -781,7 +784,7 @@ void TForm1::ReadFille1Click() {
         return;
     }
     try {
-        OpenSettingsFile(QFile::encodeName(name).toStdString());
+        openSettingsFile(QFile::encodeName(name).toStdString());
     } catch (const settings::SettingsFileError&) {
         m_status->say([name] { return tr("Not read: %1").arg(QDir::toNativeSeparators(name)); });
         throw; // the error box says why
@@ -789,7 +792,7 @@ void TForm1::ReadFille1Click() {
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
-void TForm1::OpenSettingsFile(const std::string& path) {
+void TForm1::openSettingsFile(const std::string& path) {
     settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
     ShowAllBlocks(*this, m_session.image());
@@ -797,7 +800,7 @@ void TForm1::OpenSettingsFile(const std::string& path) {
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
-    MarkChanges();
+    markChanges();
 }
 
 void TForm1::CompareWithFile1Click() {
@@ -820,7 +823,7 @@ void TForm1::Backups1Click() {
     BackupsDialog dialog(m_files.tempDir, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().empty()) {
         // As any file: Write All needs Save to file first.
-        OpenSettingsFile(dialog.chosenPath());
+        openSettingsFile(dialog.chosenPath());
     }
 }
 
@@ -917,7 +920,7 @@ void TForm1::ApplyProfile1Click() {
         m_session.image() = *m_controller;
         m_shownFile.clear();
         ShowAllBlocks(*this, applied.image);
-        MarkChanges();
+        markChanges();
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
         m_status->say([shown, changes] {
             return tr("Profile %1 put in the fields, changes against the controller: %2; "
@@ -1004,7 +1007,7 @@ void TForm1::Savetofile1Click() {
         throw; // the error box says why
     }
     m_status->say([name] { return tr("Saved to %1").arg(QDir::toNativeSeparators(name)); });
-    if (WrittenBlocksFilled()) {
+    if (writtenBlocksFilled()) {
         m_state.settingsRead = true;
     }
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());

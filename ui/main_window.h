@@ -51,10 +51,10 @@ class TForm1 : public QMainWindow {
 
     platform::TComm& AVS1() { return m_avs1; }
     // The protocol over AVS1: link status, read counter and the settings image.
-    proto::Session& Protocol() { return m_session; }
+    proto::Session& protocol() { return m_session; }
     QTimer& Timer1() { return m_timer1; }
     QTimer& Timer2() { return m_timer2; }
-    StatusLine& Status() { return *m_status; }
+    StatusLine& status() { return *m_status; }
 
     // Gives rimzise_mm the circumference limits of a wheel-size row and pulls its value inside
     // them; a row outside the table changes nothing.
@@ -91,9 +91,9 @@ class TForm1 : public QMainWindow {
     void SaveAsProfile1Click();
     // Loads a settings file (its name's bytes) into the image and the window, as Read from file
     // does.
-    void OpenSettingsFile(const std::string& path);
+    void openSettingsFile(const std::string& path);
     // Marks every field whose value differs from the image and counts them in the status bar.
-    void MarkChanges();
+    void markChanges();
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -102,34 +102,34 @@ class TForm1 : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void SetUpLook();
-    void SetUpAccessibility();
+    void setUpLook();
+    void setUpAccessibility();
     // The texts added to the designed ones, and the fields' accessible names, in the language
     // now installed.
-    void Retranslate();
-    void ConnectHandlers();
-    void SaveAutomaticCopy();
+    void retranslate();
+    void connectHandlers();
+    void saveAutomaticCopy();
     // Feeds the write a tick or the frames just received; reports once it ends.
-    void AdvanceWrite();
-    void FinishWrite();
+    void advanceWrite();
+    void finishWrite();
     // Each block Write All sends holds bytes of the controller or a file.
-    bool WrittenBlocksFilled() const;
+    bool writtenBlocksFilled() const;
     // What the controller on this link holds is no longer known (link lost, port closed).
-    void ForgetController();
+    void forgetController();
     // Closes the port (Close Port, or the device is gone): nothing is linked any more, and a
     // write under way ends for the reason why.
     enum class PortState { Closed, Open, NotOpened, Removed };
-    void ReleasePort(PortState state, const std::string& why);
-    void ShowPortStatus(PortState state);
-    void EndRead();
+    void releasePort(PortState state, const std::string& why);
+    void showPortStatus(PortState state);
+    void endRead();
     // The controller Write All goes to and each setting it will change there, level passes
     // included.
-    QString WriteAllDetails();
+    QString writeAllDetails();
     // The menu items that stand for the tool bar's buttons.
-    std::array<std::pair<QAction*, QToolButton*>, 3> CommandActions();
+    std::array<std::pair<QAction*, QToolButton*>, 3> commandActions();
 
-    const std::unique_ptr<Ui::TForm1> m_ui;
-    Ui::TForm1& ui;
+    const std::unique_ptr<Ui::TForm1> m_form;
+    Ui::TForm1& m_ui;
     platform::TComm m_avs1{this};
     proto::Session m_session;
     QTimer m_timer1{this};    // supervision tick, 250 ms, runs from creation

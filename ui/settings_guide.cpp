@@ -24,7 +24,7 @@ const char* const kGivenHint = "ebikesetGuideHint";
 } // namespace
 
 const std::vector<GuideEntry>& SettingsGuide() {
-    static const std::vector<GuideEntry> guide = [] {
+    static const std::vector<GuideEntry> kGuide = [] {
         std::vector<GuideEntry> entries;
         for (const settings::TextField& t : settings::TextFields) {
             entries.push_back({Text(t.widget), Text(t.caption), Text(t.meaning), "",
@@ -55,7 +55,7 @@ const std::vector<GuideEntry>& SettingsGuide() {
              ""});
         return entries;
     }();
-    return guide;
+    return kGuide;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 
-QString Prompts::ErrorBoxTitle() {
+QString Prompts::errorBoxTitle() {
     return QStringLiteral("eBikeSet");
 }
 
@@ -99,5 +99,5 @@ QString QtPrompts::openFileName(QWidget* owner, const QString& filter, const QSt
 }
 
 void QtPrompts::errorBox(QWidget* owner, const QString& message) {
-    ShowBox(owner, QMessageBox::Critical, ErrorBoxText(message), ErrorBoxTitle());
+    ShowBox(owner, QMessageBox::Critical, errorBoxText(message), errorBoxTitle());
 }

@@ -32,10 +32,10 @@ class Prompts {
     // followed by a full stop.
     virtual void errorBox(QWidget* owner, const QString& message) = 0;
 
-    static QString ErrorBoxTitle();
+    static QString errorBoxTitle();
     // The title of the English warnings, as the program has always spelled it.
-    static QString WarringTitle() { return QStringLiteral("Warring"); }
-    static QString ErrorBoxText(const QString& message) { return message + QLatin1Char('.'); }
+    static QString warringTitle() { return QStringLiteral("Warring"); }
+    static QString errorBoxText(const QString& message) { return message + QLatin1Char('.'); }
 };
 
 class QtPrompts final : public Prompts {

@@ -18,7 +18,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // Leaving the field brings a typed value into range.
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
-        if (HasLimits() || cleanText().trimmed().isEmpty()) {
+        if (hasLimits() || cleanText().trimmed().isEmpty()) {
             setValue(Value());
         }
     });
@@ -30,7 +30,7 @@ void TSpinEdit::setLimits(int min, int max) {
 }
 
 int TSpinEdit::clamped(int value) const {
-    if (!HasLimits()) {
+    if (!hasLimits()) {
         return value;
     }
     if (value > m_max) {
@@ -42,7 +42,7 @@ int TSpinEdit::clamped(int value) const {
     return value;
 }
 
-std::optional<int> TSpinEdit::ParseInteger(const QString& text, const QLocale& locale) {
+std::optional<int> TSpinEdit::parseInteger(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     bool ok = false;
     int value = locale.toInt(trimmed, &ok);
@@ -61,12 +61,12 @@ std::optional<int> TSpinEdit::ParseInteger(const QString& text, const QLocale& l
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<int> TSpinEdit::TypedInteger() const {
-    return ParseInteger(cleanText(), locale());
+std::optional<int> TSpinEdit::typedInteger() const {
+    return parseInteger(cleanText(), locale());
 }
 
 int TSpinEdit::Value() const {
-    const auto typed = TypedInteger();
+    const auto typed = typedInteger();
     return typed ? clamped(*typed) : m_min;
 }
 
@@ -92,7 +92,7 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
     if (isReadOnly()) {
         return StepNone;
     }
-    if (!HasLimits()) {
+    if (!hasLimits()) {
         return StepUpEnabled | StepDownEnabled;
     }
     const int v = Value();
@@ -138,7 +138,7 @@ void TSpinEdit::wheelEvent(QWheelEvent* event) {
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {
-    if (ParseInteger(input, locale())) {
+    if (parseInteger(input, locale())) {
         return QValidator::Acceptable;
     }
     // Whatever is made of the keys the field takes stays; reading it follows the rules above.
@@ -153,5 +153,5 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
 }
 
 int TSpinEdit::valueFromText(const QString& text) const {
-    return ParseInteger(text, locale()).value_or(0);
+    return parseInteger(text, locale()).value_or(0);
 }

@@ -25,7 +25,7 @@ class TSpinEdit : public QSpinBox {
 
     int MinValue() const { return m_min; }
     int MaxValue() const { return m_max; }
-    bool HasLimits() const { return m_min != m_max; }
+    bool hasLimits() const { return m_min != m_max; }
     void setLimits(int min, int max);
     void setMinValue(int min) { setLimits(min, m_max); }
     void setMaxValue(int max) { setLimits(m_min, max); }
@@ -33,13 +33,13 @@ class TSpinEdit : public QSpinBox {
     int Value() const;
     // The integer the text holds, in the digits of any script and the signs of the field's
     // locale or plain ASCII; nothing when the text holds no integer.
-    std::optional<int> TypedInteger() const;
+    std::optional<int> typedInteger() const;
     void setValue(int value);
 
     void stepBy(int steps) override;
 
     // The integer of a text in the digits of any script, the signs of the locale or ASCII.
-    static std::optional<int> ParseInteger(const QString& text, const QLocale& locale);
+    static std::optional<int> parseInteger(const QString& text, const QLocale& locale);
 
   signals:
     // A key or step the field does not take; the user hears a beep.

@@ -1896,7 +1896,7 @@ class TestCli : public QObject {
     // values set refuses or levels out of order make no profile.
     void profileMake() {
         SettingsImage image = sim::DefaultControllerImage();
-        settings::Set(image, settings::speedLimit, settings::noSpeedLimit);
+        settings::Set(image, settings::speedLimit, settings::kNoSpeedLimit);
         Save(path("source.can"), image);
         const QString made = path("made.profile");
         QFile::remove(made);

@@ -83,57 +83,59 @@ class TestWindowEndToEnd : public QObject {
     void readAll();
     QStringList backups() const;
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<sim::SimulatedDebugger> simulator;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::SimulatedDebugger> m_simulator;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
 };
 
 void TestWindowEndToEnd::init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     startSimulator();
     makeWindow();
 }
 
 void TestWindowEndToEnd::cleanup() {
-    form.reset();
-    simulator.reset();
+    m_form.reset();
+    m_simulator.reset();
 }
 
 void TestWindowEndToEnd::startSimulator(sim::Options options) {
     options.statusPeriod = 50ms;
-    simulator = std::make_unique<sim::SimulatedDebugger>(options);
-    simulator->start();
+    m_simulator = std::make_unique<sim::SimulatedDebugger>(options);
+    m_simulator->start();
 }
 
 void TestWindowEndToEnd::makeWindow() {
-    form.reset();
-    state = std::make_unique<AppState>();
-    prompts = std::make_unique<ScriptedPrompts>();
-    form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+    m_form.reset();
+    m_state = std::make_unique<AppState>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
     // Whatever port is configured opens the simulator of the moment.
-    form->setPortResolver(
-        [this](qint32) { return QString::fromStdString(simulator->devicePath()); });
+    m_form->setPortResolver(
+        [this](qint32) { return QString::fromStdString(m_simulator->devicePath()); });
 }
 
 void TestWindowEndToEnd::openAndWaitForLink() {
-    Find<QToolButton>(form, "Btn_Open")->click();
-    QVERIFY(form->AVS1().isOpen());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Open")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(0, 255, 0), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape2")->brushColor(), QColor(0, 255, 0), 5000);
-    QVERIFY(Find<QToolButton>(form, "Btn_Read")->isEnabled());
+    Find<QToolButton>(m_form, "Btn_Open")->click();
+    QVERIFY(m_form->AVS1().isOpen());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(0, 255, 0),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape2")->brushColor(), QColor(0, 255, 0),
+                              5000);
+    QVERIFY(Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
 }
 
 void TestWindowEndToEnd::readAll() {
-    Find<QToolButton>(form, "Btn_Read")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
+    Find<QToolButton>(m_form, "Btn_Read")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*m_prompts, Kind::Information) == 1, 10000);
 }
 
 QStringList TestWindowEndToEnd::backups() const {
-    return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
+    return QDir(m_dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
 }
 
 void TestWindowEndToEnd::readAllShowsAndBacksUp_data() {
@@ -157,36 +159,37 @@ void TestWindowEndToEnd::readAllShowsAndBacksUp() {
     QVERIFY(!QTest::currentTestFailed());
 
     // The request went out byte for byte.
-    QCOMPARE(Frame(simulator->receivedFrames().at(0)), QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
-    const settings::SettingsImage controller = simulator->image();
-    QCOMPARE(Bytes(form->Protocol().image()).mid(0, 400), Bytes(controller).mid(0, 400));
+    QCOMPARE(Frame(m_simulator->receivedFrames().at(0)),
+             QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
+    const settings::SettingsImage controller = m_simulator->image();
+    QCOMPARE(Bytes(m_form->protocol().image()).mid(0, 400), Bytes(controller).mid(0, 400));
 
     const QStringList files = backups();
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^Temp\\d{8} \\d{6}\\.can$").match(files[0]).hasMatch());
-    QFile backup(dir->filePath("Temp/" + files[0]));
+    QFile backup(m_dir->filePath("Temp/" + files[0]));
     QVERIFY(backup.open(QIODevice::ReadOnly));
-    QCOMPARE(backup.readAll(), Bytes(form->Protocol().image()));
-    const auto notice = prompts->calls.last();
+    QCOMPARE(backup.readAll(), Bytes(m_form->protocol().image()));
+    const auto notice = m_prompts->calls.last();
     QCOMPARE(notice.title, QStringLiteral("Notice"));
     QVERIFY(notice.text.startsWith("Read finished and all settings was saved into temp file\r\n"));
     QVERIFY(notice.text.endsWith(files[0]));
-    QVERIFY(state->settingsRead);
+    QVERIFY(m_state->settingsRead);
 
     // The window shows the controller's values.
-    QCOMPARE(Find<QLineEdit>(form, "info_hardware")->text(), QStringLiteral("HW-V2.1"));
-    QCOMPARE(Find<QLineEdit>(form, "info_sn")->text(), QStringLiteral("VT5M2024110701"));
-    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
-    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
-    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 2200);
-    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 90);
-    QCOMPARE(Find<QLineEdit>(form, "info_vol")->text(), QStringLiteral("36"));
-    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(),
+    QCOMPARE(Find<QLineEdit>(m_form, "info_hardware")->text(), QStringLiteral("HW-V2.1"));
+    QCOMPARE(Find<QLineEdit>(m_form, "info_sn")->text(), QStringLiteral("VT5M2024110701"));
+    QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 25);
+    QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(), 2200);
+    QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 90);
+    QCOMPARE(Find<QLineEdit>(m_form, "info_vol")->text(), QStringLiteral("36"));
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->Value(),
              int(settings::Get(controller, settings::levelSpeedLimit, 8)));
 
     // The notice is not repeated by later ticks.
     QTest::qWait(600);
-    QCOMPARE(Count(*prompts, Kind::Information), 1);
+    QCOMPARE(Count(*m_prompts, Kind::Information), 1);
 }
 
 void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
@@ -194,20 +197,21 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage before = simulator->image();
-    const std::size_t received = simulator->receivedFrames().size();
+    const settings::SettingsImage before = m_simulator->image();
+    const std::size_t received = m_simulator->receivedFrames().size();
 
-    Find<TSpinEdit>(form, "speedlimit")->setValue(32);
-    Find<TSpinEdit>(form, "startupangle")->setValue(120);
-    Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5); // below level 8: raised on writing
-    Find<TComboBox>(form, "rimzise_inch")->setEditText("28");
-    Find<TSpinEdit>(form, "rimzise_mm")->setValue(2100);
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
+    Find<TSpinEdit>(m_form, "speedlimit")->setValue(32);
+    Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
+    Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")
+        ->setValue(5); // below level 8: raised on writing
+    Find<TComboBox>(m_form, "rimzise_inch")->setEditText("28");
+    Find<TSpinEdit>(m_form, "rimzise_mm")->setValue(2100);
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
 
-    QVERIFY(simulator->waitForFrames(received + 5, 5s));
-    const auto frames = simulator->receivedFrames();
+    QVERIFY(m_simulator->waitForFrames(received + 5, 5s));
+    const auto frames = m_simulator->receivedFrames();
     QCOMPARE(frames.size(), received + 5);
     const std::uint16_t ids[] = {0x3203, 0x62D9, 0x6010, 0x6011};
     const std::size_t lengths[] = {16, 12, 74, 74};
@@ -219,13 +223,13 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     }
     QCOMPARE(Frame(frames[received + 4]), QByteArray::fromHex("7E1F0502A55A0A2F01DC"));
     // The commit takes effect once the debugger is done; only then does the window say so.
-    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
 
     // The committed image is what was collected; bytes no field shows went back unchanged.
-    const settings::SettingsImage committed = simulator->committedImage();
+    const settings::SettingsImage committed = m_simulator->committedImage();
     for (const settings::Block& block : settings::WritableBlocks) {
         QCOMPARE(Bytes(committed).mid(int(block.offset), int(block.capacity)),
-                 Bytes(form->Protocol().image()).mid(int(block.offset), int(block.capacity)));
+                 Bytes(m_form->protocol().image()).mid(int(block.offset), int(block.capacity)));
     }
     QCOMPARE(int(settings::Get(committed, settings::speedLimit)), 3200);
     QCOMPARE(int(settings::Get(committed, settings::startupAngle)), 120);
@@ -236,8 +240,8 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     for (std::size_t at : {270u, 280u, 300u, 333u, 335u, 342u, 360u, 398u}) {
         QCOMPARE(int(committed.bytes[at]), int(before.bytes[at]));
     }
-    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(),
-             Find<TSpinEdit>(form, "SpinESpinEdit_6011_56")->Value());
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->Value(),
+             Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_56")->Value());
 }
 
 void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {
@@ -245,16 +249,16 @@ void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5);
-    const std::size_t received = simulator->receivedFrames().size();
-    prompts->confirmAnswers = {false};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
-    QCOMPARE(prompts->calls.last().text,
+    Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->setValue(5);
+    const std::size_t received = m_simulator->receivedFrames().size();
+    m_prompts->confirmAnswers = {false};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::Confirm);
+    QCOMPARE(m_prompts->calls.last().text,
              QStringLiteral("Will write set to controller\r\n are you sure?"));
-    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
-    QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(), 5);
+    QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->Value(), 5);
 }
 
 void TestWindowEndToEnd::badWheelSizeSendsNothing() {
@@ -262,36 +266,37 @@ void TestWindowEndToEnd::badWheelSizeSendsNothing() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    Find<TComboBox>(form, "rimzise_inch")->setEditText("abc");
-    const std::size_t received = simulator->receivedFrames().size();
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    QCOMPARE(prompts->calls.last().kind, Kind::Error);
-    QCOMPARE(prompts->calls.last().text,
+    Find<TComboBox>(m_form, "rimzise_inch")->setEditText("abc");
+    const std::size_t received = m_simulator->receivedFrames().size();
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::Error);
+    QCOMPARE(m_prompts->calls.last().text,
              QStringLiteral("'abc' is not a valid floating point value."));
-    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
+    QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
 }
 
 void TestWindowEndToEnd::offlineControllerRefusesReadAll() {
     sim::Options options;
     options.controllerOnline = false;
     startSimulator(options);
-    Find<QToolButton>(form, "Btn_Open")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->Protocol().status().debuggerLinked, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(0, 255, 0), 2000);
-    QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), QColor(192, 192, 192));
-    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
+    Find<QToolButton>(m_form, "Btn_Open")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->protocol().status().debuggerLinked, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(0, 255, 0),
+                              2000);
+    QCOMPARE(Find<TShape>(m_form, "Shape2")->brushColor(), QColor(192, 192, 192));
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Save")->isEnabled());
     // Even were the button clicked: the warning, in English whatever the language, and nothing
     // sent.
-    state->languageFlag = 1;
-    const std::size_t received = simulator->receivedFrames().size();
-    form->Btn_ReadClick();
-    QCOMPARE(prompts->calls.last().text,
+    m_state->languageFlag = 1;
+    const std::size_t received = m_simulator->receivedFrames().size();
+    m_form->Btn_ReadClick();
+    QCOMPARE(m_prompts->calls.last().text,
              QStringLiteral("Debugger disconnect or controller is off-line"));
-    QCOMPARE(prompts->calls.last().title, QStringLiteral("Warring"));
-    QVERIFY(!simulator->waitForFrames(received + 1, 200ms));
+    QCOMPARE(m_prompts->calls.last().title, QStringLiteral("Warring"));
+    QVERIFY(!m_simulator->waitForFrames(received + 1, 200ms));
 }
 
 void TestWindowEndToEnd::missingResponseMakesNoBackup() {
@@ -300,13 +305,13 @@ void TestWindowEndToEnd::missingResponseMakesNoBackup() {
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    Find<QToolButton>(form, "Btn_Read")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(form->Protocol().readCounter(), 8, 5000);
+    Find<QToolButton>(m_form, "Btn_Read")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->protocol().readCounter(), 8, 5000);
     QTest::qWait(600); // a few supervision ticks
-    QCOMPARE(form->Protocol().readCounter(), 8);
+    QCOMPARE(m_form->protocol().readCounter(), 8);
     QVERIFY(backups().isEmpty());
-    QCOMPARE(Count(*prompts, Kind::Information), 0);
-    QVERIFY(!state->settingsRead);
+    QCOMPARE(Count(*m_prompts, Kind::Information), 0);
+    QVERIFY(!m_state->settingsRead);
 }
 
 void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
@@ -315,16 +320,16 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    Find<QToolButton>(form, "Btn_Read")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000);
-    QCOMPARE(prompts->calls.last().text, QStringLiteral("Debugger was removed"));
-    QVERIFY(!form->AVS1().isOpen());
-    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-    QVERIFY(!state->settingsRead);
+    Find<QToolButton>(m_form, "Btn_Read")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*m_prompts, Kind::Warning), 1, 5000);
+    QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Debugger was removed"));
+    QVERIFY(!m_form->AVS1().isOpen());
+    QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+    QVERIFY(!m_state->settingsRead);
     QTest::qWait(1000);
-    QCOMPARE(Count(*prompts, Kind::Warning), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192),
+    QCOMPARE(Count(*m_prompts, Kind::Warning), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(192, 192, 192),
                               2000);
 
     // Plugged in again: Open Port works and a read completes.
@@ -339,67 +344,67 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
 // Close Port lets the port go at once: nothing is linked any more, no warning comes, and Open
 // Port opens it anew.
 void TestWindowEndToEnd::closePortReleasesAndReopens() {
-    QVERIFY(!Find<QAction>(form, "ClosePort1")->isEnabled());
+    QVERIFY(!Find<QAction>(m_form, "ClosePort1")->isEnabled());
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(state->settingsRead);
-    QVERIFY(Find<QAction>(form, "ClosePort1")->isEnabled());
-    QVERIFY(!Find<QAction>(form, "OpenPort1")->isEnabled());
-    prompts->calls.clear();
+    QVERIFY(m_state->settingsRead);
+    QVERIFY(Find<QAction>(m_form, "ClosePort1")->isEnabled());
+    QVERIFY(!Find<QAction>(m_form, "OpenPort1")->isEnabled());
+    m_prompts->calls.clear();
 
-    Find<QAction>(form, "ClosePort1")->trigger();
-    QVERIFY(!form->AVS1().isOpen());
-    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
-    QVERIFY(Find<QAction>(form, "OpenPort1")->isEnabled());
-    QVERIFY(!Find<QAction>(form, "ClosePort1")->isEnabled());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
-    QVERIFY(!state->settingsRead);
-    QVERIFY2(form->Status().port->text().endsWith(": closed"),
-             qPrintable(form->Status().port->text()));
-    QCOMPARE(form->Status().message->text(), QStringLiteral("Port closed"));
+    Find<QAction>(m_form, "ClosePort1")->trigger();
+    QVERIFY(!m_form->AVS1().isOpen());
+    QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+    QVERIFY(Find<QAction>(m_form, "OpenPort1")->isEnabled());
+    QVERIFY(!Find<QAction>(m_form, "ClosePort1")->isEnabled());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Save")->isEnabled());
+    QVERIFY(!m_state->settingsRead);
+    QVERIFY2(m_form->status().port->text().endsWith(": closed"),
+             qPrintable(m_form->status().port->text()));
+    QCOMPARE(m_form->status().message->text(), QStringLiteral("Port closed"));
     // The simulator goes on sending status frames; none reaches the window.
     QTest::qWait(600);
-    QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192));
-    QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), QColor(192, 192, 192));
-    QVERIFY(prompts->calls.isEmpty());
+    QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(192, 192, 192));
+    QCOMPARE(Find<TShape>(m_form, "Shape2")->brushColor(), QColor(192, 192, 192));
+    QVERIFY(m_prompts->calls.isEmpty());
 
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(Find<QAction>(form, "ClosePort1")->isEnabled());
+    QVERIFY(Find<QAction>(m_form, "ClosePort1")->isEnabled());
 }
 
 void TestWindowEndToEnd::openFailureWarns() {
-    form->setPortResolver([](qint32) { return QStringLiteral("/nonexistent/ttyX"); });
-    state->languageFlag = 1;
-    Find<QToolButton>(form, "Btn_Open")->click();
-    QCOMPARE(prompts->calls.last().text, QString::fromUtf8(" 串口打开错误"));
-    QCOMPARE(prompts->calls.last().title, QString::fromUtf8("警告"));
+    m_form->setPortResolver([](qint32) { return QStringLiteral("/nonexistent/ttyX"); });
+    m_state->languageFlag = 1;
+    Find<QToolButton>(m_form, "Btn_Open")->click();
+    QCOMPARE(m_prompts->calls.last().text, QString::fromUtf8(" 串口打开错误"));
+    QCOMPARE(m_prompts->calls.last().title, QString::fromUtf8("警告"));
     // Below the message: why, and what to do.
-    const QString informative = prompts->calls.last().informative;
+    const QString informative = m_prompts->calls.last().informative;
     QVERIFY2(informative.startsWith("There is no device /nonexistent/ttyX.\n"),
              qPrintable(informative));
-    QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
-    QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
+    QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+    QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
 }
 
 // No resolver of the test's own: the configured port is looked up in [Ports] of eBikeSet.ini.
 void TestWindowEndToEnd::portMappedThroughIniOpens() {
-    QFile ini(dir->filePath("eBikeSet.ini"));
+    QFile ini(m_dir->filePath("eBikeSet.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Uart]\r\nPort=40\r\n[Ports]\r\nCOM40=%1\r\n")
-                  .arg(QString::fromStdString(simulator->devicePath()))
+                  .arg(QString::fromStdString(m_simulator->devicePath()))
                   .toUtf8());
     ini.close();
-    form.reset();
-    state = std::make_unique<AppState>();
-    prompts = std::make_unique<ScriptedPrompts>();
-    form = std::make_unique<TForm1>(*state, *prompts, dir->path());
+    m_form.reset();
+    m_state = std::make_unique<AppState>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
     openAndWaitForLink();
-    QCOMPARE(form->AVS1().CommName, QString::fromStdString(simulator->devicePath()));
-    QVERIFY(prompts->calls.isEmpty());
+    QCOMPARE(m_form->AVS1().CommName, QString::fromStdString(m_simulator->devicePath()));
+    QVERIFY(m_prompts->calls.isEmpty());
 }
 
 void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
@@ -407,22 +412,22 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage read = form->Protocol().image();
-    prompts->fileNames = {dir->filePath("bike")};
-    Find<QAction>(form, "Savetofile1")->trigger();
-    QVERIFY(QFile::exists(dir->filePath("bike.can")));
+    const settings::SettingsImage read = m_form->protocol().image();
+    m_prompts->fileNames = {m_dir->filePath("bike")};
+    Find<QAction>(m_form, "Savetofile1")->trigger();
+    QVERIFY(QFile::exists(m_dir->filePath("bike.can")));
     // The save's own outcome, not the read's.
-    QCOMPARE(form->Status().message->text(), "Saved to " + dir->filePath("bike.can"));
+    QCOMPARE(m_form->status().message->text(), "Saved to " + m_dir->filePath("bike.can"));
 
     makeWindow();
-    prompts->fileNames = {dir->filePath("bike.can")};
-    Find<QAction>(form, "ReadFille1")->trigger();
-    QVERIFY(form->Protocol().image() == read);
-    QVERIFY(!state->settingsRead); // loading does not allow a write by itself
-    QCOMPARE(Find<QLineEdit>(form, "info_model")->text(), QStringLiteral("VT-500M"));
-    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
-    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 2200);
-    QCOMPARE(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(),
+    m_prompts->fileNames = {m_dir->filePath("bike.can")};
+    Find<QAction>(m_form, "ReadFille1")->trigger();
+    QVERIFY(m_form->protocol().image() == read);
+    QVERIFY(!m_state->settingsRead); // loading does not allow a write by itself
+    QCOMPARE(Find<QLineEdit>(m_form, "info_model")->text(), QStringLiteral("VT-500M"));
+    QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
+    QCOMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(), 2200);
+    QCOMPARE(Find<QLineEdit>(m_form, "motor_rr_d22_d23")->text(),
              QStringLiteral("12") + QLocale().decimalPoint() + "50");
 }
 
@@ -444,45 +449,46 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
     QFETCH(bool, save);
     QFETCH(QString, name);
     QFETCH(QString, message);
-    QFile shortFile(dir->filePath("short.can"));
+    QFile shortFile(m_dir->filePath("short.can"));
     QVERIFY(shortFile.open(QIODevice::WriteOnly));
     shortFile.write(QByteArray(100, '\x01'));
     shortFile.close();
     const QByteArray readOnly(465, '\x33');
-    QFile ro(dir->filePath("ro.can"));
+    QFile ro(m_dir->filePath("ro.can"));
     QVERIFY(ro.open(QIODevice::WriteOnly));
     ro.write(readOnly);
     ro.close();
     QVERIFY(QFile::setPermissions(ro.fileName(),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    form->Protocol().image().bytes.fill(0x21);
-    const settings::SettingsImage image = form->Protocol().image();
-    Find<TSpinEdit>(form, "speedlimit")->setValue(42);
-    prompts->fileNames = {dir->filePath(name)};
-    (save ? Find<QAction>(form, "Savetofile1") : Find<QAction>(form, "ReadFille1"))->trigger();
+    m_form->protocol().image().bytes.fill(0x21);
+    const settings::SettingsImage image = m_form->protocol().image();
+    Find<TSpinEdit>(m_form, "speedlimit")->setValue(42);
+    m_prompts->fileNames = {m_dir->filePath(name)};
+    (save ? Find<QAction>(m_form, "Savetofile1") : Find<QAction>(m_form, "ReadFille1"))->trigger();
 
-    QCOMPARE(prompts->calls.last().kind, Kind::Error);
-    QCOMPARE(prompts->calls.last().text, message);
-    QCOMPARE(form->Status().message->text(),
-             (save ? "Not saved to " : "Not read: ") + dir->filePath(name));
-    QVERIFY(form->Protocol().image() == image);
-    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 42);
-    QVERIFY(!state->settingsRead);
+    QCOMPARE(m_prompts->calls.last().kind, Kind::Error);
+    QCOMPARE(m_prompts->calls.last().text, message);
+    QCOMPARE(m_form->status().message->text(),
+             (save ? "Not saved to " : "Not read: ") + m_dir->filePath(name));
+    QVERIFY(m_form->protocol().image() == image);
+    QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 42);
+    QVERIFY(!m_state->settingsRead);
     QFile check(ro.fileName());
     QVERIFY(check.open(QIODevice::ReadOnly));
     QCOMPARE(check.readAll(), readOnly);
 }
 
 void TestWindowEndToEnd::saveAppendsExtensionOnlyWhenMissing() {
-    state->blockFilled.fill(true); // as after a read
-    prompts->fileNames = {dir->filePath("abc"), dir->filePath("def.can"), dir->filePath("ghi.CAN")};
+    m_state->blockFilled.fill(true); // as after a read
+    m_prompts->fileNames = {m_dir->filePath("abc"), m_dir->filePath("def.can"),
+                            m_dir->filePath("ghi.CAN")};
     for (int i = 0; i < 3; ++i) {
-        Find<QAction>(form, "Savetofile1")->trigger();
+        Find<QAction>(m_form, "Savetofile1")->trigger();
     }
-    QCOMPARE(QDir(dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
+    QCOMPARE(QDir(m_dir->path()).entryList({"*.can", "*.CAN"}, QDir::Files, QDir::Name),
              (QStringList{"abc.can", "def.can", "ghi.CAN"}));
-    QVERIFY(state->settingsRead);
+    QVERIFY(m_state->settingsRead);
 }
 
 // Save to file proposes <model>_<serial>_<date>.can in the folder last used and says where it
@@ -492,29 +498,29 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(form->Status().message->text().startsWith("Automatic copy: "));
-    QVERIFY(QDir(dir->path()).mkpath("bikes") && QDir(dir->path()).mkpath("shop"));
-    portconfig::WriteLastFolder(dir->path(), dir->filePath("bikes"));
+    QVERIFY(m_form->status().message->text().startsWith("Automatic copy: "));
+    QVERIFY(QDir(m_dir->path()).mkpath("bikes") && QDir(m_dir->path()).mkpath("shop"));
+    portconfig::WriteLastFolder(m_dir->path(), m_dir->filePath("bikes"));
 
-    prompts->fileNames = {dir->filePath("shop/mine.can")};
-    Find<QAction>(form, "Savetofile1")->trigger();
-    QCOMPARE(prompts->calls.last().kind, Kind::SaveFile);
-    QCOMPARE(prompts->calls.last().start,
-             dir->filePath("bikes/VT-500M_VT5M2024110701_" +
-                           QDate::currentDate().toString("yyyyMMdd") + ".can"));
-    QVERIFY(QFile::exists(dir->filePath("shop/mine.can")));
-    QCOMPARE(form->Status().message->text(), "Saved to " + dir->filePath("shop/mine.can"));
-    QCOMPARE(portconfig::ReadLastFolder(dir->path()), dir->filePath("shop"));
+    m_prompts->fileNames = {m_dir->filePath("shop/mine.can")};
+    Find<QAction>(m_form, "Savetofile1")->trigger();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::SaveFile);
+    QCOMPARE(m_prompts->calls.last().start,
+             m_dir->filePath("bikes/VT-500M_VT5M2024110701_" +
+                             QDate::currentDate().toString("yyyyMMdd") + ".can"));
+    QVERIFY(QFile::exists(m_dir->filePath("shop/mine.can")));
+    QCOMPARE(m_form->status().message->text(), "Saved to " + m_dir->filePath("shop/mine.can"));
+    QCOMPARE(portconfig::ReadLastFolder(m_dir->path()), m_dir->filePath("shop"));
 
-    prompts->fileNames = {dir->filePath("shop/mine.can")};
-    Find<QAction>(form, "ReadFille1")->trigger();
-    QCOMPARE(prompts->calls.last().kind, Kind::OpenFile);
-    QCOMPARE(prompts->calls.last().start, dir->filePath("shop"));
+    m_prompts->fileNames = {m_dir->filePath("shop/mine.can")};
+    Find<QAction>(m_form, "ReadFille1")->trigger();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::OpenFile);
+    QCOMPARE(m_prompts->calls.last().start, m_dir->filePath("shop"));
 
     // A folder that is gone: the dialog starts in one that exists.
-    QVERIFY(QDir(dir->filePath("shop")).removeRecursively());
-    Find<QAction>(form, "Savetofile1")->trigger(); // cancelled
-    const QString start = QFileInfo(prompts->calls.last().start).absolutePath();
+    QVERIFY(QDir(m_dir->filePath("shop")).removeRecursively());
+    Find<QAction>(m_form, "Savetofile1")->trigger(); // cancelled
+    const QString start = QFileInfo(m_prompts->calls.last().start).absolutePath();
     QVERIFY2(QFileInfo(start).isDir(), qPrintable(start));
 }
 
@@ -564,14 +570,14 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     }
     startSimulator(options);
     makeWindow();
-    QVERIFY(!Find<QAction>(form, "VerifyAfterWrite1")->isChecked()); // off unless chosen
-    Find<QAction>(form, "VerifyAfterWrite1")->trigger();
-    QCOMPARE(platform::ReadProfileString(dir->filePath("eBikeSet.ini"), "Options", "Verify"),
+    QVERIFY(!Find<QAction>(m_form, "VerifyAfterWrite1")->isChecked()); // off unless chosen
+    Find<QAction>(m_form, "VerifyAfterWrite1")->trigger();
+    QCOMPARE(platform::ReadProfileString(m_dir->filePath("eBikeSet.ini"), "Options", "Verify"),
              QStringLiteral("1"));
     makeWindow(); // the choice is remembered
-    QVERIFY(Find<QAction>(form, "VerifyAfterWrite1")->isChecked());
+    QVERIFY(Find<QAction>(m_form, "VerifyAfterWrite1")->isChecked());
     if (chinese) {
-        Find<QAction>(form, "EnglishChinese1")->trigger();
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
     }
 
     openAndWaitForLink();
@@ -581,24 +587,24 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     // One change in each written block; all of them below their maximum, level 1 of the columns
     // being one no level pass lowers.
     const auto bump = [](TSpinEdit* field) { field->setValue(field->Value() + 1); };
-    bump(Find<TSpinEdit>(form, "speedlimit"));
-    bump(Find<TSpinEdit>(form, "startupangle"));
-    bump(Find<TSpinEdit>(form, "SpinEdit_6010_1"));
-    bump(Find<TSpinEdit>(form, "SpinESpinEdit_6011_49"));
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    const int warningsBefore = Count(*prompts, Kind::Warning);
-    Find<QToolButton>(form, "Btn_Save")->click();
+    bump(Find<TSpinEdit>(m_form, "speedlimit"));
+    bump(Find<TSpinEdit>(m_form, "startupangle"));
+    bump(Find<TSpinEdit>(m_form, "SpinEdit_6010_1"));
+    bump(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_49"));
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    const int warningsBefore = Count(*m_prompts, Kind::Warning);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
     if (named.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(form->Status().message->text(), status, 10000);
-        QCOMPARE(Count(*prompts, Kind::Warning), warningsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->status().message->text(), status, 10000);
+        QCOMPARE(Count(*m_prompts, Kind::Warning), warningsBefore);
     } else {
-        QTRY_VERIFY2_WITH_TIMEOUT(Count(*prompts, Kind::Warning) == warningsBefore + 1,
-                                  qPrintable(form->Status().message->text()), 15000);
-        const QString text = prompts->calls.last().text;
+        QTRY_VERIFY2_WITH_TIMEOUT(Count(*m_prompts, Kind::Warning) == warningsBefore + 1,
+                                  qPrintable(m_form->status().message->text()), 15000);
+        const QString text = m_prompts->calls.last().text;
         QVERIFY2(text.contains(named), qPrintable(text));
-        QVERIFY2(form->Status().message->text().contains(status),
-                 qPrintable(form->Status().message->text()));
+        QVERIFY2(m_form->status().message->text().contains(status),
+                 qPrintable(m_form->status().message->text()));
     }
     QCOMPARE(backups().size(), 1); // the read-back makes no second copy
 }
@@ -613,29 +619,30 @@ void TestWindowEndToEnd::interruptedWriteTellsWhatWasSent() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage before = simulator->committedImage();
-    Find<TSpinEdit>(form, "SpinESpinEdit_6011_53")
-        ->setValue(Find<TSpinEdit>(form, "SpinESpinEdit_6011_53")->Value() + 1);
-    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("Write All stopped"), 5000);
-    const QString status = form->Status().message->text();
+    const settings::SettingsImage before = m_simulator->committedImage();
+    Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_53")
+        ->setValue(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_53")->Value() + 1);
+    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("Write All stopped"),
+                             5000);
+    const QString status = m_form->status().message->text();
     QVERIFY2(status.contains("the debugger was removed; sent: speedWheelBlock (0x3203)") &&
                  status.contains("the commit was not sent"),
              qPrintable(status));
     QVERIFY(!status.contains("written and committed"));
-    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
-    QVERIFY(!state->settingsRead);
-    QVERIFY(simulator->committedImage() == before);
+    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+    QVERIFY(!m_state->settingsRead);
+    QVERIFY(m_simulator->committedImage() == before);
 
-    QFile history(dir->filePath("history.jsonl"));
+    QFile history(m_dir->filePath("history.jsonl"));
     QVERIFY(history.open(QIODevice::ReadOnly));
     const QJsonObject entry = QJsonDocument::fromJson(history.readLine()).object();
     QCOMPARE(entry["outcome"].toString(), QStringLiteral("failed"));
     QCOMPARE(entry["committed"].toBool(), false);
-    QCOMPARE(entry["before"].toString(), dir->filePath("Temp/" + backups().first()));
+    QCOMPARE(entry["before"].toString(), m_dir->filePath("Temp/" + backups().first()));
 }
 
 // Write All's details compare with what the controller holds, not with a file the window shows:
@@ -646,26 +653,26 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const QString copy = dir->filePath("Temp/" + backups().first());
-    Find<TSpinEdit>(form, "speedlimit")->setValue(32);
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    QVERIFY2(prompts->calls.last().details.contains(
+    const QString copy = m_dir->filePath("Temp/" + backups().first());
+    Find<TSpinEdit>(m_form, "speedlimit")->setValue(32);
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QVERIFY2(m_prompts->calls.last().details.contains(
                  QString::fromUtf8("Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h")),
-             qPrintable(prompts->calls.last().details));
-    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
-    QCOMPARE(form->Status().changes->text(), QString()); // written: no marks left
+             qPrintable(m_prompts->calls.last().details));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(m_form->status().changes->text(), QString()); // written: no marks left
 
-    form->OpenSettingsFile(QFile::encodeName(copy).toStdString());
-    QVERIFY(form->Status().message->text().contains(QDir::toNativeSeparators(copy)));
-    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
-    prompts->fileNames = {dir->filePath("again.can")};
-    Find<QAction>(form, "Savetofile1")->trigger();
-    prompts->confirmAnswers = {false};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    const QString details = prompts->calls.last().details;
+    m_form->openSettingsFile(QFile::encodeName(copy).toStdString());
+    QVERIFY(m_form->status().message->text().contains(QDir::toNativeSeparators(copy)));
+    QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 25);
+    m_prompts->fileNames = {m_dir->filePath("again.can")};
+    Find<QAction>(m_form, "Savetofile1")->trigger();
+    m_prompts->confirmAnswers = {false};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    const QString details = m_prompts->calls.last().details;
     QVERIFY2(details.startsWith("Controller: model VT-500M, serial number VT5M2024110701, "
                                 "hardware HW-V2.1, software "),
              qPrintable(details));
@@ -688,24 +695,24 @@ void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
     options.missingObject = 0x6011;
     options.repeatedObject = 0x6010;
     options.repeatTimes = 3;
-    simulator->hangUp();
-    QTRY_COMPARE_WITH_TIMEOUT(Count(*prompts, Kind::Warning), 1, 5000); // removed
-    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(form, "Shape1")->brushColor(), QColor(192, 192, 192),
+    m_simulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*m_prompts, Kind::Warning), 1, 5000); // removed
+    QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(192, 192, 192),
                               2000);
     startSimulator(options);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
-    Find<QToolButton>(form, "Btn_Read")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 2, 10000);
-    prompts->fileNames = {dir->filePath("b.can")};
-    Find<QAction>(form, "Savetofile1")->trigger();
-    const std::size_t received = simulator->receivedFrames().size();
-    prompts->confirmAnswers = {true};
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(form, "Btn_Save")->isEnabled(), 5000);
-    Find<QToolButton>(form, "Btn_Save")->click();
-    QCOMPARE(prompts->calls.last().kind, Kind::Warning);
-    QCOMPARE(prompts->calls.last().text, QStringLiteral("Read all frist"));
-    QVERIFY(!simulator->waitForFrames(received + 1, 300ms));
+    Find<QToolButton>(m_form, "Btn_Read")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*m_prompts, Kind::Information) == 2, 10000);
+    m_prompts->fileNames = {m_dir->filePath("b.can")};
+    Find<QAction>(m_form, "Savetofile1")->trigger();
+    const std::size_t received = m_simulator->receivedFrames().size();
+    m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
+    QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Read all frist"));
+    QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
 }
 
 QTEST_MAIN(TestWindowEndToEnd)
@@ -714,9 +721,9 @@ QTEST_MAIN(TestWindowEndToEnd)
 // Read All, an edit, Write All and Save to file from the keyboard alone: F5, Tab to the field,
 // typing, Tab to the Write All button and Space, Ctrl+S.
 void TestWindowEndToEnd::keyboardOnly() {
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     // Tab until `target` (or the editor inside it) has the focus.
@@ -726,34 +733,34 @@ void TestWindowEndToEnd::keyboardOnly() {
             if (focused != nullptr && (focused == target || target->isAncestorOf(focused))) {
                 return true;
             }
-            QTest::keyClick(focused != nullptr ? focused : form.get(), Qt::Key_Tab);
+            QTest::keyClick(focused != nullptr ? focused : m_form.get(), Qt::Key_Tab);
         }
         return false;
     };
 
-    QTest::keyClick(form.get(), Qt::Key_F5);
-    QTRY_VERIFY_WITH_TIMEOUT(Count(*prompts, Kind::Information) == 1, 10000);
+    QTest::keyClick(m_form.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(*m_prompts, Kind::Information) == 1, 10000);
 
-    auto* speed = Find<TSpinEdit>(form, "speedlimit");
+    auto* speed = Find<TSpinEdit>(m_form, "speedlimit");
     QVERIFY(tabTo(speed));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "30");
     QCOMPARE(speed->Value(), 30);
-    QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
+    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
 
-    prompts->confirmAnswers = {true};
-    auto* write = Find<QToolButton>(form, "Btn_Save");
+    m_prompts->confirmAnswers = {true};
+    auto* write = Find<QToolButton>(m_form, "Btn_Save");
     QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 5000);
     QVERIFY(tabTo(write));
     QTest::keyClick(write, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(form->Status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
     QCOMPARE(
-        settings::SpeedLimitKmh(settings::Get(simulator->committedImage(), settings::speedLimit)),
+        settings::SpeedLimitKmh(settings::Get(m_simulator->committedImage(), settings::speedLimit)),
         std::optional<int>(30));
 
-    const QString file = dir->filePath("keyboard.can");
-    prompts->fileNames = {file};
+    const QString file = m_dir->filePath("keyboard.can");
+    m_prompts->fileNames = {file};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 2000);
-    QCOMPARE(form->Status().message->text(), QStringLiteral("Saved to %1").arg(file));
+    QCOMPARE(m_form->status().message->text(), QStringLiteral("Saved to %1").arg(file));
 }

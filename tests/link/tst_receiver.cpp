@@ -28,13 +28,13 @@ QList<QByteArray> SplitAt(const QByteArray& bytes, QRandomGenerator& random, int
 }
 
 QByteArray RandomFrame(QRandomGenerator& random) {
-    static const std::uint16_t ids[] = {0xA55A, 0x6000, 0x6001, 0x6002, 0x6003,
-                                        0x3203, 0x62D9, 0x6010, 0x6011, 0x1234};
+    static const std::uint16_t kIds[] = {0xA55A, 0x6000, 0x6001, 0x6002, 0x6003,
+                                         0x3203, 0x62D9, 0x6010, 0x6011, 0x1234};
     QByteArray payload(int(random.bounded(80)), '\0');
     for (char& c : payload) {
         c = char(random.bounded(256));
     }
-    return Frame(std::uint8_t(random.bounded(256)), ids[random.bounded(10)], payload);
+    return Frame(std::uint8_t(random.bounded(256)), kIds[random.bounded(10)], payload);
 }
 
 QByteArray ForeignBytes(QRandomGenerator& random) {

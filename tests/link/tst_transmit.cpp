@@ -73,7 +73,7 @@ void TestTransmit::writeFrames() {
 void TestTransmit::everyBuiltFramePassesTheReceiver() {
     Rig rig;
     rig.path.SendReadAllRequest();
-    for (int n = 1; n <= proto::maxWritePayload; ++n) {
+    for (int n = 1; n <= proto::kMaxWritePayload; ++n) {
         QByteArray data(n, '\0');
         for (int i = 0; i < n; ++i) {
             data[i] = char(0xF0 + i);

@@ -12,14 +12,14 @@ using namespace platform;
 
 namespace {
 
-QByteArray dosAttrib(const QString& path) {
+QByteArray DosAttrib(const QString& path) {
     char buf[64];
     const ssize_t n =
         ::getxattr(QFile::encodeName(path).constData(), "user.DOSATTRIB", buf, sizeof buf);
     return n < 0 ? QByteArray("<none>") : QByteArray(buf, n);
 }
 
-bool setDosAttrib(const QString& path, const QByteArray& value) {
+bool SetDosAttrib(const QString& path, const QByteArray& value) {
     return ::setxattr(QFile::encodeName(path).constData(), "user.DOSATTRIB", value.constData(),
                       value.size(), 0) == 0;
 }
@@ -48,7 +48,7 @@ class TestFileAttributes : public QObject {
         QVERIFY(m_dir->isValid());
         const QString probe = makeFile("probe", QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!probe.isEmpty());
-        if (!setDosAttrib(probe, "0x0")) {
+        if (!SetDosAttrib(probe, "0x0")) {
             QSKIP(qPrintable(QStringLiteral("file system refuses user extended attributes: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         }
@@ -104,14 +104,14 @@ class TestFileAttributes : public QObject {
         const QString path = makeFile("eBikeSet.ini", QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!path.isEmpty());
         if (!before.isEmpty()) {
-            QVERIFY(setDosAttrib(path, before));
+            QVERIFY(SetDosAttrib(path, before));
         }
         QVERIFY(QFile::setPermissions(path, perms));
         QCOMPARE(IsHidden(path), !before.isEmpty() && after == before);
 
         MarkHidden(path);
 
-        QCOMPARE(dosAttrib(path), after);
+        QCOMPARE(DosAttrib(path), after);
         QVERIFY(IsHidden(path));
         // Owner, group and other bits as they were (the User bits only echo the owner's).
         QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), perms);

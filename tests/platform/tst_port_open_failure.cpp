@@ -17,7 +17,7 @@ class TestPortOpenFailure : public QObject {
     QTemporaryDir m_dir;
 
     // What the serial component reports when opening device fails.
-    static platform::PortOpenFailure OpenAndExplain(const QString& device,
+    static platform::PortOpenFailure openAndExplain(const QString& device,
                                                     const QStringList& present) {
         platform::TComm comm;
         comm.CommName = device;
@@ -69,7 +69,7 @@ class TestPortOpenFailure : public QObject {
         QFETCH(QStringList, present);
         QFETCH(QString, reason);
         QFETCH(QString, remedy);
-        const platform::PortOpenFailure failure = OpenAndExplain(device, present);
+        const platform::PortOpenFailure failure = openAndExplain(device, present);
         QCOMPARE(failure.reason, reason);
         QCOMPARE(failure.remedy, remedy);
         QCOMPARE(failure.text(), reason + '\n' + remedy);
@@ -87,7 +87,7 @@ class TestPortOpenFailure : public QObject {
         first.CommName = device;
         first.open();
 
-        const platform::PortOpenFailure failure = OpenAndExplain(device, {});
+        const platform::PortOpenFailure failure = openAndExplain(device, {});
         ::close(master);
         QCOMPARE(failure.reason, device + " is in use by another program.");
         QVERIFY2(failure.remedy.startsWith("Close the other program"), qPrintable(failure.remedy));

@@ -66,7 +66,7 @@ struct Pty {
     }
 };
 
-QByteArray pattern(int size) {
+QByteArray Pattern(int size) {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i) {
         bytes[i] = char((i * 7 + i / 256) & 0xFF);
@@ -74,7 +74,7 @@ QByteArray pattern(int size) {
     return bytes;
 }
 
-bool write(TComm& comm, const QByteArray& bytes) {
+bool Write(TComm& comm, const QByteArray& bytes) {
     return comm.writeBlock(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                            static_cast<std::uint16_t>(bytes.size()));
 }
@@ -95,14 +95,14 @@ class TestSerialPort : public QObject {
 
         // Line-control characters must pass untouched: the line is binary.
         QByteArray first("\x55\xAA\x00\x0D\x0A\x11\x13\x03\x04\x7F\xFF", 11);
-        const QByteArray second = pattern(3000);
+        const QByteArray second = Pattern(3000);
         const QByteArray third("\x0A\x0D", 2);
         const QByteArray expected = first + second + third;
         QVERIFY(comm.writeBlock(reinterpret_cast<const std::uint8_t*>(first.constData()),
                                 static_cast<std::uint16_t>(first.size())));
         first.fill('\0'); // the component keeps its own copy
-        QVERIFY(write(comm, second));
-        QVERIFY(write(comm, third));
+        QVERIFY(Write(comm, second));
+        QVERIFY(Write(comm, third));
 
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += pty.drain()).size() >= expected.size(), kTimeoutMs);
@@ -117,7 +117,7 @@ class TestSerialPort : public QObject {
         comm.open();
         QSignalSpy spy(&comm, &TComm::receiveData);
 
-        const QByteArray sent = pattern(20000);
+        const QByteArray sent = Pattern(20000);
         QVERIFY(pty.writeAll(sent));
 
         QByteArray got;
@@ -143,22 +143,22 @@ class TestSerialPort : public QObject {
         TComm comm;
         comm.CommName = pty.slaveName;
         const QByteArray bytes("\x01\x02\x03", 3);
-        QVERIFY(!write(comm, bytes)); // never opened
+        QVERIFY(!Write(comm, bytes)); // never opened
 
         comm.open();
         QVERIFY(!comm.writeBlock(reinterpret_cast<const std::uint8_t*>(bytes.constData()), 0));
-        QVERIFY(write(comm, bytes));
+        QVERIFY(Write(comm, bytes));
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += pty.drain()).size() >= 3, kTimeoutMs);
         QCOMPARE(got, bytes);
 
         comm.close();
         QVERIFY(!comm.isOpen());
-        QVERIFY(!write(comm, bytes));
+        QVERIFY(!Write(comm, bytes));
         comm.close(); // closing a closed port does nothing
 
         comm.open(); // the same device opens again at once
-        QVERIFY(write(comm, "\x04"));
+        QVERIFY(Write(comm, "\x04"));
         got.clear();
         QTRY_VERIFY_WITH_TIMEOUT(!(got += pty.drain()).isEmpty(), kTimeoutMs);
         QCOMPARE(got, QByteArray("\x04")); // nothing from the refused writes
@@ -178,7 +178,7 @@ class TestSerialPort : public QObject {
         comm.CommName = name;
         QVERIFY_THROWS_EXCEPTION(CommOpenError, comm.open());
         QVERIFY(!comm.isOpen());
-        QVERIFY(!write(comm, "x"));
+        QVERIFY(!Write(comm, "x"));
     }
 
     void openTwiceFails() {
@@ -189,7 +189,7 @@ class TestSerialPort : public QObject {
         comm.open();
         QVERIFY_THROWS_EXCEPTION(CommOpenError, comm.open());
         QVERIFY(comm.isOpen());
-        QVERIFY(write(comm, "ok"));
+        QVERIFY(Write(comm, "ok"));
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += pty.drain()).size() >= 2, kTimeoutMs);
         QCOMPARE(got, QByteArray("ok"));
@@ -214,7 +214,7 @@ class TestSerialPort : public QObject {
         QCOMPARE(hangups.count(), 1);
         // Qt 6.4 repeats a read error on every pass of the event loop unless reading stops.
         QVERIFY2(portEvents <= 3, qPrintable(QStringLiteral("%1 port events").arg(portEvents)));
-        QVERIFY(!write(comm, "x"));
+        QVERIFY(!Write(comm, "x"));
         QVERIFY(comm.isOpen()); // until the owner closes it
 
         comm.close();

@@ -296,7 +296,7 @@ class TestPortDialog : public QObject {
         const auto& call = prompts.script.calls.first();
         QCOMPARE(call.kind, Kind::Error);
         QCOMPARE(call.text, "Unable to write to " + QDir::toNativeSeparators(iniPath()) + ".");
-        QCOMPARE(call.title, Prompts::ErrorBoxTitle());
+        QCOMPARE(call.title, Prompts::errorBoxTitle());
         QCOMPARE(prompts.owners.first(), &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(readIni(), before);

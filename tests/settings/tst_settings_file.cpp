@@ -81,8 +81,8 @@ class TestSettingsFile : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
     }
     void emptyImageSavesZeros();
     void roundTripIsByteForByte();
@@ -116,8 +116,8 @@ class TestSettingsFile : public QObject {
     void newFileFailureNamesPath();
 
   private:
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path(const QString& name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
     // Saves Patterned(8) over bike.can (holding Patterned(1), mode 0644) with the settings file
     // tool while `call` fails with EIO on the descriptors `on` names; returns what the tool
     // printed, its error or nothing.
@@ -139,7 +139,7 @@ void TestSettingsFile::roundTripIsByteForByte() {
     // Replacing an existing file gives exactly the new content.
     settings::SaveSettingsFile(path("a.can").toStdString(), Patterned(9));
     QCOMPARE(ReadFile(path("a.can")), Bytes(Patterned(9)));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
 }
 
 void TestSettingsFile::loadsFirst465BytesOfLongerFile() {
@@ -250,7 +250,7 @@ void TestSettingsFile::failedWriteKeepsOldFile() {
     std::signal(SIGXFSZ, oldHandler);
     QCOMPARE(message, QStringLiteral("File too large"));
     QCOMPARE(ReadFile(path("keep.can")), old);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.can"});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.can"});
 }
 
 // The table's causes by number, and the system's error numbers named by the table where it has
@@ -285,7 +285,7 @@ void TestSettingsFile::messages() {
     QFETCH(QString, text);
     const SettingsFileError error =
         systemError == 0 ? SettingsFileError(SettingsFileError::Cause(cause))
-                         : SettingsFileError::FromErrno(systemError, path("x.can").toStdString());
+                         : SettingsFileError::fromErrno(systemError, path("x.can").toStdString());
     QCOMPARE(QString::fromStdString(error.what()), text);
     QCOMPARE(int(error.cause()), cause);
     QCOMPARE(error.systemError(), systemError);
@@ -306,7 +306,7 @@ void TestSettingsFile::loadRefusesWhatIsNoFile_data() {
 void TestSettingsFile::loadRefusesWhatIsNoFile() {
     QFETCH(QString, name);
     QFETCH(QString, message);
-    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     const std::string target = (name.startsWith('/') ? name : path(name)).toStdString();
     SettingsImage image = Patterned(1);
@@ -370,7 +370,7 @@ void TestSettingsFile::saveEdges() {
     QVERIFY(QFile::link("made.can", path("dangling.can")));
     WriteFile(path("real.can"), Bytes(Patterned(1)));
     QVERIFY(QFile::link("real.can", path("link.can")));
-    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     QCOMPARE(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     const auto nobody = Nobody();
     if (name == "theirs.can") {
@@ -398,7 +398,7 @@ void TestSettingsFile::saveEdges() {
         QCOMPARE(QFileInfo(path(name)).ownerId(), nobody->uid);
         QCOMPARE(QFileInfo(path(name)).groupId(), nobody->gid);
     }
-    for (const QString& entry : QDir(dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& entry : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)) {
         QVERIFY2(!entry.startsWith('.'), qPrintable(entry));
     }
 }
@@ -432,7 +432,7 @@ void TestSettingsFile::saveAsUnprivilegedUser() {
     // The tool is copied where nobody can reach it.
     const QString tool = path("tool");
     QVERIFY(QFile::copy(SETTINGS_FILE_TOOL, tool));
-    QVERIFY(QDir(dir->path()).mkdir("shop"));
+    QVERIFY(QDir(m_dir->path()).mkdir("shop"));
     const QString folder = path("shop");
     const QString file = folder + "/bike.can";
     const QByteArray old = Bytes(Patterned(1));
@@ -445,7 +445,7 @@ void TestSettingsFile::saveAsUnprivilegedUser() {
         }
         QCOMPARE(::stat(file.toLocal8Bit().constData(), &before), 0);
     }
-    QCOMPARE(::chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(::chmod(m_dir->path().toLocal8Bit().constData(), 0755), 0);
     QCOMPARE(::chmod(tool.toLocal8Bit().constData(), 0755), 0);
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), mode_t(folderMode)), 0);
 
@@ -473,7 +473,7 @@ void TestSettingsFile::newFileNeverReplacesAnEntry() {
     QVERIFY(QFile::link(path("victim"), path("Temp1.can")));
     WriteFile(path("Temp1-2.can"), "older copy");
     const std::string made =
-        settings::SaveNewSettingsFile(dir->path().toStdString(), "Temp1", Patterned(4));
+        settings::SaveNewSettingsFile(m_dir->path().toStdString(), "Temp1", Patterned(4));
     QCOMPARE(QString::fromStdString(made), path("Temp1-3.can"));
     QCOMPARE(ReadFile(path("Temp1-3.can")), Bytes(Patterned(4)));
     QCOMPARE(ReadFile(path("victim")), QByteArray("precious"));
@@ -510,7 +510,7 @@ void TestSettingsFile::loadAsUnprivilegedUser() {
     QVERIFY(QFile::copy(SETTINGS_FILE_TOOL, tool));
     WriteFile(path("bike.can"), Bytes(Patterned(1)));
     QCOMPARE(::chmod(path("bike.can").toLocal8Bit().constData(), 0600), 0);
-    QCOMPARE(::chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(::chmod(m_dir->path().toLocal8Bit().constData(), 0755), 0);
     QCOMPARE(::chmod(tool.toLocal8Bit().constData(), 0755), 0);
 
     QProcess run;
@@ -551,7 +551,7 @@ void TestSettingsFile::systemErrorsAtSave() {
     QFETCH(QString, message);
     QCOMPARE(saveWithFault(call, "file", error), message);
     QCOMPARE(ReadFile(path("bike.can")), Bytes(Patterned(1)));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
 }
 
 // What a save does besides writing: it keeps the file's mode or fails, and syncs the folder
@@ -575,7 +575,7 @@ void TestSettingsFile::sideEffectsOfSave() {
     QCOMPARE(QFileInfo(path("bike.can")).permissions() & 0x7777,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                  QFile::ReadGroup | QFile::ReadOther);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bike.can"});
 }
 
 // A save removes what saves killed part-way left in its folder, and nothing else: only the
@@ -615,7 +615,7 @@ void TestSettingsFile::staleTemporaries() {
     } else if (kind == "link") {
         QVERIFY(QFile::link(path("elsewhere"), path(name)));
     } else {
-        QVERIFY(QDir(dir->path()).mkdir(name));
+        QVERIFY(QDir(m_dir->path()).mkdir(name));
     }
     if (theirs) {
         const auto nobody = Nobody();

@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     form.show();
     form.findChild<QToolButton*>(QStringLiteral("Btn_Open"))->click();
     auto* read = form.findChild<QToolButton*>(QStringLiteral("Btn_Read"));
-    const proto::LinkStatus& link = form.Protocol().status();
+    const proto::LinkStatus& link = form.protocol().status();
     if (!WaitFor([&] { return link.debuggerLinked && link.controllerOnline && read->isEnabled(); },
                  5000)) {
         std::fputs("chinese_screenshot: no link\n", stderr);

@@ -25,5 +25,5 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QSt
 }
 
 void ScriptedPrompts::errorBox(QWidget*, const QString& message) {
-    calls.append({Kind::Error, ErrorBoxText(message), ErrorBoxTitle()});
+    calls.append({Kind::Error, errorBoxText(message), errorBoxTitle()});
 }

@@ -184,10 +184,10 @@ class Driver : public QObject {
         }
         box->setProperty("answered", true);
         ++m_boxes;
-        static const char* const icons[] = {"NoIcon", "Information", "Warning", "Critical",
-                                            "Question"};
+        static const char* const kIcons[] = {"NoIcon", "Information", "Warning", "Critical",
+                                             "Question"};
         Log(QStringLiteral("box: %1 | %2 | %3 | %4")
-                .arg(QLatin1String(icons[box->icon()]), box->windowTitle(), box->text(),
+                .arg(QLatin1String(kIcons[box->icon()]), box->windowTitle(), box->text(),
                      box->informativeText())
                 .replace(QLatin1String("\r\n"), QLatin1String("\\n"))
                 .replace(QLatin1Char('\n'), QLatin1String("\\n")));

@@ -50,34 +50,34 @@ QString FieldName(QWidget* field) {
 class TestAccessibility : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
 
     void makeWindow(bool chinese) {
-        form.reset();
-        state = std::make_unique<AppState>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1().stop(); // ticks come from the test
+        m_form.reset();
+        m_state = std::make_unique<AppState>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop(); // ticks come from the test
         if (chinese) {
-            Find<QAction>(form, "EnglishChinese1")->trigger();
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
         }
     }
     void tick(int linked, int online, int busy = 0) {
-        form->Protocol().status().debuggerLinked = std::uint8_t(linked);
-        form->Protocol().status().controllerOnline = std::uint8_t(online);
-        form->Protocol().status().busyFlag0 = std::uint8_t(busy);
-        form->Timer1Timer();
+        m_form->protocol().status().debuggerLinked = std::uint8_t(linked);
+        m_form->protocol().status().controllerOnline = std::uint8_t(online);
+        m_form->protocol().status().busyFlag0 = std::uint8_t(busy);
+        m_form->Timer1Timer();
     }
 
   private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     // Each status label is named for what it is, never by its text; the text is its
     // description (set only when it changes, which makes Qt raise DescriptionChanged to an
@@ -99,14 +99,14 @@ class TestAccessibility : public QObject {
         QFETCH(QStringList, names);
         QFETCH(QString, changes);
         makeWindow(chinese);
-        StatusLine& status = form->Status();
-        const QString file = dir->filePath("a.can");
+        StatusLine& status = m_form->status();
+        const QString file = m_dir->filePath("a.can");
         settings::SaveSettingsFile(file.toStdString(),
                                    settings::PrepareWrite(settings::SettingsImage{}));
-        form->OpenSettingsFile(file.toStdString());
-        Find<QAction>(form, "ClosePort1")->setEnabled(true);
-        Find<QAction>(form, "ClosePort1")->trigger();        // says "Port closed"
-        Find<TSpinEdit>(form, "startupangle")->setValue(91); // one field changed
+        m_form->openSettingsFile(file.toStdString());
+        Find<QAction>(m_form, "ClosePort1")->setEnabled(true);
+        Find<QAction>(m_form, "ClosePort1")->trigger();        // says "Port closed"
+        Find<TSpinEdit>(m_form, "startupangle")->setValue(91); // one field changed
 
         const QList<QLabel*> labels{status.port, status.message, status.changes};
         for (int i = 0; i < labels.size(); ++i) {
@@ -132,9 +132,9 @@ class TestAccessibility : public QObject {
         QFETCH(bool, chinese);
         QFETCH(QStringList, words);
         makeWindow(chinese);
-        auto* link = Find<TShape>(form, "Shape1");
-        auto* online = Find<TShape>(form, "Shape2");
-        auto* activity = Find<TShape>(form, "Shape3");
+        auto* link = Find<TShape>(m_form, "Shape1");
+        auto* online = Find<TShape>(m_form, "Shape2");
+        auto* activity = Find<TShape>(m_form, "Shape3");
         tick(1, 0);
         QCOMPARE(Accessible(link, QAccessible::Name), QStringLiteral("Link"));
         QCOMPARE(Accessible(link, QAccessible::Description), words[0]);
@@ -161,20 +161,20 @@ class TestAccessibility : public QObject {
         makeWindow(chinese);
         for (int pass = 0; pass < 2; ++pass) {
             for (const settings::FieldValue& value : settings::EveryFieldValue()) {
-                QWidget* field = FieldWidget(*form, value);
+                QWidget* field = FieldWidget(*m_form, value);
                 QCOMPARE(FieldName(field), FieldValueCaption(value));
             }
             for (const settings::TextField& text : settings::TextFields) {
-                QCOMPARE(Accessible(Find<QWidget>(form, std::string(text.widget).c_str()),
+                QCOMPARE(Accessible(Find<QWidget>(m_form, std::string(text.widget).c_str()),
                                     QAccessible::Name),
                          CaptionText(text.caption));
             }
             // After switching back, the names are those of the other language.
-            const QString sample =
-                Accessible(FieldWidget(*form, {&settings::levelSpeedLimit, 4}), QAccessible::Name);
+            const QString sample = Accessible(FieldWidget(*m_form, {&settings::levelSpeedLimit, 4}),
+                                              QAccessible::Name);
             QCOMPARE(sample, chinese == (pass == 0) ? QString::fromUtf8("速度分档(%) 5")
                                                     : QStringLiteral("Speed Limit(%) 5"));
-            Find<QAction>(form, "EnglishChinese1")->trigger();
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
         }
     }
 
@@ -182,10 +182,10 @@ class TestAccessibility : public QObject {
     // top) and within a group never back up and to the left.
     void tabOrderFollowsTheLayout() {
         makeWindow(false);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QList<QWidget*> chain;
-        QWidget* start = Find<QWidget>(form, "info_hardware");
+        QWidget* start = Find<QWidget>(m_form, "info_hardware");
         for (QWidget* w = start;;) {
             if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
                 !w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
@@ -204,7 +204,7 @@ class TestAccessibility : public QObject {
             }
             return static_cast<QGroupBox*>(nullptr);
         };
-        const auto at = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)); };
+        const auto at = [this](QWidget* w) { return w->mapTo(m_form.get(), QPoint(0, 0)); };
         int fields = 0;
         for (int i = 1; i < chain.size(); ++i) {
             QGroupBox* before = group(chain[i - 1]);

@@ -39,17 +39,17 @@ SettingsImage Patterned(quint32 seed) {
 class TestCodecs : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AppState> state;
-    ScriptedPrompts prompts;
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<AppState> m_state;
+    ScriptedPrompts m_prompts;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm1> m_form;
 
   private slots:
     void init() {
-        state = std::make_unique<AppState>();
-        form = std::make_unique<TForm1>(*state, prompts, dir.path());
+        m_state = std::make_unique<AppState>();
+        m_form = std::make_unique<TForm1>(*m_state, m_prompts, m_dir.path());
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void showSpeedWheel_data();
     void showSpeedWheel();
@@ -77,7 +77,7 @@ void TestCodecs::showSpeedWheel_data() {
     QTest::addColumn<int>("shownSpeed");
     QTest::addColumn<bool>("noLimit");
     QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("circumference");
+    QTest::addColumn<int>("shownCircumference");
     QTest::newRow("no limit, 27.5") << 0xFFFF << 0x01B5 << 2200 << 199 << true << "27.5" << 2200;
     QTest::newRow("0xFFFE held at 199")
         << 0xFFFE << 0x01B5 << 2400 << 199 << false << "27.5" << 2306;
@@ -96,17 +96,17 @@ void TestCodecs::showSpeedWheel() {
     QFETCH(int, shownSpeed);
     QFETCH(bool, noLimit);
     QFETCH(QString, size);
-    QFETCH(int, circumference);
-    Set(form->Protocol().image(), speedLimit, std::uint16_t(speed));
-    Set(form->Protocol().image(), wheelSizeCode, std::uint16_t(code));
-    Set(form->Protocol().image(), settings::circumference, std::uint16_t(stored));
-    Find<QCheckBox>(form, "nospeedlimt")->setChecked(!noLimit);
-    ShowSpeedWheel(*form, form->Protocol().image());
-    QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), shownSpeed);
-    QCOMPARE(Find<QCheckBox>(form, "nospeedlimt")->isChecked(), noLimit);
-    QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), size);
-    QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), circumference);
-    QVERIFY(!form->Timer2().isActive()); // selecting from here is no close-up
+    QFETCH(int, shownCircumference);
+    Set(m_form->protocol().image(), speedLimit, std::uint16_t(speed));
+    Set(m_form->protocol().image(), wheelSizeCode, std::uint16_t(code));
+    Set(m_form->protocol().image(), settings::circumference, std::uint16_t(stored));
+    Find<QCheckBox>(m_form, "nospeedlimt")->setChecked(!noLimit);
+    ShowSpeedWheel(*m_form, m_form->protocol().image());
+    QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), shownSpeed);
+    QCOMPARE(Find<QCheckBox>(m_form, "nospeedlimt")->isChecked(), noLimit);
+    QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), size);
+    QCOMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(), shownCircumference);
+    QVERIFY(!m_form->Timer2().isActive()); // selecting from here is no close-up
 }
 
 void TestCodecs::collectSpeedWheel_data() {
@@ -135,15 +135,15 @@ void TestCodecs::collectSpeedWheel() {
     QFETCH(QString, speedText);
     QFETCH(QString, size);
     QFETCH(QByteArray, bytes);
-    Find<QCheckBox>(form, "nospeedlimt")->setChecked(noLimit);
-    Find<TSpinEdit>(form, "speedlimit")->findChild<QLineEdit*>()->setText(speedText);
-    Find<TComboBox>(form, "rimzise_inch")->setEditText(size);
-    Find<TSpinEdit>(form, "rimzise_mm")->setValue(2000);
-    CollectSpeedWheel(*form, form->Protocol().image());
-    const auto* b = form->Protocol().image().bytes.data() + speedWheelBlock.offset;
+    Find<QCheckBox>(m_form, "nospeedlimt")->setChecked(noLimit);
+    Find<TSpinEdit>(m_form, "speedlimit")->findChild<QLineEdit*>()->setText(speedText);
+    Find<TComboBox>(m_form, "rimzise_inch")->setEditText(size);
+    Find<TSpinEdit>(m_form, "rimzise_mm")->setValue(2000);
+    CollectSpeedWheel(*m_form, m_form->protocol().image());
+    const auto* b = m_form->protocol().image().bytes.data() + speedWheelBlock.offset;
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
-    QCOMPARE(int(Get(form->Protocol().image(), circumference)), 2000);
-    QCOMPARE(int(form->Protocol().image().bytes[speedWheelBlock.lengthAt()]), 6);
+    QCOMPARE(int(Get(m_form->protocol().image(), circumference)), 2000);
+    QCOMPARE(int(m_form->protocol().image().bytes[speedWheelBlock.lengthAt()]), 6);
 }
 
 void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
@@ -151,7 +151,7 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
     QTest::addColumn<int>("stored");   // circumference
     QTest::addColumn<QString>("edit"); // what the user does to the size, empty: nothing
     QTest::addColumn<int>("written");  // the code collected
-    QTest::addColumn<int>("circumference");
+    QTest::addColumn<int>("writtenCircumference");
     QTest::newRow("26.3 untouched") << 0x01A3 << 2600 << "" << 0x01A3 << 2600;
     QTest::newRow("tenths nibble 15 untouched") << 0x01AF << 1000 << "" << 0x01AF << 1000;
     QTest::newRow("blank untouched") << 0 << 0 << "" << 0 << 0;
@@ -166,60 +166,60 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
     QFETCH(int, stored);
     QFETCH(QString, edit);
     QFETCH(int, written);
-    QFETCH(int, circumference);
-    Set(form->Protocol().image(), wheelSizeCode, std::uint16_t(code));
-    Set(form->Protocol().image(), settings::circumference, std::uint16_t(stored));
-    ShowSpeedWheel(*form, form->Protocol().image());
+    QFETCH(int, writtenCircumference);
+    Set(m_form->protocol().image(), wheelSizeCode, std::uint16_t(code));
+    Set(m_form->protocol().image(), settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(*m_form, m_form->protocol().image());
     if (!edit.isEmpty()) {
-        Find<TComboBox>(form, "rimzise_inch")->setEditText(edit);
+        Find<TComboBox>(m_form, "rimzise_inch")->setEditText(edit);
     }
-    CollectSpeedWheel(*form, form->Protocol().image());
-    QCOMPARE(int(Get(form->Protocol().image(), wheelSizeCode)), written);
-    QCOMPARE(int(Get(form->Protocol().image(), settings::circumference)), circumference);
+    CollectSpeedWheel(*m_form, m_form->protocol().image());
+    QCOMPARE(int(Get(m_form->protocol().image(), wheelSizeCode)), written);
+    QCOMPARE(int(Get(m_form->protocol().image(), settings::circumference)), writtenCircumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
-    form->Protocol().image().bytes.fill(0x5A);
-    Find<TSpinEdit>(form, "speedlimit")->setValue(30);
-    Find<TComboBox>(form, "rimzise_inch")->setEditText("27,5");
+    m_form->protocol().image().bytes.fill(0x5A);
+    Find<TSpinEdit>(m_form, "speedlimit")->setValue(30);
+    Find<TComboBox>(m_form, "rimzise_inch")->setEditText("27,5");
     try {
-        CollectSpeedWheel(*form, form->Protocol().image());
+        CollectSpeedWheel(*m_form, m_form->protocol().image());
         QFAIL("accepted");
     } catch (const WheelSizeError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'27,5' is not a valid floating point value"));
     }
-    QCOMPARE(int(Get(form->Protocol().image(), speedLimit)), 3000);
+    QCOMPARE(int(Get(m_form->protocol().image(), speedLimit)), 3000);
     for (std::size_t at = 265; at <= 269; ++at) {
-        QCOMPARE(int(form->Protocol().image().bytes[at]), 0x5A);
+        QCOMPARE(int(m_form->protocol().image().bytes[at]), 0x5A);
     }
 }
 
 void TestCodecs::startupAngle() {
-    ShowBlock(*form, form->Protocol().image(), settings::startupAngleBlock); // 0 in the image
-    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 60);
-    Find<TSpinEdit>(form, "startupangle")->findChild<QLineEdit*>()->setText("200");
-    CollectStartupAngle(*form, form->Protocol().image());
-    QCOMPARE(int(Get(form->Protocol().image(), settings::startupAngle)), 180);
-    QCOMPARE(Find<TSpinEdit>(form, "startupangle")->text(), QStringLiteral("180"));
-    QCOMPARE(int(form->Protocol().image().bytes[startupAngleBlock.lengthAt()]), 2);
+    ShowBlock(*m_form, m_form->protocol().image(), settings::startupAngleBlock); // 0 in the image
+    QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 60);
+    Find<TSpinEdit>(m_form, "startupangle")->findChild<QLineEdit*>()->setText("200");
+    CollectStartupAngle(*m_form, m_form->protocol().image());
+    QCOMPARE(int(Get(m_form->protocol().image(), settings::startupAngle)), 180);
+    QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->text(), QStringLiteral("180"));
+    QCOMPARE(int(m_form->protocol().image().bytes[startupAngleBlock.lengthAt()]), 2);
 }
 
 void TestCodecs::assistFieldsHeldInRange() {
-    Set(form->Protocol().image(), levelAcceleration, 0, 2);
-    Set(form->Protocol().image(), levelAcceleration, 9, 3);
-    Set(form->Protocol().image(), rampCurve1, 600);
-    Set(form->Protocol().image(), rampCurve3, 0);
-    ShowBlock(*form, form->Protocol().image(), settings::assistBlock);
-    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_3")->Value(), 1);
-    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_4")->Value(), 8);
-    QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_14_15")->Value(), 500);
-    CollectAssistBlock(*form, form->Protocol().image());
-    QCOMPARE(int(Get(form->Protocol().image(), levelAcceleration, 2)), 1);
-    QCOMPARE(int(Get(form->Protocol().image(), levelAcceleration, 3)), 8);
-    QCOMPARE(int(Get(form->Protocol().image(), rampCurve1)), 500);
-    QCOMPARE(int(Get(form->Protocol().image(), rampCurve3)), 1);
-    QCOMPARE(int(form->Protocol().image().bytes[assistBlock.lengthAt()]), 64);
+    Set(m_form->protocol().image(), levelAcceleration, 0, 2);
+    Set(m_form->protocol().image(), levelAcceleration, 9, 3);
+    Set(m_form->protocol().image(), rampCurve1, 600);
+    Set(m_form->protocol().image(), rampCurve3, 0);
+    ShowBlock(*m_form, m_form->protocol().image(), settings::assistBlock);
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_3")->Value(), 1);
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_4")->Value(), 8);
+    QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_14_15")->Value(), 500);
+    CollectAssistBlock(*m_form, m_form->protocol().image());
+    QCOMPARE(int(Get(m_form->protocol().image(), levelAcceleration, 2)), 1);
+    QCOMPARE(int(Get(m_form->protocol().image(), levelAcceleration, 3)), 8);
+    QCOMPARE(int(Get(m_form->protocol().image(), rampCurve1)), 500);
+    QCOMPARE(int(Get(m_form->protocol().image(), rampCurve3)), 1);
+    QCOMPARE(int(m_form->protocol().image().bytes[assistBlock.lengthAt()]), 64);
 }
 
 void TestCodecs::systemTexts_data() {
@@ -242,24 +242,24 @@ void TestCodecs::systemTexts() {
     QFETCH(int, lowCut);
     QFETCH(QString, motorText);
     QFETCH(QString, ratioText);
-    Set(form->Protocol().image(), motorType, std::uint16_t(motor));
-    Set(form->Protocol().image(), reductionRatio, std::uint16_t(ratio));
-    Set(form->Protocol().image(), lowCutVoltage, std::uint16_t(lowCut));
-    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
-    QCOMPARE(Find<QLineEdit>(form, "motor_type_d18")->text(), motorText);
-    QCOMPARE(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(),
+    Set(m_form->protocol().image(), motorType, std::uint16_t(motor));
+    Set(m_form->protocol().image(), reductionRatio, std::uint16_t(ratio));
+    Set(m_form->protocol().image(), lowCutVoltage, std::uint16_t(lowCut));
+    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(m_form, "motor_type_d18")->text(), motorText);
+    QCOMPARE(Find<QLineEdit>(m_form, "motor_rr_d22_d23")->text(),
              ratioText.replace('.', QLocale().decimalPoint()));
-    QCOMPARE(Find<QLineEdit>(form, "info_lowvol")->text(), QString::number(lowCut));
+    QCOMPARE(Find<QLineEdit>(m_form, "info_lowvol")->text(), QString::number(lowCut));
 }
 
 // An unnamed code never leaves the previous controller's name on screen.
 void TestCodecs::unnamedSensorShowsUnknow() {
-    Set(form->Protocol().image(), tempSensor, 1);
-    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
-    QCOMPARE(Find<QLineEdit>(form, "motor_temp_d21")->text(), QStringLiteral("10K 3435"));
-    Set(form->Protocol().image(), tempSensor, 3);
-    ShowBlock(*form, form->Protocol().image(), settings::systemBlock);
-    QCOMPARE(Find<QLineEdit>(form, "motor_temp_d21")->text(), QStringLiteral("Unknow"));
+    Set(m_form->protocol().image(), tempSensor, 1);
+    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(m_form, "motor_temp_d21")->text(), QStringLiteral("10K 3435"));
+    Set(m_form->protocol().image(), tempSensor, 3);
+    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    QCOMPARE(Find<QLineEdit>(m_form, "motor_temp_d21")->text(), QStringLiteral("Unknow"));
 }
 
 void TestCodecs::textBlocks_data() {
@@ -277,30 +277,30 @@ void TestCodecs::textBlocks() {
     QFETCH(QByteArray, data);
     QFETCH(int, length);
     QFETCH(QString, shown);
-    Find<QLineEdit>(form, "info_software")->setText("before");
-    SettingsImage& image = form->Protocol().image();
+    Find<QLineEdit>(m_form, "info_software")->setText("before");
+    SettingsImage& image = m_form->protocol().image();
     image.bytes.fill('y'); // what follows the block must never show
     SetText(image, softwareVersion, data, length);
-    ShowBlock(*form, image, settings::softwareVersion);
-    QCOMPARE(Find<QLineEdit>(form, "info_software")->text(), shown);
+    ShowBlock(*m_form, image, settings::softwareVersion);
+    QCOMPARE(Find<QLineEdit>(m_form, "info_software")->text(), shown);
 }
 
 // Show and collect every block of an arbitrary image: nothing outside the collected fields moves.
 void TestCodecs::collectsTouchOnlyTheirFields() {
     const SettingsImage original = Patterned(11);
-    form->Protocol().image() = original;
-    ShowAllBlocks(*form, form->Protocol().image());
-    CollectSpeedWheel(*form, form->Protocol().image());
-    CollectStartupAngle(*form, form->Protocol().image());
-    CollectAssistBlock(*form, form->Protocol().image());
-    CollectSystemBlock(*form, form->Protocol().image());
+    m_form->protocol().image() = original;
+    ShowAllBlocks(*m_form, m_form->protocol().image());
+    CollectSpeedWheel(*m_form, m_form->protocol().image());
+    CollectStartupAngle(*m_form, m_form->protocol().image());
+    CollectAssistBlock(*m_form, m_form->protocol().image());
+    CollectSystemBlock(*m_form, m_form->protocol().image());
     const auto collected = [](std::size_t at) {
         return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
                at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
                (at >= 375 && at <= 392) || at == 399;
     };
     for (std::size_t at = 0; at < kImageSize; ++at) {
-        if (!collected(at) && form->Protocol().image().bytes[at] != original.bytes[at]) {
+        if (!collected(at) && m_form->protocol().image().bytes[at] != original.bytes[at]) {
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
         }
     }
@@ -334,18 +334,18 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         if (seed % 4 == 0) {
             Set(original, speedLimit, 0xFFFF);
         }
-        form->Protocol().image() = original;
-        ShowAllBlocks(*form, form->Protocol().image());
-        const QString angle = Find<TSpinEdit>(form, "startupangle")->text();
+        m_form->protocol().image() = original;
+        ShowAllBlocks(*m_form, m_form->protocol().image());
+        const QString angle = Find<TSpinEdit>(m_form, "startupangle")->text();
         QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
         bool ok = false;
         const double ratio =
-            QLocale(locale).toDouble(Find<QLineEdit>(form, "motor_rr_d22_d23")->text(), &ok);
-        QVERIFY2(ok, qPrintable(Find<QLineEdit>(form, "motor_rr_d22_d23")->text()));
+            QLocale(locale).toDouble(Find<QLineEdit>(m_form, "motor_rr_d22_d23")->text(), &ok);
+        QVERIFY2(ok, qPrintable(Find<QLineEdit>(m_form, "motor_rr_d22_d23")->text()));
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
         // Write All sends what the confirmation lists: this preview.
-        const SettingsImage preview = PreviewWrite(*form, form->Protocol().image(), true);
+        const SettingsImage preview = PreviewWrite(*m_form, m_form->protocol().image(), true);
         if (!(preview == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
         }

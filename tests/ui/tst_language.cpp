@@ -38,11 +38,11 @@ QString Summary(const QWidget& dialog) {
 class TestLanguage : public QObject {
     Q_OBJECT
 
-    std::optional<Translations> translations;
+    std::optional<Translations> m_translations;
 
   private slots:
-    void init() { translations.emplace(); }
-    void cleanup() { translations.reset(); }
+    void init() { m_translations.emplace(); }
+    void cleanup() { m_translations.reset(); }
 
     void addedTexts_data() {
         QTest::addColumn<int>("language");
@@ -69,7 +69,7 @@ class TestLanguage : public QObject {
         QFETCH(QString, backupsTitle);
         QFETCH(QString, backupsSummary);
         QFETCH(QString, missingDevice);
-        translations->apply(language);
+        m_translations->apply(language);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -98,12 +98,12 @@ class TestLanguage : public QObject {
         QCOMPARE(summary->text(), QStringLiteral("1 setting differs."));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Compare with file"));
 
-        translations->apply(1);
+        m_translations->apply(1);
         QCOMPARE(summary->text(), QString::fromUtf8("1 项设置不同。"));
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("与文件比较"));
         QCOMPARE(dialog.table->horizontalHeaderItem(0)->text(), QString::fromUtf8("设置"));
 
-        translations->apply(0);
+        m_translations->apply(0);
         QCOMPARE(summary->text(), QStringLiteral("1 setting differs."));
         QCOMPARE(dialog.table->horizontalHeaderItem(0)->text(), QStringLiteral("Setting"));
     }
@@ -112,9 +112,9 @@ class TestLanguage : public QObject {
     // setting named in a report reads as its label does.
     void captionsAgreeWithTheTable() {
         for (const Caption& caption : CaptionTable()) {
-            translations->apply(1);
+            m_translations->apply(1);
             QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.chinese));
-            translations->apply(0);
+            m_translations->apply(0);
             QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.english));
         }
     }
@@ -126,7 +126,7 @@ class TestLanguage : public QObject {
         QVERIFY(text != nullptr);
         QVERIFY(text->toPlainText().contains(
             "Speed limit of each assist level, as a share of the speed limit"));
-        translations->apply(1);
+        m_translations->apply(1);
         QCOMPARE(guide.windowTitle(), QString::fromUtf8("设置指南"));
         const QString chinese = text->toPlainText();
         QVERIFY2(chinese.contains(QString::fromUtf8("速度分档(%)")) &&
@@ -140,10 +140,10 @@ class TestLanguage : public QObject {
         proto::WriteOutcome outcome;
         outcome.sent.fill(true);
         outcome.commitSent = true;
-        translations->apply(1);
+        m_translations->apply(1);
         QCOMPARE(WriteOutcomeStatus(outcome, QTime(10, 0)),
                  QString::fromUtf8("4 个数据块已在 10:00:00 写入并提交"));
-        translations.reset();
+        m_translations.reset();
         QCOMPARE(WriteOutcomeStatus(outcome, QTime(10, 0)),
                  QStringLiteral("4 blocks written and committed at 10:00:00"));
     }

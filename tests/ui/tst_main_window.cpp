@@ -42,13 +42,13 @@ class UrlCatcher : public QObject {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    AppState state;
-    ScriptedPrompts prompts;
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+    AppState m_state;
+    ScriptedPrompts m_prompts;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm1> m_form;
 
-    QString Caption(const QString& name) {
-        QObject* o = form->findChild<QObject*>(name);
+    QString caption(const QString& name) {
+        QObject* o = m_form->findChild<QObject*>(name);
         if (o == nullptr) {
             return QStringLiteral("<missing %1>").arg(name);
         }
@@ -61,93 +61,93 @@ class TestMainWindow : public QObject {
         return QStringLiteral("<no caption>");
     }
 
-    static void AddCaption(const char* name, const char* english, const char* chinese) {
+    static void addCaption(const char* name, const char* english, const char* chinese) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(english)
                             << QString::fromUtf8(chinese);
     }
 
   private slots:
     void init() {
-        prompts.calls.clear();
-        form = std::make_unique<TForm1>(state, prompts, dir.path());
+        m_prompts.calls.clear();
+        m_form = std::make_unique<TForm1>(m_state, m_prompts, m_dir.path());
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void captions_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
-        AddCaption("Btn_Open", "Open Port", "打开串口");
-        AddCaption("Btn_Read", "Read All", "读");
-        AddCaption("Btn_Save", "Write All", "写");
-        AddCaption("Label96", "Hardware version", "硬件版本");
-        AddCaption("Label97", "Software version", "软件版本");
-        AddCaption("Label98", "Model", "型号");
-        AddCaption("Label122", "Voltage(v)", "电压(v)");
-        AddCaption("Label123", "Max Current(a)", "电流(a)");
-        AddCaption("Label126", "Over Cut Voltage(v)", "过压保护(v)");
-        AddCaption("Label127", "Low Cut Voltage(mv)", "欠压保护(mv)");
-        AddCaption("Label128", "Restore Voltage(mv)", "欠压恢复(mv)");
-        AddCaption("Label134", "Motor Type", "电机类型");
-        AddCaption("Label135", "Pairs", "极对数");
-        AddCaption("Label136", "Reduction Ratio", "减速比");
-        AddCaption("Label1", "Speed Sensor", "速度传感器");
-        AddCaption("Label137", "Temp Sensor", "温度传感器");
-        AddCaption("Label100", "Speed limit(km/h)", "限速(km/h)");
-        AddCaption("Label101", "Wheel diameter(inch)", "轮径(inch)");
-        AddCaption("Label103", "Circumference(mm)", "轮周长(mm)");
-        AddCaption("nospeedlimt", "No Speed limit", "取消限速");
-        AddCaption("Label106", "Acceleration(1-8)", "加速度(1-8)");
-        AddCaption("Label117", "Motor Ramp Curve(1-500)", "电机加速曲线(1-500)");
-        AddCaption("Label120", "Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)");
-        AddCaption("Label110", "Speed Limit(%)", "速度分档(%)");
-        AddCaption("Label115", "Current Limit(%)", "功率分档(%)");
+        addCaption("Btn_Open", "Open Port", "打开串口");
+        addCaption("Btn_Read", "Read All", "读");
+        addCaption("Btn_Save", "Write All", "写");
+        addCaption("Label96", "Hardware version", "硬件版本");
+        addCaption("Label97", "Software version", "软件版本");
+        addCaption("Label98", "Model", "型号");
+        addCaption("Label122", "Voltage(v)", "电压(v)");
+        addCaption("Label123", "Max Current(a)", "电流(a)");
+        addCaption("Label126", "Over Cut Voltage(v)", "过压保护(v)");
+        addCaption("Label127", "Low Cut Voltage(mv)", "欠压保护(mv)");
+        addCaption("Label128", "Restore Voltage(mv)", "欠压恢复(mv)");
+        addCaption("Label134", "Motor Type", "电机类型");
+        addCaption("Label135", "Pairs", "极对数");
+        addCaption("Label136", "Reduction Ratio", "减速比");
+        addCaption("Label1", "Speed Sensor", "速度传感器");
+        addCaption("Label137", "Temp Sensor", "温度传感器");
+        addCaption("Label100", "Speed limit(km/h)", "限速(km/h)");
+        addCaption("Label101", "Wheel diameter(inch)", "轮径(inch)");
+        addCaption("Label103", "Circumference(mm)", "轮周长(mm)");
+        addCaption("nospeedlimt", "No Speed limit", "取消限速");
+        addCaption("Label106", "Acceleration(1-8)", "加速度(1-8)");
+        addCaption("Label117", "Motor Ramp Curve(1-500)", "电机加速曲线(1-500)");
+        addCaption("Label120", "Startup Angle(60-180 Degree)", "启动角度(60-180 Degree)");
+        addCaption("Label110", "Speed Limit(%)", "速度分档(%)");
+        addCaption("Label115", "Current Limit(%)", "功率分档(%)");
         // Untouched by the switch: the same text in both languages.
-        AddCaption("Label99", "S/N", "S/N");
-        AddCaption("Label2", "Link", "Link");
-        AddCaption("Label4", "Controller on-line", "Controller on-line");
-        AddCaption("Label16", "Read/Write", "Read/Write");
-        AddCaption("Label111", "1", "1");
-        AddCaption("Label3", "4", "4");
-        AddCaption("Label9", "9", "9");
-        AddCaption("Label124", "3", "3");
-        AddCaption("GroupBox5", "Controller Info", "Controller Info");
-        AddCaption("GroupBox9", "System Info", "System Info");
-        AddCaption("GroupBox1", "Debugger Status", "Debugger Status");
-        AddCaption("GroupBox6", "Basic Settings (Modify Enable)", "Basic Settings (Modify Enable)");
-        AddCaption("GroupBox8", "Advance Settings (Modify Enable)",
+        addCaption("Label99", "S/N", "S/N");
+        addCaption("Label2", "Link", "Link");
+        addCaption("Label4", "Controller on-line", "Controller on-line");
+        addCaption("Label16", "Read/Write", "Read/Write");
+        addCaption("Label111", "1", "1");
+        addCaption("Label3", "4", "4");
+        addCaption("Label9", "9", "9");
+        addCaption("Label124", "3", "3");
+        addCaption("GroupBox5", "Controller Info", "Controller Info");
+        addCaption("GroupBox9", "System Info", "System Info");
+        addCaption("GroupBox1", "Debugger Status", "Debugger Status");
+        addCaption("GroupBox6", "Basic Settings (Modify Enable)", "Basic Settings (Modify Enable)");
+        addCaption("GroupBox8", "Advance Settings (Modify Enable)",
                    "Advance Settings (Modify Enable)");
-        AddCaption("GroupBox7", "Advance", "Advance");
-        AddCaption("System1", "System", "System");
-        AddCaption("UartSet1", "Uart Port Set", "Uart Port Set");
-        AddCaption("EnglishChinese1", "English-Chinese", "English-Chinese");
-        AddCaption("ReadFille1", "Read from Fille", "Read from Fille");
-        AddCaption("Savetofile1", "Save to file", "Save to file");
+        addCaption("GroupBox7", "Advance", "Advance");
+        addCaption("System1", "System", "System");
+        addCaption("UartSet1", "Uart Port Set", "Uart Port Set");
+        addCaption("EnglishChinese1", "English-Chinese", "English-Chinese");
+        addCaption("ReadFille1", "Read from Fille", "Read from Fille");
+        addCaption("Savetofile1", "Save to file", "Save to file");
     }
     // Creation shows English; any non-zero flag gives Chinese; switching back restores all.
     void captions() {
         QFETCH(QString, name);
         QFETCH(QString, english);
         QFETCH(QString, chinese);
-        QCOMPARE(Caption(name), english);
-        ApplyLanguage(*form, 1);
-        QCOMPARE(Caption(name), chinese);
-        ApplyLanguage(*form, 0);
-        QCOMPARE(Caption(name), english);
-        ApplyLanguage(*form, 2);
-        QCOMPARE(Caption(name), chinese);
-        QCOMPARE(form->windowTitle(), QStringLiteral("Veltrona  for eBike V1.6"));
+        QCOMPARE(caption(name), english);
+        ApplyLanguage(*m_form, 1);
+        QCOMPARE(caption(name), chinese);
+        ApplyLanguage(*m_form, 0);
+        QCOMPARE(caption(name), english);
+        ApplyLanguage(*m_form, 2);
+        QCOMPARE(caption(name), chinese);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Veltrona  for eBike V1.6"));
     }
 
     void languageLeavesStateAlone() {
-        Find<QToolButton>(form, "Btn_Open")->setEnabled(false);
-        Find<TSpinEdit>(form, "speedlimit")->setValue(25);
-        Find<TShape>(form, "Shape1")->setBrushColor(Qt::green);
-        ApplyLanguage(*form, 1);
-        QVERIFY(!Find<QToolButton>(form, "Btn_Open")->isEnabled());
-        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->Value(), 25);
-        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), QColor(Qt::green));
+        Find<QToolButton>(m_form, "Btn_Open")->setEnabled(false);
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(25);
+        Find<TShape>(m_form, "Shape1")->setBrushColor(Qt::green);
+        ApplyLanguage(*m_form, 1);
+        QVERIFY(!Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+        QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 25);
+        QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(Qt::green));
     }
 
     void messageTexts_data() {
@@ -215,7 +215,7 @@ class TestMainWindow : public QObject {
         QFETCH(int, value);
         QFETCH(bool, readOnly);
         QFETCH(QString, hint);
-        auto* spin = form->findChild<TSpinEdit*>(name);
+        auto* spin = m_form->findChild<TSpinEdit*>(name);
         QVERIFY(spin != nullptr);
         QCOMPARE(spin->MinValue(), min);
         QCOMPARE(spin->MaxValue(), max);
@@ -226,57 +226,59 @@ class TestMainWindow : public QObject {
     }
 
     void startState() {
-        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
-        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-        QVERIFY(!Find<QToolButton>(form, "Btn_Save")->isEnabled());
-        for (TShape* s : {Find<TShape>(form, "Shape1"), Find<TShape>(form, "Shape2"),
-                          Find<TShape>(form, "Shape3")}) {
+        QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+        QVERIFY(!Find<QToolButton>(m_form, "Btn_Save")->isEnabled());
+        for (TShape* s : {Find<TShape>(m_form, "Shape1"), Find<TShape>(m_form, "Shape2"),
+                          Find<TShape>(m_form, "Shape3")}) {
             QCOMPARE(s->brushColor(), QColor(192, 192, 192));
             QCOMPARE(s->size(), QSize(25, 25));
         }
-        for (QLineEdit* e : form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)"))) {
+        for (QLineEdit* e :
+             m_form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)"))) {
             QVERIFY2(e->isReadOnly() && e->text().isEmpty(), qPrintable(e->objectName()));
         }
-        QCOMPARE(form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)")).size(), 14);
-        QCOMPARE(Find<QLineEdit>(form, "info_vol")->palette().color(QPalette::Base),
+        QCOMPARE(m_form->findChildren<QLineEdit*>(QRegularExpression("^(info_|motor_)")).size(),
+                 14);
+        QCOMPARE(Find<QLineEdit>(m_form, "info_vol")->palette().color(QPalette::Base),
                  QColor(240, 240, 240));
-        QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_18_19")->palette().color(QPalette::Base),
+        QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_18_19")->palette().color(QPalette::Base),
                  QColor(240, 240, 240));
-        QVERIFY(!Find<QCheckBox>(form, "nospeedlimt")->isChecked());
+        QVERIFY(!Find<QCheckBox>(m_form, "nospeedlimt")->isChecked());
 
-        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->count(), 26);
-        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentIndex(), 15);
-        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->currentText(), QStringLiteral("26"));
-        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->itemText(17), QStringLiteral("27.5"));
-        QCOMPARE(Find<TComboBox>(form, "rimzise_inch")->itemText(25), QStringLiteral("700"));
-        QVERIFY(Find<TComboBox>(form, "rimzise_inch")->isEditable());
+        QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->count(), 26);
+        QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentIndex(), 15);
+        QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), QStringLiteral("26"));
+        QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->itemText(17), QStringLiteral("27.5"));
+        QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->itemText(25), QStringLiteral("700"));
+        QVERIFY(Find<TComboBox>(m_form, "rimzise_inch")->isEditable());
 
-        QVERIFY(form->Timer1().isActive());
-        QCOMPARE(form->Timer1().interval(), 250);
-        QVERIFY(!form->Timer2().isActive());
-        QCOMPARE(form->Timer2().interval(), 50);
-        QCOMPARE(form->findChild<QTimer*>(QStringLiteral("Timer2")), &form->Timer2());
+        QVERIFY(m_form->Timer1().isActive());
+        QCOMPARE(m_form->Timer1().interval(), 250);
+        QVERIFY(!m_form->Timer2().isActive());
+        QCOMPARE(m_form->Timer2().interval(), 50);
+        QCOMPARE(m_form->findChild<QTimer*>(QStringLiteral("Timer2")), &m_form->Timer2());
 
-        QCOMPARE(form->size(),
-                 QSize(922, 800).boundedTo(form->screen()->availableGeometry().size()));
-        QCOMPARE(Find<QGroupBox>(form, "GroupBox5")->width(), 401);
-        QCOMPARE(Find<QGroupBox>(form, "GroupBox8")->width(), 481);
+        QCOMPARE(m_form->size(),
+                 QSize(922, 800).boundedTo(m_form->screen()->availableGeometry().size()));
+        QCOMPARE(Find<QGroupBox>(m_form, "GroupBox5")->width(), 401);
+        QCOMPARE(Find<QGroupBox>(m_form, "GroupBox8")->width(), 481);
 
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(!Find<QGroupBox>(form, "GroupBox7")->isVisible());
-        QVERIFY(Find<QGroupBox>(form, "GroupBox8")->isVisible());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(!Find<QGroupBox>(m_form, "GroupBox7")->isVisible());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox8")->isVisible());
         // The two columns stand side by side without overlapping.
-        QVERIFY(Find<QGroupBox>(form, "GroupBox5")->geometry().right() <
-                Find<QGroupBox>(form, "GroupBox6")->geometry().left());
-        QVERIFY(Find<QGroupBox>(form, "GroupBox5")->geometry().bottom() <
-                Find<QGroupBox>(form, "GroupBox9")->geometry().top());
-        QVERIFY(Find<QGroupBox>(form, "GroupBox9")->geometry().bottom() <
-                Find<QGroupBox>(form, "GroupBox1")->geometry().top());
-        QVERIFY(Find<QGroupBox>(form, "GroupBox6")->geometry().bottom() <
-                Find<QGroupBox>(form, "GroupBox8")->geometry().top());
-        QVERIFY(Find<QGroupBox>(form, "GroupBox1")->geometry().bottom() <
-                Find<QWidget>(form, "centralWidget")->height());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox5")->geometry().right() <
+                Find<QGroupBox>(m_form, "GroupBox6")->geometry().left());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox5")->geometry().bottom() <
+                Find<QGroupBox>(m_form, "GroupBox9")->geometry().top());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox9")->geometry().bottom() <
+                Find<QGroupBox>(m_form, "GroupBox1")->geometry().top());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox6")->geometry().bottom() <
+                Find<QGroupBox>(m_form, "GroupBox8")->geometry().top());
+        QVERIFY(Find<QGroupBox>(m_form, "GroupBox1")->geometry().bottom() <
+                Find<QWidget>(m_form, "centralWidget")->height());
     }
 
     // Rows 3, 4 and 5 of the acceleration column hold bytes 4, 5 and 3.
@@ -298,7 +300,7 @@ class TestMainWindow : public QObject {
         QFETCH(QString, speed);
         QFETCH(QString, current);
         QFETCH(QString, acceleration);
-        QGridLayout* grid = Find<QGridLayout>(form, "layoutAdvanceSettings");
+        QGridLayout* grid = Find<QGridLayout>(m_form, "layoutAdvanceSettings");
         const auto at = [&](int col) {
             QLayoutItem* item = grid->itemAtPosition(row, col);
             return item && item->widget() ? item->widget() : nullptr;
@@ -315,17 +317,17 @@ class TestMainWindow : public QObject {
     // Each field row finds exactly one widget of the kind that shows it, and its label, in
     // English, reads the row's caption.
     void fieldRowsFindTheirWidgets() {
-        ApplyLanguage(*form, 0);
+        ApplyLanguage(*m_form, 0);
         const auto one = [&](std::string_view name, const QMetaObject& type) {
             const QString id = QString::fromLatin1(name.data(), qsizetype(name.size()));
-            const QList<QWidget*> found = form->findChildren<QWidget*>(id);
+            const QList<QWidget*> found = m_form->findChildren<QWidget*>(id);
             QVERIFY2(found.size() == 1, qPrintable(id));
             QVERIFY2(type.cast(found.front()) != nullptr,
                      qPrintable(id + QStringLiteral(" is no ") + type.className()));
         };
         const auto caption = [&](std::string_view label, std::string_view text) {
             const QString id = QString::fromLatin1(label.data(), qsizetype(label.size()));
-            QCOMPARE(Find<QLabel>(form, qPrintable(id))->text(),
+            QCOMPARE(Find<QLabel>(m_form, qPrintable(id))->text(),
                      QString::fromUtf8(text.data(), qsizetype(text.size())));
         };
         for (const settings::TextField& text : settings::TextFields) {
@@ -345,23 +347,26 @@ class TestMainWindow : public QObject {
     }
 
     void labelsAreBuddies() {
-        QCOMPARE(Find<QLabel>(form, "Label96")->buddy(), Find<QLineEdit>(form, "info_hardware"));
-        QCOMPARE(Find<QLabel>(form, "Label99")->buddy(), Find<QLineEdit>(form, "info_sn"));
-        QCOMPARE(Find<QLabel>(form, "Label1")->buddy(),
-                 Find<QLineEdit>(form, "motor_speed_sensor_d20"));
-        QCOMPARE(Find<QLabel>(form, "Label101")->buddy(), Find<TComboBox>(form, "rimzise_inch"));
-        QCOMPARE(Find<QLabel>(form, "Label103")->buddy(), Find<TSpinEdit>(form, "rimzise_mm"));
-        QCOMPARE(Find<QLabel>(form, "Label120")->buddy(), Find<TSpinEdit>(form, "startupangle"));
-        QCOMPARE(Find<QLabel>(form, "Label16")->buddy(), Find<TShape>(form, "Shape3"));
+        QCOMPARE(Find<QLabel>(m_form, "Label96")->buddy(),
+                 Find<QLineEdit>(m_form, "info_hardware"));
+        QCOMPARE(Find<QLabel>(m_form, "Label99")->buddy(), Find<QLineEdit>(m_form, "info_sn"));
+        QCOMPARE(Find<QLabel>(m_form, "Label1")->buddy(),
+                 Find<QLineEdit>(m_form, "motor_speed_sensor_d20"));
+        QCOMPARE(Find<QLabel>(m_form, "Label101")->buddy(),
+                 Find<TComboBox>(m_form, "rimzise_inch"));
+        QCOMPARE(Find<QLabel>(m_form, "Label103")->buddy(), Find<TSpinEdit>(m_form, "rimzise_mm"));
+        QCOMPARE(Find<QLabel>(m_form, "Label120")->buddy(),
+                 Find<TSpinEdit>(m_form, "startupangle"));
+        QCOMPARE(Find<QLabel>(m_form, "Label16")->buddy(), Find<TShape>(m_form, "Shape3"));
     }
 
     void levelChangeTouchesNothingElse() {
-        Find<TSpinEdit>(form, "SpinEdit_6010_4")->setValue(7);
-        Find<TSpinEdit>(form, "SpinESpinEdit_6011_49")->setValue(55);
-        QCOMPARE(Find<TSpinEdit>(form, "SpinEdit_6010_3")->Value(), 1);
-        QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_50")->Value(), 1);
-        QCOMPARE(Find<TSpinEdit>(form, "rimzise_mm")->Value(), 1881);
-        QVERIFY(prompts.calls.isEmpty());
+        Find<TSpinEdit>(m_form, "SpinEdit_6010_4")->setValue(7);
+        Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_49")->setValue(55);
+        QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_3")->Value(), 1);
+        QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_50")->Value(), 1);
+        QCOMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(), 1881);
+        QVERIFY(m_prompts.calls.isEmpty());
     }
 
     void placement_data() {
@@ -391,25 +396,25 @@ class TestMainWindow : public QObject {
     // Whatever the window's size, the groups never overlap and each can be scrolled into view.
     void smallWindowsScroll() {
         QFETCH(QSize, size);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->resize(size);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->resize(size);
         QCoreApplication::processEvents();
-        QCOMPARE(form->size(), size); // no layout holds the window larger
-        QCOMPARE(form->minimumSize(), QSize(480, 320));
+        QCOMPARE(m_form->size(), size); // no layout holds the window larger
+        QCOMPARE(m_form->minimumSize(), QSize(480, 320));
         const QList<QWidget*> groups{
-            Find<QGroupBox>(form, "GroupBox5"), Find<QGroupBox>(form, "GroupBox9"),
-            Find<QGroupBox>(form, "GroupBox1"), Find<QGroupBox>(form, "GroupBox6"),
-            Find<QGroupBox>(form, "GroupBox8")};
+            Find<QGroupBox>(m_form, "GroupBox5"), Find<QGroupBox>(m_form, "GroupBox9"),
+            Find<QGroupBox>(m_form, "GroupBox1"), Find<QGroupBox>(m_form, "GroupBox6"),
+            Find<QGroupBox>(m_form, "GroupBox8")};
         for (qsizetype i = 0; i < groups.size(); ++i) {
             for (qsizetype j = i + 1; j < groups.size(); ++j) {
                 QVERIFY2(!groups[i]->geometry().intersects(groups[j]->geometry()),
                          qPrintable(groups[i]->objectName() + " " + groups[j]->objectName()));
             }
         }
-        QWidget* viewport = Find<QScrollArea>(form, "ScrollBox1")->viewport();
+        QWidget* viewport = Find<QScrollArea>(m_form, "ScrollBox1")->viewport();
         for (QWidget* group : groups) {
-            Find<QScrollArea>(form, "ScrollBox1")->ensureWidgetVisible(group, 0, 0);
+            Find<QScrollArea>(m_form, "ScrollBox1")->ensureWidgetVisible(group, 0, 0);
             QCoreApplication::processEvents();
             const QRect shown(group->mapTo(viewport, QPoint()), group->size());
             const QRect wanted = shown.intersected(viewport->rect());
@@ -444,29 +449,29 @@ class TestMainWindow : public QObject {
         QFETCH(bool, touchpad);
         QFETCH(bool, focused);
         QFETCH(int, stepped);
-        form->show();
-        form->resize(1280, 720);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        auto* field = form->findChild<QWidget*>(name);
+        m_form->show();
+        m_form->resize(1280, 720);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto* field = m_form->findChild<QWidget*>(name);
         QVERIFY(field != nullptr);
         auto* spin = qobject_cast<TSpinEdit*>(field);
         const auto value = [&] {
             return spin != nullptr ? spin->Value()
-                                   : Find<TComboBox>(form, "rimzise_inch")->currentIndex();
+                                   : Find<TComboBox>(m_form, "rimzise_inch")->currentIndex();
         };
         if (spin != nullptr) {
             spin->setValue(62);
         }
         const int before = value();
-        (focused ? field : Find<TSpinEdit>(form, "startupangle"))->setFocus(Qt::TabFocusReason);
-        Find<QScrollArea>(form, "ScrollBox1")->ensureWidgetVisible(field);
+        (focused ? field : Find<TSpinEdit>(m_form, "startupangle"))->setFocus(Qt::TabFocusReason);
+        Find<QScrollArea>(m_form, "ScrollBox1")->ensureWidgetVisible(field);
         QCoreApplication::processEvents();
-        QScrollBar* bar = Find<QScrollArea>(form, "ScrollBox1")->verticalScrollBar();
+        QScrollBar* bar = Find<QScrollArea>(m_form, "ScrollBox1")->verticalScrollBar();
         const int scrolled = bar->value();
         QVERIFY(scrolled < bar->maximum()); // there is room to scroll down
 
-        testsupport::TurnWheel(form.get(), field->mapTo(form.get(), field->rect().center()),
+        testsupport::TurnWheel(m_form.get(), field->mapTo(m_form.get(), field->rect().center()),
                                touchpad, -1);
         QCOMPARE(field->hasFocus(), focused);
         QCOMPARE(value(), focused ? stepped : before);
@@ -490,7 +495,7 @@ class TestMainWindow : public QObject {
     void keyboard() {
         QFETCH(QString, action);
         QFETCH(QKeySequence, keys);
-        auto* item = form->findChild<QAction*>(action);
+        auto* item = m_form->findChild<QAction*>(action);
         QVERIFY(item != nullptr);
         QCOMPARE(item->shortcut(), keys);
         QVERIFY(!item->associatedObjects().isEmpty());
@@ -500,19 +505,19 @@ class TestMainWindow : public QObject {
     // buttons' state; F5 runs Read All.
     void commandsWithoutMouse() {
         for (QToolButton* b :
-             {Find<QToolButton>(form, "Btn_Open"), Find<QToolButton>(form, "Btn_Read"),
-              Find<QToolButton>(form, "Btn_Save")}) {
+             {Find<QToolButton>(m_form, "Btn_Open"), Find<QToolButton>(m_form, "Btn_Read"),
+              Find<QToolButton>(m_form, "Btn_Save")}) {
             QVERIFY(b->focusPolicy() & Qt::TabFocus);
         }
-        QVERIFY(!Find<QAction>(form, "ReadAll1")->isEnabled());
-        Find<QToolButton>(form, "Btn_Read")->setEnabled(true);
-        QVERIFY(Find<QAction>(form, "ReadAll1")->isEnabled());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QTest::keyClick(form.get(), Qt::Key_F5);
-        QCOMPARE(prompts.calls.size(), 1); // Read All ran: nothing is linked
-        QCOMPARE(prompts.calls.first().text,
+        QVERIFY(!Find<QAction>(m_form, "ReadAll1")->isEnabled());
+        Find<QToolButton>(m_form, "Btn_Read")->setEnabled(true);
+        QVERIFY(Find<QAction>(m_form, "ReadAll1")->isEnabled());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->activateWindow();
+        QTest::keyClick(m_form.get(), Qt::Key_F5);
+        QCOMPARE(m_prompts.calls.size(), 1); // Read All ran: nothing is linked
+        QCOMPARE(m_prompts.calls.first().text,
                  QStringLiteral("Debugger disconnect or controller is off-line"));
     }
 
@@ -549,35 +554,35 @@ class TestMainWindow : public QObject {
     // A long status text (the automatic copy's path) gives way in the middle to the count of
     // changed fields; the whole text is still what the label holds.
     void longStatusElides() {
-        const QString copy = dir.filePath("a/folder/deep/down/where/the/copies/live/Temp/"
-                                          "Temp20261215 073012.can");
-        form->Status().message->setText("Automatic copy: " + copy);
-        form->Status().changes->setText(QStringLiteral("27 fields changed"));
-        form->resize(922, 600);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        auto* message = qobject_cast<ElidedLabel*>(form->Status().message);
+        const QString copy = m_dir.filePath("a/folder/deep/down/where/the/copies/live/Temp/"
+                                            "Temp20261215 073012.can");
+        m_form->status().message->setText("Automatic copy: " + copy);
+        m_form->status().changes->setText(QStringLiteral("27 fields changed"));
+        m_form->resize(922, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* message = qobject_cast<ElidedLabel*>(m_form->status().message);
         QVERIFY(message != nullptr);
         QCOMPARE(message->text(), "Automatic copy: " + copy);
-        QVERIFY(message->geometry().right() < form->Status().changes->geometry().left());
-        QVERIFY(form->Status().changes->width() >= form->Status().changes->sizeHint().width());
+        QVERIFY(message->geometry().right() < m_form->status().changes->geometry().left());
+        QVERIFY(m_form->status().changes->width() >= m_form->status().changes->sizeHint().width());
         const QString shown = message->shownText();
         QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("073012.can"), qPrintable(shown));
     }
 
     void helpMenu() {
-        Find<QAction>(form, "About1")->trigger();
-        QCOMPARE(prompts.calls.size(), 1);
-        const QString about = prompts.calls.first().text;
+        Find<QAction>(m_form, "About1")->trigger();
+        QCOMPARE(m_prompts.calls.size(), 1);
+        const QString about = m_prompts.calls.first().text;
         for (const QString& part :
              {QStringLiteral(EBIKESET_VERSION), QString(qVersion()),
-              QStringLiteral("GPL-3.0-or-later"), QDir(dir.path()).absolutePath(),
-              QDir(dir.filePath("Temp")).absolutePath()}) {
+              QStringLiteral("GPL-3.0-or-later"), QDir(m_dir.path()).absolutePath(),
+              QDir(m_dir.filePath("Temp")).absolutePath()}) {
             QVERIFY2(about.contains(part), qPrintable(part));
         }
 
-        Find<QAction>(form, "SettingsGuide1")->trigger();
-        auto* guide = form->findChild<QTextBrowser*>();
+        Find<QAction>(m_form, "SettingsGuide1")->trigger();
+        auto* guide = m_form->findChild<QTextBrowser*>();
         QVERIFY(guide != nullptr);
         for (const GuideEntry& entry : SettingsGuide()) {
             QVERIFY2(guide->toPlainText().contains(QString::fromUtf8(entry.caption)),
@@ -587,10 +592,10 @@ class TestMainWindow : public QObject {
 
         UrlCatcher opened;
         QDesktopServices::setUrlHandler("file", &opened, "open");
-        Find<QAction>(form, "OpenBackupFolder1")->trigger();
+        Find<QAction>(m_form, "OpenBackupFolder1")->trigger();
         QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(opened.url, QUrl::fromLocalFile(dir.filePath("Temp")));
-        QVERIFY(QFileInfo(dir.filePath("Temp")).isDir());
+        QCOMPARE(opened.url, QUrl::fromLocalFile(m_dir.filePath("Temp")));
+        QVERIFY(QFileInfo(m_dir.filePath("Temp")).isDir());
     }
 };
 

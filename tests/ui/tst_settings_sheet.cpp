@@ -95,32 +95,32 @@ void CheckRows(const QString& text, const settings::Sheet& sheet, qint32 flag) {
 class TestSettingsSheet : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
 
     // The window as after a complete Read All of this image.
     void readController(const settings::SettingsImage& image) {
-        form->Protocol().status().debuggerLinked = 1;
-        form->Protocol().status().controllerOnline = 1;
-        form->Protocol().image() = image;
-        state->blockFilled.fill(true);
-        form->Protocol().setReadCounter(9);
-        form->Timer1Timer();
-        ShowAllBlocks(*form, image);
+        m_form->protocol().status().debuggerLinked = 1;
+        m_form->protocol().status().controllerOnline = 1;
+        m_form->protocol().image() = image;
+        m_state->blockFilled.fill(true);
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1Timer();
+        ShowAllBlocks(*m_form, image);
     }
 
   private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        state = std::make_unique<AppState>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1().stop();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_state = std::make_unique<AppState>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void page_data() {
         QTest::addColumn<qint32>("flag");
@@ -141,7 +141,7 @@ class TestSettingsSheet : public QObject {
             image.bytes[block->lengthAt()] = std::uint8_t(wide.size());
         }
         const settings::Sheet sheet = settings::MakeSheet(image);
-        const QString path = dir->filePath("wide.pdf");
+        const QString path = m_dir->filePath("wide.pdf");
         QFile file(path);
         const QByteArray pdf = SettingsSheetPdf(
             sheet, {QString(60, 'M'), QDate(2026, 3, 4), 1, "/" + QString(200, 'x') + ".can"});
@@ -174,7 +174,7 @@ class TestSettingsSheet : public QObject {
         const QByteArray pdf =
             SettingsSheetPdf(sheet, {shop, QDate(2026, 3, 4), flag, QStringLiteral("A note.")});
         QVERIFY(pdf.startsWith("%PDF-"));
-        const QString path = dir->filePath("sheet.pdf");
+        const QString path = m_dir->filePath("sheet.pdf");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
         file.close();
@@ -198,50 +198,51 @@ class TestSettingsSheet : public QObject {
 
     // Without a complete read or a loaded file there is nothing to put on a sheet.
     void exportNeedsSettings() {
-        prompts->fileNames = {dir->filePath("sheet.pdf")};
-        Find<QAction>(form.get(), "ExportSheet1")->trigger();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls[0].kind, Kind::Warning);
-        QCOMPARE(prompts->calls[0].text, MessageText(Message::ReadAllFirst, 0));
-        QVERIFY(!QFile::exists(dir->filePath("sheet.pdf")));
+        m_prompts->fileNames = {m_dir->filePath("sheet.pdf")};
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls[0].kind, Kind::Warning);
+        QCOMPARE(m_prompts->calls[0].text, MessageText(Message::ReadAllFirst, 0));
+        QVERIFY(!QFile::exists(m_dir->filePath("sheet.pdf")));
     }
 
     // The sheet shows what the controller holds, not an edit waiting for Write All, and names
     // the shop of eBikeSet.ini.
     void exportFromController() {
-        platform::WriteProfileString(portconfig::PortSettingsPath(dir->path()), "Options",
+        platform::WriteProfileString(portconfig::PortSettingsPath(m_dir->path()), "Options",
                                      "ShopName", "Velo Nord");
         settings::SettingsImage image = sim::DefaultControllerImage();
         settings::Set(image, settings::speedLimit, 2500);
         readController(image);
-        Find<TSpinEdit>(form.get(), "speedlimit")->setValue(32);
-        prompts->calls.clear();
-        prompts->fileNames = {dir->filePath("bike")};
-        Find<QAction>(form.get(), "ExportSheet1")->trigger();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls[0].kind, Kind::SaveFile);
-        QVERIFY2(prompts->calls[0].start.endsWith("/VT-500M_VT5M2024110701_" +
-                                                  QDate::currentDate().toString("yyyyMMdd") +
-                                                  "_sheet.pdf"),
-                 qPrintable(prompts->calls[0].start));
-        const QString text = PdfText(dir->filePath("bike.pdf"));
+        Find<TSpinEdit>(m_form.get(), "speedlimit")->setValue(32);
+        m_prompts->calls.clear();
+        m_prompts->fileNames = {m_dir->filePath("bike")};
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls[0].kind, Kind::SaveFile);
+        QVERIFY2(m_prompts->calls[0].start.endsWith("/VT-500M_VT5M2024110701_" +
+                                                    QDate::currentDate().toString("yyyyMMdd") +
+                                                    "_sheet.pdf"),
+                 qPrintable(m_prompts->calls[0].start));
+        const QString text = PdfText(m_dir->filePath("bike.pdf"));
         QVERIFY2(HasLine(text, {"Velo Nord"}), qPrintable(text));
         QVERIFY2(HasLine(text, {"Speed limit(km/h)", "25.00", "km/h"}), qPrintable(text));
         QVERIFY2(!text.contains("not read from a controller"), qPrintable(text));
-        QCOMPARE(form->Status().message->text(),
-                 "Settings sheet saved to " + QDir::toNativeSeparators(dir->filePath("bike.pdf")) +
+        QCOMPARE(m_form->status().message->text(),
+                 "Settings sheet saved to " +
+                     QDir::toNativeSeparators(m_dir->filePath("bike.pdf")) +
                      "; it shows the controller's settings, without the fields changed and not "
                      "written yet (1)");
     }
 
     // A file shown in the window gives its sheet, which says where the settings come from.
     void exportFromFile() {
-        const QString can = dir->filePath("bike.can");
+        const QString can = m_dir->filePath("bike.can");
         settings::SaveSettingsFile(can.toStdString(), sim::DefaultControllerImage());
-        form->OpenSettingsFile(can.toStdString());
-        prompts->fileNames = {dir->filePath("sheet.pdf")};
-        Find<QAction>(form.get(), "ExportSheet1")->trigger();
-        const QString text = PdfText(dir->filePath("sheet.pdf"));
+        m_form->openSettingsFile(can.toStdString());
+        m_prompts->fileNames = {m_dir->filePath("sheet.pdf")};
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();
+        const QString text = PdfText(m_dir->filePath("sheet.pdf"));
         QVERIFY2(text.contains("The settings of the file " + QDir::toNativeSeparators(can) +
                                ", not read from a controller."),
                  qPrintable(text));
@@ -250,17 +251,17 @@ class TestSettingsSheet : public QObject {
 
     // A sheet that cannot be saved says why and leaves nothing behind.
     void exportFailure() {
-        const QString can = dir->filePath("bike.can");
+        const QString can = m_dir->filePath("bike.can");
         settings::SaveSettingsFile(can.toStdString(), sim::DefaultControllerImage());
-        form->OpenSettingsFile(can.toStdString());
-        prompts->fileNames = {dir->filePath("missing/sheet.pdf")};
-        Find<QAction>(form.get(), "ExportSheet1")->trigger();
-        QCOMPARE(prompts->calls.last().kind, Kind::Warning);
-        QVERIFY2(prompts->calls.last().text.startsWith(
+        m_form->openSettingsFile(can.toStdString());
+        m_prompts->fileNames = {m_dir->filePath("missing/sheet.pdf")};
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();
+        QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
+        QVERIFY2(m_prompts->calls.last().text.startsWith(
                      "The settings sheet could not be saved to " +
-                     QDir::toNativeSeparators(dir->filePath("missing/sheet.pdf")) + ": "),
-                 qPrintable(prompts->calls.last().text));
-        QVERIFY(!QFile::exists(dir->filePath("missing")));
+                     QDir::toNativeSeparators(m_dir->filePath("missing/sheet.pdf")) + ": "),
+                 qPrintable(m_prompts->calls.last().text));
+        QVERIFY(!QFile::exists(m_dir->filePath("missing")));
     }
 };
 

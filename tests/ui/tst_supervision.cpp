@@ -40,36 +40,36 @@ const QColor kLime(0, 255, 0);
 class TestSupervision : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
 
     void makeWindow() {
-        form.reset();
-        state = std::make_unique<AppState>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1().stop(); // ticks come from the test
+        m_form.reset();
+        m_state = std::make_unique<AppState>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop(); // ticks come from the test
     }
     void link(int linked, int online, int busy0 = 0, int busy1 = 0) {
-        form->Protocol().status().debuggerLinked = std::uint8_t(linked);
-        form->Protocol().status().controllerOnline = std::uint8_t(online);
-        form->Protocol().status().busyFlag0 = std::uint8_t(busy0);
-        form->Protocol().status().busyFlag1 = std::uint8_t(busy1);
+        m_form->protocol().status().debuggerLinked = std::uint8_t(linked);
+        m_form->protocol().status().controllerOnline = std::uint8_t(online);
+        m_form->protocol().status().busyFlag0 = std::uint8_t(busy0);
+        m_form->protocol().status().busyFlag1 = std::uint8_t(busy1);
     }
     QStringList backups() const {
-        return QDir(dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
+        return QDir(m_dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
     }
-    QString languageFile() const { return dir->filePath("language.ini"); }
+    QString languageFile() const { return m_dir->filePath("language.ini"); }
 
   private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
         makeWindow();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void readCompletion_data() {
         QTest::addColumn<int>("counter");
@@ -87,16 +87,16 @@ class TestSupervision : public QObject {
         QFETCH(int, counterAfter);
         QFETCH(bool, saved);
         link(1, 1);
-        form->Protocol().setReadCounter(counter);
-        state->settingsRead = alreadyRead;
-        form->Protocol().image().bytes.fill(0x4C);
-        form->Timer1Timer();
-        QCOMPARE(form->Protocol().readCounter(), counterAfter);
+        m_form->protocol().setReadCounter(counter);
+        m_state->settingsRead = alreadyRead;
+        m_form->protocol().image().bytes.fill(0x4C);
+        m_form->Timer1Timer();
+        QCOMPARE(m_form->protocol().readCounter(), counterAfter);
         QCOMPARE(backups().size(), saved ? 1 : 0);
-        QCOMPARE(prompts->calls.size(), saved ? 1 : 0);
-        QCOMPARE(state->settingsRead, saved || alreadyRead);
+        QCOMPARE(m_prompts->calls.size(), saved ? 1 : 0);
+        QCOMPARE(m_state->settingsRead, saved || alreadyRead);
         if (saved) {
-            QFile file(dir->filePath("Temp/" + backups().first()));
+            QFile file(m_dir->filePath("Temp/" + backups().first()));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray(465, '\x4C'));
         }
@@ -122,82 +122,83 @@ class TestSupervision : public QObject {
         QFETCH(bool, enabled);
         QFETCH(bool, stillRead);
         this->link(status[0], status[1], status[2], status[3]);
-        state->settingsRead = true;
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), link);
-        QCOMPARE(Find<TShape>(form, "Shape2")->brushColor(), controller);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->isEnabled(), enabled);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->isEnabled(), enabled);
-        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled()); // never the tick's business
-        QCOMPARE(state->settingsRead, stillRead);
+        m_state->settingsRead = true;
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), link);
+        QCOMPARE(Find<TShape>(m_form, "Shape2")->brushColor(), controller);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Read")->isEnabled(), enabled);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), enabled);
+        QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled()); // never the tick's business
+        QCOMPARE(m_state->settingsRead, stillRead);
     }
 
     void activityBlinks() {
         link(1, 1, 1, 0);
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape3")->brushColor(), kLime);
-        const bool hidden = Find<TShape>(form, "Shape3")->isHidden();
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape3")->isHidden(), !hidden);
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape3")->isHidden(), hidden);
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape3")->brushColor(), kLime);
+        const bool hidden = Find<TShape>(m_form, "Shape3")->isHidden();
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape3")->isHidden(), !hidden);
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape3")->isHidden(), hidden);
         link(1, 1, 0, 0);
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape3")->brushColor(), kSilver);
-        QVERIFY(!Find<TShape>(form, "Shape3")->isHidden());
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape3")->brushColor(), kSilver);
+        QVERIFY(!Find<TShape>(m_form, "Shape3")->isHidden());
     }
 
     // The automatic copy cannot be written: the error box, no notice, nothing marked as read.
     void failedAutomaticCopy() {
-        QFile blocker(dir->filePath("Temp"));
+        QFile blocker(m_dir->filePath("Temp"));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         link(1, 1);
-        form->Protocol().setReadCounter(9);
-        form->Timer1().start(10);
-        QTRY_VERIFY_WITH_TIMEOUT(!prompts->calls.isEmpty(), 5000);
-        form->Timer1().stop();
-        QCOMPARE(prompts->calls.first().kind, Kind::Error);
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1().start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->calls.isEmpty(), 5000);
+        m_form->Timer1().stop();
+        QCOMPARE(m_prompts->calls.first().kind, Kind::Error);
         // The path that failed is named.
-        const QString text = prompts->calls.first().text;
-        QVERIFY2(text.startsWith("Invalid filename: " + dir->filePath("Temp/Temp")),
+        const QString text = m_prompts->calls.first().text;
+        QVERIFY2(text.startsWith("Invalid filename: " + m_dir->filePath("Temp/Temp")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(".can."), qPrintable(text));
-        QCOMPARE(form->Protocol().readCounter(), 0);
-        QVERIFY(!state->settingsRead);
-        QCOMPARE(prompts->calls.size(), 1); // not retried for that read
+        QCOMPARE(m_form->protocol().readCounter(), 0);
+        QVERIFY(!m_state->settingsRead);
+        QCOMPARE(m_prompts->calls.size(), 1); // not retried for that read
     }
 
     // Links planted at the coming names are neither followed nor replaced: the copy gets a name
     // of its own and the file they point at stays as it was.
     void automaticCopyKeepsPlantedEntries() {
-        const QString victim = dir->filePath("victim.can");
+        const QString victim = m_dir->filePath("victim.can");
         QFile file(victim);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("precious");
         file.close();
-        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        QVERIFY(QDir(m_dir->path()).mkdir("Temp"));
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = 0; s < 5; ++s) {
             const QString name = "Temp/Temp" + now.addSecs(s).toString("yyyyMMdd hhmmss") + ".can";
-            QVERIFY(QFile::link(victim, dir->filePath(name)));
+            QVERIFY(QFile::link(victim, m_dir->filePath(name)));
         }
         link(1, 1);
-        form->Protocol().setReadCounter(9);
-        form->Protocol().image().bytes.fill(0x4C);
-        form->Timer1Timer();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls.first().kind, Kind::Information);
+        m_form->protocol().setReadCounter(9);
+        m_form->protocol().image().bytes.fill(0x4C);
+        m_form->Timer1Timer();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.first().kind, Kind::Information);
         QFile again(victim);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray("precious"));
-        const QStringList copies = QDir(dir->filePath("Temp")).entryList({"*-2.can"}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->filePath("Temp")).entryList({"*-2.can"}, QDir::Files);
         QCOMPARE(copies.size(), 1);
-        QFile copy(dir->filePath("Temp/" + copies.first()));
+        QFile copy(m_dir->filePath("Temp/" + copies.first()));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray(465, 0x4C));
-        QVERIFY(prompts->calls.first().text.endsWith(copies.first()));
-        QVERIFY(state->settingsRead);
+        QVERIFY(m_prompts->calls.first().text.endsWith(copies.first()));
+        QVERIFY(m_state->settingsRead);
     }
 
     // Save to file unlocks Write All only when the four blocks it sends hold the controller's
@@ -229,25 +230,25 @@ class TestSupervision : public QObject {
             const std::uint8_t payload[6] = {1, 2, 3, 4, 5, 6};
             proto::BuildFrame(0x00, std::uint16_t(object), payload, sizeof payload,
                               reinterpret_cast<std::uint8_t*>(frame.data()));
-            form->AVS1ReceiveData(frame);
+            m_form->AVS1ReceiveData(frame);
         }
-        const QString file = dir->filePath("bike.can");
+        const QString file = m_dir->filePath("bike.can");
         if (loadFile) {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(QByteArray(465, 0x11));
             out.close();
-            prompts->fileNames = {file};
-            form->ReadFille1Click();
+            m_prompts->fileNames = {file};
+            m_form->ReadFille1Click();
         }
-        prompts->fileNames = {file};
-        form->Savetofile1Click();
+        m_prompts->fileNames = {file};
+        m_form->Savetofile1Click();
         QVERIFY(QFile::exists(file));
-        QCOMPARE(state->settingsRead, unlocked);
-        prompts->calls.clear();
-        form->Btn_Save1Click(); // not confirmed: nothing is sent either way
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
+        QCOMPARE(m_state->settingsRead, unlocked);
+        m_prompts->calls.clear();
+        m_form->Btn_Save1Click(); // not confirmed: nothing is sent either way
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.first().kind, unlocked ? Kind::Confirm : Kind::Warning);
     }
 
     // While the notice of a finished read is open, the tick goes on: a lost link shows at once.
@@ -261,8 +262,8 @@ class TestSupervision : public QObject {
             QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
             void errorBox(QWidget*, const QString&) override {}
         } notice;
-        form.reset();
-        form = std::make_unique<TForm1>(*state, notice, dir->path());
+        m_form.reset();
+        m_form = std::make_unique<TForm1>(*m_state, notice, m_dir->path());
         QColor duringNotice;
         notice.whileOpen = [&] {
             link(0, 1);
@@ -270,13 +271,13 @@ class TestSupervision : public QObject {
             QEventLoop loop;
             QTimer::singleShot(400, &loop, &QEventLoop::quit);
             loop.exec();
-            duringNotice = Find<TShape>(form, "Shape1")->brushColor();
+            duringNotice = Find<TShape>(m_form, "Shape1")->brushColor();
         };
         link(1, 1);
-        form->Timer1Timer();
-        QCOMPARE(Find<TShape>(form, "Shape1")->brushColor(), kLime);
-        form->Protocol().setReadCounter(9);
-        form->Timer1().start(20);
+        m_form->Timer1Timer();
+        QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), kLime);
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1().start(20);
         QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
         QCOMPARE(duringNotice, kSilver);
     }
@@ -284,103 +285,104 @@ class TestSupervision : public QObject {
     // The status bar tells the port, the progress of a read, where its copy went and what a
     // Write All sent, in labels that screen readers read.
     void statusBar() {
-        QVERIFY(form->Status().port->text().startsWith("COM1 (/dev/ttyS0): closed"));
-        QCOMPARE(form->Status().port->accessibleName(), QStringLiteral("Port"));
+        QVERIFY(m_form->status().port->text().startsWith("COM1 (/dev/ttyS0): closed"));
+        QCOMPARE(m_form->status().port->accessibleName(), QStringLiteral("Port"));
         link(1, 1);
-        form->Btn_ReadClick();
-        QVERIFY(!form->Status().progress->isHidden());
-        form->Protocol().setReadCounter(4);
-        form->Timer1Timer();
-        QCOMPARE(form->Status().progress->text(), QStringLiteral("4 of 9"));
-        form->Protocol().setReadCounter(9);
-        form->Timer1Timer();
-        QVERIFY(form->Status().progress->isHidden());
-        QCOMPARE(form->Status().message->text(),
-                 "Automatic copy: " + dir->filePath("Temp/" + backups().first()));
+        m_form->Btn_ReadClick();
+        QVERIFY(!m_form->status().progress->isHidden());
+        m_form->protocol().setReadCounter(4);
+        m_form->Timer1Timer();
+        QCOMPARE(m_form->status().progress->text(), QStringLiteral("4 of 9"));
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1Timer();
+        QVERIFY(m_form->status().progress->isHidden());
+        QCOMPARE(m_form->status().message->text(),
+                 "Automatic copy: " + m_dir->filePath("Temp/" + backups().first()));
 
-        form->Btn_ReadClick(); // read again: no copy, and the bar says so
-        form->Protocol().setReadCounter(9);
-        form->Timer1Timer();
-        QVERIFY(form->Status().message->text().contains("no automatic copy"));
+        m_form->Btn_ReadClick(); // read again: no copy, and the bar says so
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1Timer();
+        QVERIFY(m_form->status().message->text().contains("no automatic copy"));
 
         // The port is closed: the bar says that nothing went out, not that the write was done.
-        state->blockFilled.fill(true);
-        prompts->confirmAnswers = {true};
-        form->Btn_Save1Click();
+        m_state->blockFilled.fill(true);
+        m_prompts->confirmAnswers = {true};
+        m_form->Btn_Save1Click();
         QVERIFY2(
             QRegularExpression("^Write All stopped at \\d\\d:\\d\\d:\\d\\d: the port did not take "
                                "speedWheelBlock \\(0x3203\\); nothing was sent; the commit "
                                "was not sent\\.")
-                .match(form->Status().message->text())
+                .match(m_form->status().message->text())
                 .hasMatch(),
-            qPrintable(form->Status().message->text()));
-        QCOMPARE(prompts->calls.last().kind, Kind::Warning);
+            qPrintable(m_form->status().message->text()));
+        QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
     }
 
     // A field edited since the last load carries a mark and is counted; taking the edit back,
     // or writing, clears it. Before anything is read or loaded nothing is marked.
     void changedFieldsAreMarked() {
-        const QColor base = Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base);
-        Find<TSpinEdit>(form, "speedlimit")->setValue(42);
-        QCOMPARE(form->Status().changes->text(), QString());
+        const QColor base = Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base);
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(42);
+        QCOMPARE(m_form->status().changes->text(), QString());
 
-        const QString file = dir->filePath("bike.can");
+        const QString file = m_dir->filePath("bike.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
         settings::Set(image, settings::speedLimit, 2500);
         settings::SaveSettingsFile(file.toStdString(), image);
-        prompts->fileNames = {file};
-        form->ReadFille1Click();
-        QCOMPARE(form->Status().changes->text(), QString());
-        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base), base);
+        m_prompts->fileNames = {file};
+        m_form->ReadFille1Click();
+        QCOMPARE(m_form->status().changes->text(), QString());
+        QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base), base);
 
-        Find<TSpinEdit>(form, "speedlimit")->setValue(30);
-        Find<TSpinEdit>(form, "SpinESpinEdit_6011_51")->setValue(50);
-        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
-        QVERIFY(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base) != base);
-        QVERIFY(!Find<TSpinEdit>(form, "speedlimit")->accessibleDescription().isEmpty());
-        QVERIFY(Find<TSpinEdit>(form, "SpinESpinEdit_6011_52")->accessibleDescription().isEmpty());
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(30);
+        Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_51")->setValue(50);
+        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base) != base);
+        QVERIFY(!Find<TSpinEdit>(m_form, "speedlimit")->accessibleDescription().isEmpty());
+        QVERIFY(
+            Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_52")->accessibleDescription().isEmpty());
 
-        Find<TSpinEdit>(form, "speedlimit")->setValue(20); // lowered is a change as well
-        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
-        QVERIFY(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base) != base);
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(20); // lowered is a change as well
+        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        QVERIFY(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base) != base);
 
-        Find<TSpinEdit>(form, "speedlimit")->setValue(25);
-        QCOMPARE(form->Status().changes->text(), QStringLiteral("1 field changed"));
-        QCOMPARE(Find<TSpinEdit>(form, "speedlimit")->palette().color(QPalette::Base), base);
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(25);
+        QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+        QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base), base);
 
-        Find<TComboBox>(form, "rimzise_inch")
+        Find<TComboBox>(m_form, "rimzise_inch")
             ->setEditText("27,5"); // no number: counted as a change
-        QCOMPARE(form->Status().changes->text(), QStringLiteral("2 fields changed"));
-        Find<TComboBox>(form, "rimzise_inch")->setEditText("26");
+        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        Find<TComboBox>(m_form, "rimzise_inch")->setEditText("26");
 
-        state->settingsRead = true;
-        prompts->confirmAnswers = {true};
+        m_state->settingsRead = true;
+        m_prompts->confirmAnswers = {true};
         // The port is closed: nothing leaves, so the marks stay, the level passes' raises too.
-        form->Btn_Save1Click();
-        QCOMPARE(form->Status().changes->text(), QStringLiteral("3 fields changed"));
+        m_form->Btn_Save1Click();
+        QCOMPARE(m_form->status().changes->text(), QStringLiteral("3 fields changed"));
     }
 
     // Write All's confirmation keeps its question; with no controller read on this link it
     // lists no changes against a file, says so and names the file the window shows.
     void confirmationListsChanges() {
-        const QString file = dir->filePath("bike.can");
+        const QString file = m_dir->filePath("bike.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
         settings::Set(image, settings::speedLimit, 2500);
         for (std::size_t i = 0; i < 9; ++i) {
             settings::Set(image, settings::levelSpeedLimit, std::uint16_t(10 * (i + 1)), i);
         }
         settings::SaveSettingsFile(file.toStdString(), image);
-        prompts->fileNames = {file};
-        form->ReadFille1Click();
-        Find<TSpinEdit>(form, "speedlimit")->setValue(30);
-        Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")
+        m_prompts->fileNames = {file};
+        m_form->ReadFille1Click();
+        Find<TSpinEdit>(m_form, "speedlimit")->setValue(30);
+        Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")
             ->setValue(5); // level 9 below level 8: raised to 80
-        state->settingsRead = true;
-        form->Btn_Save1Click(); // answered No
-        QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
-        QCOMPARE(prompts->calls.last().text,
+        m_state->settingsRead = true;
+        m_form->Btn_Save1Click(); // answered No
+        QCOMPARE(m_prompts->calls.last().kind, Kind::Confirm);
+        QCOMPARE(m_prompts->calls.last().text,
                  QStringLiteral("Will write set to controller\r\n are you sure?"));
-        QCOMPARE(prompts->calls.last().details,
+        QCOMPARE(m_prompts->calls.last().details,
                  "This controller's settings are not known: nothing was read from it since the "
                  "port was opened or the link last dropped, so what will change on it cannot be "
                  "listed.\nThe window shows the file " +
@@ -405,21 +407,21 @@ class TestSupervision : public QObject {
         QFETCH(bool, chinese);
         QFETCH(QStringList, names);
         if (chinese) {
-            Find<QAction>(form, "EnglishChinese1")->trigger();
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
         }
-        const QString file = dir->filePath("other.can");
+        const QString file = m_dir->filePath("other.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
-        settings::SaveSettingsFile(dir->filePath("mine.can").toStdString(), image);
-        prompts->fileNames = {dir->filePath("mine.can")};
-        form->ReadFille1Click();
-        Find<TSpinEdit>(form, "startupangle")->setValue(90); // an edit not written yet counts
+        settings::SaveSettingsFile(m_dir->filePath("mine.can").toStdString(), image);
+        m_prompts->fileNames = {m_dir->filePath("mine.can")};
+        m_form->ReadFille1Click();
+        Find<TSpinEdit>(m_form, "startupangle")->setValue(90); // an edit not written yet counts
         settings::Set(image, settings::circumference, 2000);
         std::copy_n("EB-9", 4, image.bytes.begin() + settings::modelName.offset);
         image.bytes[settings::modelName.lengthAt()] = 4;
         settings::SaveSettingsFile(file.toStdString(), image);
-        prompts->fileNames = {file};
-        Find<QAction>(form, "CompareWithFile1")->trigger();
-        auto* shown = form->findChild<DifferencesDialog*>();
+        m_prompts->fileNames = {file};
+        Find<QAction>(m_form, "CompareWithFile1")->trigger();
+        auto* shown = m_form->findChild<DifferencesDialog*>();
         QVERIFY(shown != nullptr);
         const auto rows = [shown] {
             QStringList listed;
@@ -431,12 +433,12 @@ class TestSupervision : public QObject {
             return listed;
         };
         const QString circumference =
-            QString::number(settings::Get(form->Protocol().image(), settings::circumference));
+            QString::number(settings::Get(m_form->protocol().image(), settings::circumference));
         QCOMPARE(rows(),
                  (QStringList{names[0] + "=|EB-9", names[1] + "=" + circumference + " mm|2000 mm",
                               names[2] + "=90 degrees|60 degrees"}));
         if (chinese) {
-            Find<QAction>(form, "EnglishChinese1")->trigger();
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
             QCOMPARE(rows().first(), QStringLiteral("Model=|EB-9"));
         }
     }
@@ -444,23 +446,24 @@ class TestSupervision : public QObject {
     // Backups: the copies newest first, filtered by serial number; the one opened is shown as a
     // loaded file is, and Write All still needs Save to file.
     void backupsDialog() {
-        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        QVERIFY(QDir(m_dir->path()).mkdir("Temp"));
         const auto copy = [this](const char* name, const char* serial) {
             settings::SettingsImage image;
             std::copy_n(serial, 4, image.bytes.begin() + settings::serialNumber.offset);
             image.bytes[settings::serialNumber.lengthAt()] = 4;
             settings::Set(image, settings::startupAngle, 120);
-            settings::SaveSettingsFile(dir->filePath(QString("Temp/") + name).toStdString(), image);
+            settings::SaveSettingsFile(m_dir->filePath(QString("Temp/") + name).toStdString(),
+                                       image);
         };
         copy("Temp20261201 100000.can", "SN01");
         copy("Temp20261214 090000.can", "SN02");
         copy("Temp20261214 090000-2.can", "SN01");
-        QFile shortFile(dir->filePath("Temp/broken.can"));
+        QFile shortFile(m_dir->filePath("Temp/broken.can"));
         QVERIFY(shortFile.open(QIODevice::WriteOnly));
         shortFile.write("short");
         shortFile.close();
 
-        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        BackupsDialog dialog(m_dir->filePath("Temp"), m_form.get());
         QTRY_VERIFY(!dialog.loading());
         const auto column = [&](int c) {
             QStringList values;
@@ -478,32 +481,32 @@ class TestSupervision : public QObject {
         QCOMPARE(column(BackupsModel::SerialNumber), QStringList{"SN02"});
         dialog.view->selectRow(0);
         QCOMPARE(dialog.chosenPath(),
-                 QFile::encodeName(dir->filePath("Temp/Temp20261214 090000.can")).toStdString());
+                 QFile::encodeName(m_dir->filePath("Temp/Temp20261214 090000.can")).toStdString());
 
-        form->OpenSettingsFile(dialog.chosenPath());
-        QCOMPARE(Find<QLineEdit>(form, "info_sn")->text(), QStringLiteral("SN02"));
-        QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 120);
-        QVERIFY(!state->settingsRead);
+        m_form->openSettingsFile(dialog.chosenPath());
+        QCOMPARE(Find<QLineEdit>(m_form, "info_sn")->text(), QStringLiteral("SN02"));
+        QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 120);
+        QVERIFY(!m_state->settingsRead);
     }
 
     // A large folder is read in batches: a filter typed before the last batch applies to the
     // rows that come after it, and closing the dialog while it reads leaves nothing behind.
     void backupsFilterWhileLoading() {
-        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        QVERIFY(QDir(m_dir->path()).mkdir("Temp"));
         constexpr int kCopies = 600; // several batches
         settings::SettingsImage image;
         for (int i = 0; i < kCopies; ++i) {
             const QByteArray serial = i % 3 == 0 ? "SN02" : "SN01";
             std::copy_n(serial.constData(), 4, image.bytes.begin() + settings::serialNumber.offset);
             image.bytes[settings::serialNumber.lengthAt()] = 4;
-            QFile file(dir->filePath(QString("Temp/Temp20261201 %1.can").arg(100000 + i)));
+            QFile file(m_dir->filePath(QString("Temp/Temp20261201 %1.can").arg(100000 + i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(reinterpret_cast<const char*>(image.bytes.data()),
                        qint64(image.bytes.size()));
         }
-        delete new BackupsDialog(dir->filePath("Temp"), form.get());
+        delete new BackupsDialog(m_dir->filePath("Temp"), m_form.get());
 
-        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        BackupsDialog dialog(m_dir->filePath("Temp"), m_form.get());
         dialog.filter->setText("sn02");
         QVERIFY(dialog.loading());
         QTRY_VERIFY(!dialog.loading());
@@ -526,39 +529,39 @@ class TestSupervision : public QObject {
     }
     void backupsOpenTheFileListed() {
         QFETCH(QByteArray, name);
-        QVERIFY(QDir(dir->path()).mkdir("Temp"));
+        QVERIFY(QDir(m_dir->path()).mkdir("Temp"));
         const std::string file =
-            (QFile::encodeName(dir->filePath("Temp")) + '/' + name).toStdString();
+            (QFile::encodeName(m_dir->filePath("Temp")) + '/' + name).toStdString();
         settings::SettingsImage image;
         settings::Set(image, settings::startupAngle, 130);
         settings::SaveSettingsFile(file, image);
 
-        BackupsDialog dialog(dir->filePath("Temp"), form.get());
+        BackupsDialog dialog(m_dir->filePath("Temp"), m_form.get());
         QTRY_VERIFY(!dialog.loading());
         QCOMPARE(dialog.shown->rowCount(), 1);
         dialog.view->selectRow(0);
         QCOMPARE(dialog.chosenPath(), file);
-        form->OpenSettingsFile(dialog.chosenPath());
-        QCOMPARE(Find<TSpinEdit>(form, "startupangle")->Value(), 130);
+        m_form->openSettingsFile(dialog.chosenPath());
+        QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 130);
         std::remove(file.c_str()); // the temporary folder cannot name it
     }
 
     // Device loss: English whatever the language; busy flags are left as they are.
     void deviceLost() {
-        state->languageFlag = 1;
+        m_state->languageFlag = 1;
         link(1, 1, 1, 0);
-        state->settingsRead = true;
-        Find<QToolButton>(form, "Btn_Open")->setEnabled(false);
-        form->AVS1RequestHangup();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls.first().text, QStringLiteral("Debugger was removed"));
-        QCOMPARE(prompts->calls.first().title, QStringLiteral("Warring"));
-        QVERIFY(Find<QToolButton>(form, "Btn_Open")->isEnabled());
-        QVERIFY(!Find<QToolButton>(form, "Btn_Read")->isEnabled());
-        QCOMPARE(form->Protocol().status().debuggerLinked, 0);
-        QCOMPARE(form->Protocol().status().controllerOnline, 0);
-        QCOMPARE(form->Protocol().status().busyFlag0, 1);
-        QVERIFY(!state->settingsRead);
+        m_state->settingsRead = true;
+        Find<QToolButton>(m_form, "Btn_Open")->setEnabled(false);
+        m_form->AVS1RequestHangup();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.first().text, QStringLiteral("Debugger was removed"));
+        QCOMPARE(m_prompts->calls.first().title, QStringLiteral("Warring"));
+        QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
+        QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
+        QCOMPARE(m_form->protocol().status().debuggerLinked, 0);
+        QCOMPARE(m_form->protocol().status().controllerOnline, 0);
+        QCOMPARE(m_form->protocol().status().busyFlag0, 1);
+        QVERIFY(!m_state->settingsRead);
     }
 
     void writeAllRefusedBeforeRead_data() {
@@ -574,39 +577,39 @@ class TestSupervision : public QObject {
         QFETCH(int, flag);
         QFETCH(QString, text);
         QFETCH(QString, title);
-        state->languageFlag = flag;
-        Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->setValue(5);
-        Find<TSpinEdit>(form, "SpinESpinEdit_6011_56")->setValue(50);
-        form->Btn_Save1Click();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls.first().text, text);
-        QCOMPARE(prompts->calls.first().title, title);
-        QCOMPARE(Find<TSpinEdit>(form, "SpinESpinEdit_6011_57")->Value(), 5);
+        m_state->languageFlag = flag;
+        Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->setValue(5);
+        Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_56")->setValue(50);
+        m_form->Btn_Save1Click();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.first().text, text);
+        QCOMPARE(m_prompts->calls.first().title, title);
+        QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->Value(), 5);
     }
 
     // The passes run on the fields, each column by level.
     void levelPasses() {
-        state->settingsRead = true;
-        state->blockFilled.fill(true);
-        prompts->confirmAnswers = {true};
+        m_state->settingsRead = true;
+        m_state->blockFilled.fill(true);
+        m_prompts->confirmAnswers = {true};
         const int speed[] = {30, 20, 10, 10, 10, 10, 10, 10, 10};
         const int accel[] = {1, 1, 1, 8, 8, 8, 8, 8, 8}; // by byte
-        QList<TSpinEdit*> speedFields =
-            form->findChildren<TSpinEdit*>(QRegularExpression("^SpinESpinEdit_6011_(49|5[0-7])$"));
+        QList<TSpinEdit*> speedFields = m_form->findChildren<TSpinEdit*>(
+            QRegularExpression("^SpinESpinEdit_6011_(49|5[0-7])$"));
         std::sort(speedFields.begin(), speedFields.end(),
                   [](auto* a, auto* b) { return a->objectName() < b->objectName(); });
         for (int i = 0; i < 9; ++i) {
             speedFields[i]->setValue(speed[i]);
-            form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))
+            m_form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))
                 ->setValue(accel[i]);
         }
-        form->Btn_Save1Click();
+        m_form->Btn_Save1Click();
         const int speedAfter[] = {30, 30, 20, 10, 10, 10, 10, 10, 10};
         for (int i = 0; i < 9; ++i) {
             QCOMPARE(speedFields[i]->Value(), speedAfter[i]);
-            QCOMPARE(
-                form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))->Value(),
-                accel[i]);
+            QCOMPARE(m_form->findChild<TSpinEdit*>(QStringLiteral("SpinEdit_6010_%1").arg(i + 1))
+                         ->Value(),
+                     accel[i]);
         }
     }
 
@@ -631,38 +634,38 @@ class TestSupervision : public QObject {
             ini.write(file);
         }
         makeWindow();
-        QCOMPARE(state->languageFlag, flag);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->text(), readCaption);
-        QCOMPARE(Find<QLabel>(form, "Label99")->text(), QStringLiteral("S/N"));
+        QCOMPARE(m_state->languageFlag, flag);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Read")->text(), readCaption);
+        QCOMPARE(Find<QLabel>(m_form, "Label99")->text(), QStringLiteral("S/N"));
     }
 
     void switchingStoresTheChoice() {
         QVERIFY(!QFile::exists(languageFile()));
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         const auto toolBar = [this] {
             QList<QRect> places;
             for (const QWidget* b :
-                 {Find<QToolButton>(form, "Btn_Open"), Find<QToolButton>(form, "Btn_Read"),
-                  Find<QToolButton>(form, "Btn_Save")}) {
+                 {Find<QToolButton>(m_form, "Btn_Open"), Find<QToolButton>(m_form, "Btn_Read"),
+                  Find<QToolButton>(m_form, "Btn_Save")}) {
                 places << b->geometry();
             }
             return places;
         };
         const QList<QRect> english = toolBar();
-        Find<QAction>(form, "EnglishChinese1")->trigger();
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(toolBar(), english); // the tool bar keeps its layout
-        QCOMPARE(state->languageFlag, 1);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->text(), QString::fromUtf8("写"));
+        QCOMPARE(m_state->languageFlag, 1);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Save")->text(), QString::fromUtf8("写"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("1"));
-        Find<QAction>(form, "EnglishChinese1")->trigger();
-        QCOMPARE(state->languageFlag, 0);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Save")->text(), QStringLiteral("Write All"));
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        QCOMPARE(m_state->languageFlag, 0);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Save")->text(), QStringLiteral("Write All"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("0"));
-        QVERIFY(prompts->calls.isEmpty());
+        QVERIFY(m_prompts->calls.isEmpty());
     }
 
     void switchingFromFive() {
@@ -671,9 +674,9 @@ class TestSupervision : public QObject {
         ini.write("[language]\nstyle=5\n");
         ini.close();
         makeWindow();
-        Find<QAction>(form, "EnglishChinese1")->trigger();
-        QCOMPARE(state->languageFlag, 0);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Open")->text(), QStringLiteral("Open Port"));
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        QCOMPARE(m_state->languageFlag, 0);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Open")->text(), QStringLiteral("Open Port"));
         QCOMPARE(platform::ReadProfileString(languageFile(), "language", "style"),
                  QStringLiteral("0"));
     }
@@ -686,13 +689,13 @@ class TestSupervision : public QObject {
         ini.close();
         QVERIFY(QFile::setPermissions(languageFile(),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        Find<QAction>(form, "EnglishChinese1")->trigger();
-        QCOMPARE(state->languageFlag, 1);
-        QCOMPARE(Find<QToolButton>(form, "Btn_Read")->text(), QString::fromUtf8("读"));
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls.first().kind, Kind::Error);
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        QCOMPARE(m_state->languageFlag, 1);
+        QCOMPARE(Find<QToolButton>(m_form, "Btn_Read")->text(), QString::fromUtf8("读"));
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.first().kind, Kind::Error);
         QCOMPARE(
-            prompts->calls.first().text,
+            m_prompts->calls.first().text,
             QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(languageFile())));
     }
 };

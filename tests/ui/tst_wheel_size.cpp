@@ -17,15 +17,15 @@ using testsupport::Find;
 class TestWheelSize : public QObject {
     Q_OBJECT
 
-    AppState state;
-    ScriptedPrompts prompts;
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+    AppState m_state;
+    ScriptedPrompts m_prompts;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm1> m_form;
 
-    TSpinEdit& mm() { return *Find<TSpinEdit>(form, "rimzise_mm"); }
-    QComboBox& inch() { return *Find<TComboBox>(form, "rimzise_inch"); }
+    TSpinEdit& mm() { return *Find<TSpinEdit>(m_form, "rimzise_mm"); }
+    QComboBox& inch() { return *Find<TComboBox>(m_form, "rimzise_inch"); }
 
-    void ExpectMm(int min, int max, int value) {
+    void expectMm(int min, int max, int value) {
         QCOMPARE(mm().MinValue(), min);
         QCOMPARE(mm().MaxValue(), max);
         QCOMPARE(mm().Value(), value);
@@ -33,7 +33,7 @@ class TestWheelSize : public QObject {
     }
 
     // Opens the list, picks an item and closes it, as the user would.
-    void ChooseFromList(int index) {
+    void chooseFromList(int index) {
         inch().showPopup();
         QTRY_VERIFY(inch().view()->isVisible());
         inch().setCurrentIndex(index);
@@ -42,13 +42,13 @@ class TestWheelSize : public QObject {
 
   private slots:
     void init() {
-        form = std::make_unique<TForm1>(state, prompts, dir.path());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        m_form = std::make_unique<TForm1>(m_state, m_prompts, m_dir.path());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
-    void startsOnTheRowOf26() { ExpectMm(1881, 2510, 1881); }
+    void startsOnTheRowOf26() { expectMm(1881, 2510, 1881); }
 
     void closingTheList_data() {
         QTest::addColumn<int>("index");
@@ -68,10 +68,10 @@ class TestWheelSize : public QObject {
         QFETCH(int, max);
         QFETCH(int, value);
         mm().setValue(before);
-        ChooseFromList(index);
-        QVERIFY(form->Timer2().isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
-        ExpectMm(min, max, value);
+        chooseFromList(index);
+        QVERIFY(m_form->Timer2().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
+        expectMm(min, max, value);
     }
 
     void wheelOnFocusedList_data() {
@@ -88,60 +88,60 @@ class TestWheelSize : public QObject {
         QFETCH(QString, size);
         QFETCH(int, min);
         QFETCH(int, max);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         mm().setValue(2300);
         inch().setFocus(Qt::MouseFocusReason);
-        testsupport::TurnWheel(form.get(), inch().mapTo(form.get(), inch().rect().center()), false,
-                               notches);
+        testsupport::TurnWheel(m_form.get(), inch().mapTo(m_form.get(), inch().rect().center()),
+                               false, notches);
         QCOMPARE(inch().currentText(), size);
-        QVERIFY(form->Timer2().isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
-        ExpectMm(min, max, min);
+        QVERIFY(m_form->Timer2().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
+        expectMm(min, max, min);
     }
 
     // Rows with one circumference give the field no limits after setting it.
     void singleCircumferenceRow() {
-        ChooseFromList(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2().isActive(), 5000);
+        chooseFromList(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
         QCOMPARE(mm().Value(), 445);
-        QVERIFY(!mm().HasLimits());
+        QVERIFY(!mm().hasLimits());
         mm().setValue(9999);
         QCOMPARE(mm().Value(), 9999);
     }
 
     void selectingFromCodeDoesNotCloseUp() {
         inch().setCurrentIndex(25);
-        QVERIFY(!form->Timer2().isActive());
-        ExpectMm(1881, 2510, 1881);
+        QVERIFY(!m_form->Timer2().isActive());
+        expectMm(1881, 2510, 1881);
     }
 
     // The row is taken from the text at the second tick; a typed size of no row changes nothing.
     void typedSizeOfNoRow() {
         mm().setValue(2000);
         inch().setEditText(QStringLiteral("31"));
-        QVERIFY(!form->Timer2().isActive());
-        form->rimzise_inchCloseUp();
-        form->Timer2Timer();
-        form->Timer2Timer();
-        QVERIFY(!form->Timer2().isActive());
-        ExpectMm(1881, 2510, 2000);
+        QVERIFY(!m_form->Timer2().isActive());
+        m_form->rimzise_inchCloseUp();
+        m_form->Timer2Timer();
+        m_form->Timer2Timer();
+        QVERIFY(!m_form->Timer2().isActive());
+        expectMm(1881, 2510, 2000);
     }
 
     void secondTickApplies() {
         mm().setValue(2300);
         inch().setCurrentIndex(25);
-        form->rimzise_inchCloseUp();
-        form->Timer2Timer();
-        QVERIFY(form->Timer2().isActive());
-        ExpectMm(1881, 2510, 2300);
-        form->rimzise_inchCloseUp(); // closed again before the second tick: count from 0
-        form->Timer2Timer();
-        QVERIFY(form->Timer2().isActive());
-        ExpectMm(1881, 2510, 2300);
-        form->Timer2Timer();
-        QVERIFY(!form->Timer2().isActive());
-        ExpectMm(2078, 2248, 2078);
+        m_form->rimzise_inchCloseUp();
+        m_form->Timer2Timer();
+        QVERIFY(m_form->Timer2().isActive());
+        expectMm(1881, 2510, 2300);
+        m_form->rimzise_inchCloseUp(); // closed again before the second tick: count from 0
+        m_form->Timer2Timer();
+        QVERIFY(m_form->Timer2().isActive());
+        expectMm(1881, 2510, 2300);
+        m_form->Timer2Timer();
+        QVERIFY(!m_form->Timer2().isActive());
+        expectMm(2078, 2248, 2078);
     }
 
     void applyWheelLimits_data() {
@@ -164,9 +164,9 @@ class TestWheelSize : public QObject {
         QFETCH(int, max);
         QFETCH(int, value);
         mm().setValue(before);
-        form->ApplyWheelLimits(row);
-        ExpectMm(min, max, value);
-        QVERIFY(!form->Timer2().isActive());
+        m_form->ApplyWheelLimits(row);
+        expectMm(min, max, value);
+        QVERIFY(!m_form->Timer2().isActive());
     }
 };
 

@@ -24,51 +24,51 @@ using testsupport::Find;
 class TestWindowProfiles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
 
     // The window as after a complete Read All of the simulator's controller.
     void readController() {
         const settings::SettingsImage image = sim::DefaultControllerImage();
-        form->Protocol().status().debuggerLinked = 1;
-        form->Protocol().status().controllerOnline = 1;
-        form->Protocol().image() = image;
-        state->blockFilled.fill(true);
-        form->Protocol().setReadCounter(9);
-        form->Timer1Timer();
-        ShowAllBlocks(*form, image);
-        form->MarkChanges();
-        prompts->calls.clear();
+        m_form->protocol().status().debuggerLinked = 1;
+        m_form->protocol().status().controllerOnline = 1;
+        m_form->protocol().image() = image;
+        m_state->blockFilled.fill(true);
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1Timer();
+        ShowAllBlocks(*m_form, image);
+        m_form->markChanges();
+        m_prompts->calls.clear();
     }
     QString write(const QString& name, const QByteArray& text) {
-        QFile file(dir->filePath(name));
+        QFile file(m_dir->filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
             return {};
         }
         return file.fileName();
     }
-    int speedLimitField() { return Find<TSpinEdit>(form.get(), "speedlimit")->Value(); }
+    int speedLimitField() { return Find<TSpinEdit>(m_form.get(), "speedlimit")->Value(); }
 
   private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        state = std::make_unique<AppState>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1().stop();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_state = std::make_unique<AppState>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void applyNeedsController() {
-        prompts->fileNames = {write("eu.profile", "[profile]\nname=EU\n[settings]\n")};
-        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls[0].kind, Kind::Warning);
-        QVERIFY2(prompts->calls[0].text.contains("no controller was read on this link"),
-                 qPrintable(prompts->calls[0].text));
+        m_prompts->fileNames = {write("eu.profile", "[profile]\nname=EU\n[settings]\n")};
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls[0].kind, Kind::Warning);
+        QVERIFY2(m_prompts->calls[0].text.contains("no controller was read on this link"),
+                 qPrintable(m_prompts->calls[0].text));
     }
 
     // A profile for other controllers or with a bad line changes no field and says why.
@@ -93,41 +93,41 @@ class TestWindowProfiles : public QObject {
         QFETCH(QString, why);
         readController();
         const QString path = write("eu.profile", profile);
-        prompts->fileNames = {path};
-        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
-        QCOMPARE(prompts->calls.last().kind, Kind::Warning);
-        const QString text = prompts->calls.last().text;
+        m_prompts->fileNames = {path};
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
+        const QString text = m_prompts->calls.last().text;
         QVERIFY2(
             text.startsWith("The profile " + QDir::toNativeSeparators(path) + " is not applied:"),
             qPrintable(text));
         QVERIFY2(text.contains(why.replace('@', path)), qPrintable(text));
         QCOMPARE(speedLimitField(), 25);
-        QCOMPARE(form->Status().changes->text(), QString());
+        QCOMPARE(m_form->status().changes->text(), QString());
     }
 
     // The profile's values stand in the fields over the controller's, marked; Write All's
     // confirmation lists them against the controller, and nothing is sent before it.
     void applyPutsValuesInFields() {
         readController();
-        prompts->fileNames = {write("eu.profile",
-                                    "# shop EU\n[profile]\nname=EU 32\nmodels=VT-500M\n"
-                                    "hardware=HW-V2.1\n[settings]\nspeedLimit = 32 km/h\n"
-                                    "levelAcceleration[3] = 3\n")};
-        Find<TSpinEdit>(form.get(), "startupangle")->setValue(120); // gone: the controller's
-        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
-        QCOMPARE(prompts->calls.size(), 1); // the open dialog only
+        m_prompts->fileNames = {write("eu.profile",
+                                      "# shop EU\n[profile]\nname=EU 32\nmodels=VT-500M\n"
+                                      "hardware=HW-V2.1\n[settings]\nspeedLimit = 32 km/h\n"
+                                      "levelAcceleration[3] = 3\n")};
+        Find<TSpinEdit>(m_form.get(), "startupangle")->setValue(120); // gone: the controller's
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 1); // the open dialog only
         QCOMPARE(speedLimitField(), 32);
-        QCOMPARE(Find<TSpinEdit>(form.get(), "SpinEdit_6010_3")->Value(), 3);
-        QCOMPARE(Find<TSpinEdit>(form.get(), "startupangle")->Value(), 90);
-        QCOMPARE(settings::Get(form->Protocol().image(), settings::speedLimit), 2500);
-        QVERIFY2(form->Status().message->text().contains(", changes against the controller: 2; "),
-                 qPrintable(form->Status().message->text()));
+        QCOMPARE(Find<TSpinEdit>(m_form.get(), "SpinEdit_6010_3")->Value(), 3);
+        QCOMPARE(Find<TSpinEdit>(m_form.get(), "startupangle")->Value(), 90);
+        QCOMPARE(settings::Get(m_form->protocol().image(), settings::speedLimit), 2500);
+        QVERIFY2(m_form->status().message->text().contains(", changes against the controller: 2; "),
+                 qPrintable(m_form->status().message->text()));
 
-        state->settingsRead = true;
-        Find<QToolButton>(form.get(), "Btn_Save")->setEnabled(true);
-        form->Btn_Save1Click(); // answered No
-        QCOMPARE(prompts->calls.last().kind, Kind::Confirm);
-        QCOMPARE(prompts->calls.last().details,
+        m_state->settingsRead = true;
+        Find<QToolButton>(m_form.get(), "Btn_Save")->setEnabled(true);
+        m_form->Btn_Save1Click(); // answered No
+        QCOMPARE(m_prompts->calls.last().kind, Kind::Confirm);
+        QCOMPARE(m_prompts->calls.last().details,
                  QString("Controller: model VT-500M, serial number VT5M2024110701, hardware "
                          "HW-V2.1, software SW-V1.6.3\n"
                          "Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h\n"
@@ -137,11 +137,11 @@ class TestWindowProfiles : public QObject {
     // The changed fields make a profile for this model and hardware that applies back.
     void saveAndApplyBack() {
         readController();
-        Find<TSpinEdit>(form.get(), "speedlimit")->setValue(32);
-        Find<TSpinEdit>(form.get(), "SpinESpinEdit_6011_42")->setValue(45); // current level 3
-        const QString path = dir->filePath("mine");
-        prompts->fileNames = {path};
-        Find<QAction>(form.get(), "SaveAsProfile1")->trigger();
+        Find<TSpinEdit>(m_form.get(), "speedlimit")->setValue(32);
+        Find<TSpinEdit>(m_form.get(), "SpinESpinEdit_6011_42")->setValue(45); // current level 3
+        const QString path = m_dir->filePath("mine");
+        m_prompts->fileNames = {path};
+        Find<QAction>(m_form.get(), "SaveAsProfile1")->trigger();
         QFile file(path + ".profile");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const settings::ParsedProfile parsed = settings::ParseProfile(file.readAll().toStdString());
@@ -156,21 +156,21 @@ class TestWindowProfiles : public QObject {
         QCOMPARE(settings, (QStringList{"speedLimit=32", "levelCurrentLimit[3]=45"}));
 
         // A fresh window on the same controller: the profile gives the same fields.
-        form = std::make_unique<TForm1>(*state, *prompts, dir->path());
-        form->Timer1().stop();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop();
         readController();
-        prompts->fileNames = {path + ".profile"};
-        Find<QAction>(form.get(), "ApplyProfile1")->trigger();
+        m_prompts->fileNames = {path + ".profile"};
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
         QCOMPARE(speedLimitField(), 32);
-        QCOMPARE(Find<TSpinEdit>(form.get(), "SpinESpinEdit_6011_42")->Value(), 45);
+        QCOMPARE(Find<TSpinEdit>(m_form.get(), "SpinESpinEdit_6011_42")->Value(), 45);
     }
 
     void saveNeedsChanges() {
         readController();
-        Find<QAction>(form.get(), "SaveAsProfile1")->trigger();
-        QCOMPARE(prompts->calls.size(), 1);
-        QCOMPARE(prompts->calls[0].kind, Kind::Information);
-        QVERIFY(prompts->calls[0].text.startsWith("No field is changed"));
+        Find<QAction>(m_form.get(), "SaveAsProfile1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls[0].kind, Kind::Information);
+        QVERIFY(m_prompts->calls[0].text.startsWith("No field is changed"));
     }
 };
 

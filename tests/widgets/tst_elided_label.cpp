@@ -9,7 +9,7 @@
 class TestElidedLabel : public QObject {
     Q_OBJECT
 
-    static QString ToolTipShown(QLabel& label) {
+    static QString toolTipShown(QLabel& label) {
         const QPoint at(5, 5);
         QHelpEvent help(QEvent::ToolTip, at, label.mapToGlobal(at));
         QApplication::sendEvent(&label, &help);
@@ -52,7 +52,7 @@ class TestElidedLabel : public QObject {
         } else {
             QCOMPARE(shown, text);
         }
-        QCOMPARE(ToolTipShown(label), elided ? text : QString());
+        QCOMPARE(toolTipShown(label), elided ? text : QString());
 
         // What is drawn is the shortened text, as a plain label would draw it.
         QLabel plain(shown);

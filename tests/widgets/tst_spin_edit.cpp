@@ -8,7 +8,7 @@ class TestSpinEdit : public QObject {
     Q_OBJECT
 
   private:
-    static void Type(TSpinEdit& spin, const QString& text) {
+    static void type(TSpinEdit& spin, const QString& text) {
         QTest::keyClick(&spin, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&spin, Qt::Key_Delete);
         QTest::keyClicks(&spin, text);
@@ -42,13 +42,13 @@ class TestSpinEdit : public QObject {
 
         TSpinEdit spin;
         spin.setLimits(min, max);
-        Type(spin, typed);
+        type(spin, typed);
         QCOMPARE(spin.text(), typed);
         QCOMPARE(spin.Value(), read);
 
         emit spin.editingFinished();
         QCOMPARE(spin.Value(), read);
-        if (spin.HasLimits()) {
+        if (spin.hasLimits()) {
             QCOMPARE(spin.text(), QString::number(read));
         }
     }
@@ -81,7 +81,7 @@ class TestSpinEdit : public QObject {
             spin.findChild<QLineEdit*>()->setText(typed);
         }
         QCOMPARE(spin.Value(), read);
-        QCOMPARE(spin.TypedInteger(), std::optional<int>(read));
+        QCOMPARE(spin.typedInteger(), std::optional<int>(read));
     }
 
     void setValue_data() {
@@ -195,7 +195,7 @@ class TestSpinEdit : public QObject {
         TSpinEdit spin;
         spin.setLocale(QLocale(locale));
         QSignalSpy refused(&spin, &TSpinEdit::refused);
-        Type(spin, typed);
+        type(spin, typed);
         if (key != 0) {
             QTest::keyClick(&spin, Qt::Key(key));
         }
