@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdio>
 
+using namespace ui;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: render_icons OUTDIR NAME\n", stderr);

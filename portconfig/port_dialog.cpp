@@ -16,6 +16,9 @@
 
 namespace portconfig {
 
+using platform::Prompts;
+using platform::RunGuarded;
+
 namespace {
 
 QFont PixelFont(QFont font, const QStringList& families, int pixels) {

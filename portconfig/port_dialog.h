@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
 class Prompts;
+} // namespace platform
 class QKeyEvent;
 class QShowEvent;
 namespace Ui {
@@ -28,7 +30,7 @@ class TF_UartSet : public QDialog {
     Q_OBJECT
 
   public:
-    TF_UartSet(Prompts& prompts, const QString& exeDir, PortListProvider ports = {},
+    TF_UartSet(platform::Prompts& prompts, const QString& exeDir, PortListProvider ports = {},
                QWidget* parent = nullptr);
     ~TF_UartSet() override;
 
@@ -49,7 +51,7 @@ class TF_UartSet : public QDialog {
 
     const std::unique_ptr<Ui::TF_UartSet> m_form;
     Ui::TF_UartSet& m_ui;
-    Prompts& m_prompts;
+    platform::Prompts& m_prompts;
     const QString m_exeDir;
     PortListProvider m_ports;
     QList<platform::PortInfo> m_listed;
@@ -59,7 +61,7 @@ class TF_UartSet : public QDialog {
 // The menu command "Uart Port Set": runs the dialog modally, destroys it, then marks
 // eBikeSet.ini hidden whether the user saved or not. The dialog has no owner; it is only
 // centred on centreOn when given.
-void RunPortSettingsDialog(Prompts& prompts, const QString& exeDir, QWidget* centreOn = nullptr,
-                           PortListProvider ports = {});
+void RunPortSettingsDialog(platform::Prompts& prompts, const QString& exeDir,
+                           QWidget* centreOn = nullptr, PortListProvider ports = {});
 
 } // namespace portconfig

@@ -2,33 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
-    <name>BackupsDialog</name>
-    <message numerus="yes">
-        <source>%n copies in %1</source>
-        <translation>
-            <numerusform>%n copy in %1</numerusform>
-            <numerusform>%n copies in %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>; %n files could not be read</source>
-        <translation>
-            <numerusform>; %n file could not be read</numerusform>
-            <numerusform>; %n files could not be read</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>DifferencesDialog</name>
-    <message numerus="yes">
-        <source>%n settings differ.</source>
-        <translation>
-            <numerusform>%n setting differs.</numerusform>
-            <numerusform>%n settings differ.</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>StatusLine</name>
     <message numerus="yes">
         <source>%n fields changed</source>
@@ -45,6 +18,33 @@
         <translation>
             <numerusform>%n block written and committed at %1</numerusform>
             <numerusform>%n blocks written and committed at %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ui::BackupsDialog</name>
+    <message numerus="yes">
+        <source>%n copies in %1</source>
+        <translation>
+            <numerusform>%n copy in %1</numerusform>
+            <numerusform>%n copies in %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n files could not be read</source>
+        <translation>
+            <numerusform>; %n file could not be read</numerusform>
+            <numerusform>; %n files could not be read</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ui::DifferencesDialog</name>
+    <message numerus="yes">
+        <source>%n settings differ.</source>
+        <translation>
+            <numerusform>%n setting differs.</numerusform>
+            <numerusform>%n settings differ.</numerusform>
         </translation>
     </message>
 </context>

@@ -2,60 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
-    <name>BackupsDialog</name>
-    <message>
-        <source>Backups</source>
-        <translation>备份</translation>
-    </message>
-    <message>
-        <source>Serial number contains:</source>
-        <translation>序列号包含：</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n copies in %1</source>
-        <translation>
-            <numerusform>%1 中有 %n 个备份</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>; %n files could not be read</source>
-        <translation>
-            <numerusform>；%n 个文件无法读取</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> so far; reading the folder</source>
-        <translation>（目前）；正在读取文件夹</translation>
-    </message>
-</context>
-<context>
-    <name>BackupsModel</name>
-    <message>
-        <source>Time</source>
-        <translation>时间</translation>
-    </message>
-    <message>
-        <source>Model</source>
-        <translation>型号</translation>
-    </message>
-    <message>
-        <source>Serial number</source>
-        <translation>序列号</translation>
-    </message>
-    <message>
-        <source>Hardware</source>
-        <translation>硬件</translation>
-    </message>
-    <message>
-        <source>Software</source>
-        <translation>软件</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>文件</translation>
-    </message>
-</context>
-<context>
     <name>Caption</name>
     <message>
         <source>Open Port</source>
@@ -163,31 +109,6 @@
     <message>
         <source>changed, not written yet</source>
         <translation>已更改，尚未写入</translation>
-    </message>
-</context>
-<context>
-    <name>DifferencesDialog</name>
-    <message>
-        <source>Compare with file</source>
-        <translation>与文件比较</translation>
-    </message>
-    <message>
-        <source>Setting</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>The settings are equal.</source>
-        <translation>设置相同。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n settings differ.</source>
-        <translation>
-            <numerusform>%n 项设置不同。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Bytes no field shows differ at offsets %1.</source>
-        <translation>未显示在任何字段中的字节在偏移 %1 处不同。</translation>
     </message>
 </context>
 <context>
@@ -330,13 +251,6 @@
     <message>
         <source>Close the other program, then open the port again.</source>
         <translation>请关闭其他程序，然后重新打开串口。</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsGuideDialog</name>
-    <message>
-        <source>Settings guide</source>
-        <translation>设置指南</translation>
     </message>
 </context>
 <context>
@@ -696,6 +610,92 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source>kept as %1</source>
         <translation>保存为 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ui::BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>备份</translation>
+    </message>
+    <message>
+        <source>Serial number contains:</source>
+        <translation>序列号包含：</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies in %1</source>
+        <translation>
+            <numerusform>%1 中有 %n 个备份</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n files could not be read</source>
+        <translation>
+            <numerusform>；%n 个文件无法读取</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> so far; reading the folder</source>
+        <translation>（目前）；正在读取文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>ui::BackupsModel</name>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>硬件</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>软件</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+</context>
+<context>
+    <name>ui::DifferencesDialog</name>
+    <message>
+        <source>Compare with file</source>
+        <translation>与文件比较</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>The settings are equal.</source>
+        <translation>设置相同。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n settings differ.</source>
+        <translation>
+            <numerusform>%n 项设置不同。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Bytes no field shows differ at offsets %1.</source>
+        <translation>未显示在任何字段中的字节在偏移 %1 处不同。</translation>
+    </message>
+</context>
+<context>
+    <name>ui::SettingsGuideDialog</name>
+    <message>
+        <source>Settings guide</source>
+        <translation>设置指南</translation>
     </message>
 </context>
 </TS>

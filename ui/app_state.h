@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace ui {
+
 // The records the commands and the supervision tick share beside the window's protocol session.
 // One instance lives as long as the application; every test starts from a fresh one.
 struct AppState {
@@ -13,3 +15,5 @@ struct AppState {
     bool settingsRead = false;
     std::int32_t languageFlag = 0;
 };
+
+} // namespace ui

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 // The first rows go to the table as soon as they are read, so the newest copies show at once;
@@ -267,3 +269,5 @@ std::string BackupsDialog::chosenPath() const {
     }
     return m_model->file(shown->mapToSource(rows.first()).row()).path;
 }
+
+} // namespace ui

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 
+namespace ui {
+
 // The automatic copies as a table: time, model, serial number, versions, file. Rows are only
 // ever added at the end: the copies arrive in their final order.
 class BackupsModel : public QAbstractTableModel {
@@ -101,3 +103,5 @@ class BackupsDialog : public QDialog {
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
 };
+
+} // namespace ui

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+namespace ui {
+
 namespace {
 const QColor kChanged(255, 236, 150);
 } // namespace
@@ -39,3 +41,5 @@ int ChangeMarks::update(QWidget& form, const settings::SettingsImage& image,
     }
     return changed;
 }
+
+} // namespace ui

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // The mark on every field whose value differs from the settings image: a Write All would change
 // it. A marked field keeps its designed look to return to.
 class ChangeMarks {
@@ -20,3 +22,5 @@ class ChangeMarks {
   private:
     QHash<QWidget*, QPalette> m_designedLook;
 };
+
+} // namespace ui

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+namespace ui {
+
 using namespace settings;
 
 namespace {
@@ -226,3 +228,5 @@ SettingsImage PreviewWrite(QWidget& form, const SettingsImage& image, bool order
     }
     return preview;
 }
+
+} // namespace ui

@@ -8,6 +8,8 @@
 class QWidget;
 class TSpinEdit;
 
+namespace ui {
+
 // Moves values between the blocks of the settings image and the window's fields. Each field is
 // found in `form` by the designer name its row gives; the arithmetic lives in settings/.
 
@@ -44,3 +46,5 @@ void ApplyWheelLimits(QWidget& form, int row);
 
 // The window's fields take their rows' ranges.
 void ApplyFieldRanges(QWidget& form);
+
+} // namespace ui

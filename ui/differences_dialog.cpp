@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace ui {
+
 namespace {
 
 QString Shown(const settings::Difference& d, const std::string& value) {
@@ -75,3 +77,5 @@ void DifferencesDialog::retranslate() {
     }
     m_summary->setText(text);
 }
+
+} // namespace ui

@@ -7,6 +7,8 @@
 class QLabel;
 class QTableWidget;
 
+namespace ui {
+
 // The settings that differ between two images, one row each, in the units the command-line
 // tool's diff uses; its texts follow the language switch while it is open.
 class DifferencesDialog : public QDialog {
@@ -29,3 +31,5 @@ class DifferencesDialog : public QDialog {
     QString m_newTitle;
     QLabel* m_summary = nullptr;
 };
+
+} // namespace ui

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+namespace ui {
+
 namespace {
 
 // The controller's bytes, one character each, kept only where every file system takes them.
@@ -39,3 +41,5 @@ QString StartFolder(const QString& lastFolder) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
+
+} // namespace ui

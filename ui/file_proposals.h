@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+namespace ui {
+
 // The name Save to file proposes: "<model>_<serial>_<YYYYMMDD>.can" from the controller's model
 // name and serial number in the image, every character outside A-Z a-z 0-9 . _ - made "_"; a
 // text the image does not hold (the blank start) is left out with its "_".
@@ -12,3 +14,5 @@ QString ProposedFileName(const settings::SettingsImage& image, const QDate& date
 // Where the file dialogs start: the last folder used while it exists, else the user's documents
 // folder, else the home folder.
 QString StartFolder(const QString& lastFolder);
+
+} // namespace ui

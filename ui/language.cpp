@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+namespace ui {
+
 namespace {
 
 QString Pick(qint32 flag, const char* english, const char* chinese) {
@@ -80,7 +82,7 @@ void ApplyLanguage(QWidget& form, qint32 flag) {
 QString MessageText(Message message, qint32 flag) {
     switch (message) {
     case Message::WarningTitle:
-        return flag != 0 ? QString::fromUtf8("警告") : Prompts::warringTitle();
+        return flag != 0 ? QString::fromUtf8("警告") : platform::Prompts::warringTitle();
     case Message::NoticeTitle:
         return Pick(flag, "Notice", "提示");
     case Message::OpenPortError:
@@ -140,3 +142,5 @@ void Translations::apply(qint32 flag) {
     // by the time the switch returns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
+
+} // namespace ui

@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // A caption that follows the language: the designer name of its widget and both texts.
 struct Caption {
     const char* widget;
@@ -67,3 +69,5 @@ class Translations {
     QTranslator m_chinese;
     bool m_chineseInstalled = false;
 };
+
+} // namespace ui

@@ -17,6 +17,10 @@
 #include <memory>
 #include <optional>
 
+using namespace ui;
+using platform::Application;
+using platform::QtPrompts;
+
 namespace {
 
 constexpr int kExitUsage = 2;

@@ -56,6 +56,9 @@
 #include <algorithm>
 #include <array>
 
+using namespace ui;
+using platform::Prompts;
+
 namespace {
 
 constexpr int kWidth = 922;
@@ -96,7 +99,7 @@ void SetBase(QWidget* field, const QColor& color) {
 
 } // namespace
 
-QRect PlaceWindow(QSize wanted, const QRect& available) {
+QRect ui::PlaceWindow(QSize wanted, const QRect& available) {
     const QSize size = wanted.boundedTo(available.size());
     QRect placed(QPoint(), size);
     placed.moveCenter(available.center());

@@ -19,16 +19,20 @@
 #include <QString>
 #include <QTimer>
 
-class Prompts;
 class QAction;
 class QToolButton;
 namespace Ui {
 class TForm1;
 } // namespace Ui
+namespace platform {
+class Prompts;
+} // namespace platform
 
+namespace ui {
 // Where a window of the given size goes on a screen's available area: no larger than the area,
 // centred in it, never partly off it.
 QRect PlaceWindow(QSize wanted, const QRect& available);
+} // namespace ui
 
 // The main window: binds the designed form's controls to its handlers. Fields are shown and
 // collected by ui/codecs, marked by ChangeMarks, and a write runs in WriteRun.
@@ -41,7 +45,8 @@ class TForm1 : public QMainWindow {
 
     // exeDir is the program's folder; eBikeSet.ini, language.ini and the Temp folder of automatic
     // copies are where platform::UserFileLocations puts them.
-    TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent = nullptr);
+    TForm1(ui::AppState& state, platform::Prompts& prompts, const QString& exeDir,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Replaces the mapping of port numbers to devices (the simulated debugger uses it).
@@ -54,7 +59,7 @@ class TForm1 : public QMainWindow {
     proto::Session& protocol() { return m_session; }
     QTimer& Timer1() { return m_timer1; }
     QTimer& Timer2() { return m_timer2; }
-    StatusLine& status() { return *m_status; }
+    ui::StatusLine& status() { return *m_status; }
 
     // Gives rimzise_mm the circumference limits of a wheel-size row and pulls its value inside
     // them; a row outside the table changes nothing.
@@ -136,18 +141,18 @@ class TForm1 : public QMainWindow {
     QTimer m_timer2{this};    // wheel-size close-up delay, 50 ms, stopped until the list closes
     int m_wheelTickCount = 0; // ticks of Timer2 since the wheel-size list last closed
 
-    Translations m_translations;
-    AppState& m_state;
-    Prompts& m_prompts;
+    ui::Translations m_translations;
+    ui::AppState& m_state;
+    platform::Prompts& m_prompts;
     const platform::UserFiles m_files;
     const QString m_exeDir; // the folder of eBikeSet.ini and language.ini
     PortResolver m_portResolver;
     QString m_device; // set by setDevice
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
-    std::unique_ptr<StatusLine> m_status;
-    ChangeMarks m_marks;
-    WriteRun m_write;
+    std::unique_ptr<ui::StatusLine> m_status;
+    ui::ChangeMarks m_marks;
+    ui::WriteRun m_write;
     // What the controller on this link holds: its last complete read or verified write.
     std::optional<settings::SettingsImage> m_controller;
     QString m_shownFile; // the file the fields come from, when not from the controller

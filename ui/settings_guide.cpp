@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <string>
 
+namespace ui {
+
 namespace {
 
 // The rows' texts are literals, so each ends in a null.
@@ -148,3 +150,5 @@ void SettingsGuideDialog::retranslate() {
     setWindowTitle(tr("Settings guide"));
     m_text->setHtml(SettingsGuideHtml());
 }
+
+} // namespace ui

@@ -6,6 +6,9 @@
 #include <vector>
 
 class QWidget;
+class QTextBrowser;
+
+namespace ui {
 
 // What each field of the window means (in English: the guide shows it through the translations),
 // for the Help menu's guide and as the hint of fields that have no hint of their own.
@@ -29,8 +32,6 @@ QString GuideHint(const GuideEntry& entry);
 // of its group) the guide's text, followed by the group's hint.
 void ApplyGuideHints(QWidget& window);
 
-class QTextBrowser;
-
 // Help's Settings guide: the guide as a table, following the language switch while it is open.
 class SettingsGuideDialog : public QDialog {
     Q_OBJECT
@@ -46,3 +47,5 @@ class SettingsGuideDialog : public QDialog {
 
     QTextBrowser* m_text = nullptr;
 };
+
+} // namespace ui

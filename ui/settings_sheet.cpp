@@ -14,6 +14,8 @@
 #include <array>
 #include <vector>
 
+namespace ui {
+
 namespace {
 
 // Units that read differently in another language; the rest (km/h, mm, V, %) read the same.
@@ -190,3 +192,5 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
     }
     return buffer.data();
 }
+
+} // namespace ui

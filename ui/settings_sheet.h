@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace ui {
+
 // What the page says beyond the controller: the shop (none when empty), the day, the caption
 // language (0 English, as the window's flag) and a note on where the settings come from.
 struct SheetPage {
@@ -21,3 +23,5 @@ QString SheetCaptionText(const settings::SheetRow& row, qint32 languageFlag);
 
 // The PDF's bytes; empty when Qt could not paint it.
 QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page);
+
+} // namespace ui

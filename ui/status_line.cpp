@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 void Show(QLabel* label, const QString& text) {
@@ -23,7 +25,7 @@ void Show(QLabel* label, const QString& text) {
 
 StatusLine::StatusLine(QMainWindow& window) {
     port = new QLabel(&window);
-    message = new ElidedLabel(&window);
+    message = new platform::ElidedLabel(&window);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progress = new QProgressBar(&window);
     progress->setRange(0, proto::responsesPerRead);
@@ -80,3 +82,5 @@ void StatusLine::retranslate() {
     }
     showChanges(m_changes);
 }
+
+} // namespace ui

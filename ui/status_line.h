@@ -8,6 +8,8 @@ class QLabel;
 class QMainWindow;
 class QProgressBar;
 
+namespace ui {
+
 // The window's status bar: the port, the last thing that happened, a read's progress and the
 // count of changed fields. Each label has a fixed accessible name ("Port", "Status", "Changes");
 // its text is its accessible description, so a screen reader hears which label it is and then
@@ -40,3 +42,5 @@ class StatusLine {
     Text m_message;
     int m_changes = 0;
 };
+
+} // namespace ui

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace ui {
+
 namespace {
 
 // `grid` above 32 leaves that much room to the right and below the picture, centred
@@ -139,3 +141,5 @@ QImage WindowIconImage(int size) {
     PaintWindowIcon(p);
     return image;
 }
+
+} // namespace ui

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+namespace ui {
+
 // The context of the texts below in the translation file.
 struct WriteReport {
     Q_DECLARE_TR_FUNCTIONS(WriteReport)
@@ -134,3 +136,5 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
     return WriteReport::tr("The controller holds other values than were written:\n") +
            lines.join(QLatin1Char('\n'));
 }
+
+} // namespace ui

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <optional>
 
+namespace ui {
+
 // "model VT-500M, serial number 123, hardware H1, software S2".
 QString ControllerIdentity(const settings::SettingsImage& controller);
 
@@ -24,3 +26,5 @@ QString WriteOutcomeStatus(const proto::WriteOutcome& outcome, const QTime& time
 // The warning for a write that did not end as meant; empty when it did.
 QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
                             const settings::SettingsImage& written);
+
+} // namespace ui

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace ui {
+
 WriteRun::WriteRun(proto::Session& session, platform::UserFiles files)
     : m_sequence(session), m_files(std::move(files)) {}
 
@@ -51,3 +53,5 @@ QString WriteRun::record(const QString& device, const settings::SettingsImage& i
         platform::WriteHistoryEntry(QStringLiteral("ebikeset"), device, identity, m_lastCopy,
                                     m_changes, m_sequence.outcome()));
 }
+
+} // namespace ui

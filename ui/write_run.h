@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace ui {
+
 // Write All from its start to its record: the before-copy, the write sequence with its
 // verification, and the line in the write history. Also keeps the newest automatic copy, so a
 // write right after a read reuses the read's copy.
@@ -47,3 +49,5 @@ class WriteRun {
     QString m_lastCopy;                  // the newest automatic copy and what it holds
     settings::SettingsImage m_lastCopyImage;
 };
+
+} // namespace ui

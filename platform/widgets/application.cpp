@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace platform {
+
 Application::Application(int& argc, char** argv, Prompts& prompts)
     : QApplication(argc, argv), m_prompts(prompts) {}
 
@@ -15,3 +17,5 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     return false;
 }
+
+} // namespace platform

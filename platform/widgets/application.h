@@ -1,6 +1,8 @@
 #pragma once
 #include <QApplication>
 
+namespace platform {
+
 class Prompts;
 
 // Last net for an exception that escapes an unguarded handler: it ends that event and shows the
@@ -14,3 +16,5 @@ class Application : public QApplication {
   private:
     Prompts& m_prompts;
 };
+
+} // namespace platform

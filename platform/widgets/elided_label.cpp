@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+namespace platform {
+
 QString ElidedLabel::shownText() const {
     const int width = contentsRect().width() - 2 * margin();
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, width);
@@ -42,3 +44,5 @@ bool ElidedLabel::event(QEvent* event) {
     }
     return QLabel::event(event);
 }
+
+} // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
 
+namespace platform {
+
 // A one-line label that fits a text too long for it by eliding its middle, so both ends of a
 // path stay readable, and then shows the whole text as its tooltip. text(), copying and screen
 // readers keep the whole text.
@@ -19,3 +21,5 @@ class ElidedLabel : public QLabel {
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 };
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QStringList>
 
+namespace platform {
+
 QString Prompts::errorBoxTitle() {
     return QStringLiteral("eBikeSet");
 }
@@ -101,3 +103,5 @@ QString QtPrompts::openFileName(QWidget* owner, const QString& filter, const QSt
 void QtPrompts::errorBox(QWidget* owner, const QString& message) {
     ShowBox(owner, QMessageBox::Critical, errorBoxText(message), errorBoxTitle());
 }
+
+} // namespace platform

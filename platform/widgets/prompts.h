@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // Every message box, confirmation and file dialog of the program goes through this interface,
 // so the window can be driven without anyone clicking.
 class Prompts {
@@ -58,3 +60,5 @@ template <class F> void RunGuarded(Prompts& prompts, QWidget* owner, F&& handler
         prompts.errorBox(owner, QString::fromUtf8(e.what()));
     }
 }
+
+} // namespace platform

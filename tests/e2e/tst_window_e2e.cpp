@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace ui;
+
 using namespace std::chrono_literals;
 using Kind = ScriptedPrompts::Kind;
 

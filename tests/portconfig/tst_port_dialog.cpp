@@ -20,6 +20,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using platform::Prompts;
+
 using namespace portconfig;
 using Kind = ScriptedPrompts::Kind;
 

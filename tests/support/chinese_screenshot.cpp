@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace ui;
+
 namespace {
 
 // Runs events until `done` holds or the time is up.

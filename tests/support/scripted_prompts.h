@@ -6,7 +6,7 @@
 #include <QString>
 
 // Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
-class ScriptedPrompts final : public Prompts {
+class ScriptedPrompts final : public platform::Prompts {
   public:
     enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Error };
     struct Call {

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace ui;
+
 using testsupport::Find;
 
 namespace {

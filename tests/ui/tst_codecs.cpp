@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace ui;
+
 using namespace settings;
 
 using testsupport::Find;

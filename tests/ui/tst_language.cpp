@@ -19,6 +19,8 @@
 
 #include <optional>
 
+using namespace ui;
+
 namespace {
 
 // An image whose startup angle differs from the blank one's.

@@ -27,6 +27,9 @@
 
 #include <memory>
 
+using namespace ui;
+using platform::ElidedLabel;
+
 using testsupport::Find;
 
 // Takes the place of the desktop's file manager.

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace ui;
+
 using Kind = ScriptedPrompts::Kind;
 using testsupport::Find;
 

@@ -28,6 +28,9 @@
 #include <functional>
 #include <memory>
 
+using namespace ui;
+using platform::Prompts;
+
 using Kind = ScriptedPrompts::Kind;
 
 using testsupport::Find;

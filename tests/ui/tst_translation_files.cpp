@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace ui;
+
 namespace {
 
 const QString kSourceDir = QStringLiteral(EBIKESET_SOURCE_DIR);

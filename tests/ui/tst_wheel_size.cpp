@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace ui;
+
 using testsupport::Find;
 
 // The wheel-size list and the circumference limits it gives.

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace ui;
+
 using Kind = ScriptedPrompts::Kind;
 using testsupport::Find;
 

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+using platform::Application;
+
 namespace {
 
 class Throwing : public QObject {

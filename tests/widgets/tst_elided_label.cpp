@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using platform::ElidedLabel;
+
 class TestElidedLabel : public QObject {
     Q_OBJECT
 

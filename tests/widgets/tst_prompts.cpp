@@ -15,6 +15,10 @@
 #include <functional>
 #include <stdexcept>
 
+using platform::Prompts;
+using platform::QtPrompts;
+using platform::RunGuarded;
+
 namespace {
 
 // Runs check on the modal widget that opens next, then closes it with key.
