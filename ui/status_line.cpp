@@ -12,17 +12,6 @@
 
 namespace ui {
 
-namespace {
-
-void Show(QLabel* label, const QString& text) {
-    label->setText(text);
-    if (label->accessibleDescription() != text) {
-        label->setAccessibleDescription(text); // announces the change
-    }
-}
-
-} // namespace
-
 StatusLine::StatusLine(QMainWindow& window) {
     port = new QLabel(&window);
     message = new platform::ElidedLabel(&window);
@@ -42,17 +31,17 @@ StatusLine::StatusLine(QMainWindow& window) {
 
 void StatusLine::showPort(Text text) {
     m_port = std::move(text);
-    Show(port, m_port());
+    port->setText(m_port());
 }
 
 void StatusLine::say(Text text) {
     m_message = std::move(text);
-    Show(message, m_message());
+    message->setText(m_message());
 }
 
 void StatusLine::showChanges(int count) {
     m_changes = count;
-    Show(changes, count == 0 ? QString() : tr("%n fields changed", nullptr, count));
+    changes->setText(count == 0 ? QString() : tr("%n fields changed", nullptr, count));
 }
 
 void StatusLine::startProgress() {
@@ -69,16 +58,18 @@ void StatusLine::endProgress() {
 }
 
 void StatusLine::retranslate() {
-    port->setAccessibleName(tr("Port"));
-    message->setAccessibleName(tr("Status"));
+    // A label without an accessible name is heard as what it says, and each new text is
+    // announced as a changed name; the description says which part of the line it is.
+    port->setAccessibleDescription(tr("Port"));
+    message->setAccessibleDescription(tr("Status"));
     progress->setAccessibleName(tr("Read progress"));
-    changes->setAccessibleName(tr("Changes"));
+    changes->setAccessibleDescription(tr("Changes"));
     progress->setFormat(tr("%v of %1").arg(proto::responsesPerRead));
     if (m_port) {
-        Show(port, m_port());
+        port->setText(m_port());
     }
     if (m_message) {
-        Show(message, m_message());
+        message->setText(m_message());
     }
     showChanges(m_changes);
 }

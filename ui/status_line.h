@@ -11,10 +11,10 @@ class QProgressBar;
 namespace ui {
 
 // The window's status bar: the port, the last thing that happened, a read's progress and the
-// count of changed fields. Each label has a fixed accessible name ("Port", "Status", "Changes");
-// its text is its accessible description, so a screen reader hears which label it is and then
-// what it says, and each change is announced. The texts are kept as how to make them, so they
-// follow the language switch.
+// count of changed fields. A screen reader hears each label as what it says (its accessible name
+// is its text, announced when it changes) and learns which label it is from its description
+// ("Port", "Status", "Changes"). The texts are kept as how to make them, so they follow the
+// language switch.
 class StatusLine {
     Q_DECLARE_TR_FUNCTIONS(StatusLine)
 

@@ -102,7 +102,7 @@ class Driver : public QObject {
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Read"); });
             m_steps.push_back([] {
                 for (QLabel* label : Window()->findChildren<QLabel*>()) {
-                    if (label->accessibleName() == QLatin1String("Port")) {
+                    if (label->accessibleDescription() == QLatin1String("Port")) {
                         Log("port status: " + label->text());
                     }
                 }

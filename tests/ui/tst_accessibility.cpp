@@ -1,5 +1,5 @@
 // What a screen reader gets from the window, through Qt's accessibility interfaces, in both
-// languages: status labels named for what they are and announcing what they say, lights saying
+// languages: status labels heard as what they say and announcing each change, lights saying
 // their state in words, every field named by its caption and row, Tab in visual order.
 #include "platform/widgets/shape.h"
 #include "settings/fields.h"
@@ -16,7 +16,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QtTest/qtestaccessible.h>
 #include <QtTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <memory>
@@ -81,12 +85,13 @@ class TestAccessibility : public QObject {
     }
     void cleanup() { m_form.reset(); }
 
-    // Each status label is named for what it is, never by its text; the text is its
-    // description (set only when it changes, which makes Qt raise DescriptionChanged to an
-    // active screen reader; Qt 6.4 raises no events without one, as offscreen).
+    // Each status label is heard as what it says: its accessible name is its text, and every
+    // new text reaches a screen reader as a changed name; the description says which label it
+    // is. Qt raises those events only while a screen reader is active, so the test makes the
+    // platform's accessibility active and records what it raises.
     void statusLabels_data() {
         QTest::addColumn<bool>("chinese");
-        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("roles");
         QTest::addColumn<QString>("changes");
         QTest::newRow("English") << false << QStringList{"Port", "Status", "Changes"}
                                  << "1 field changed";
@@ -98,25 +103,39 @@ class TestAccessibility : public QObject {
     }
     void statusLabels() {
         QFETCH(bool, chinese);
-        QFETCH(QStringList, names);
+        QFETCH(QStringList, roles);
         QFETCH(QString, changes);
+        QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform != nullptr);
+        QTestAccessibility::initialize();
+        platform->setActive(true);
+        const auto inactive = qScopeGuard([platform] {
+            platform->setActive(false);
+            QTestAccessibility::cleanup();
+        });
         makeWindow(chinese);
         StatusLine& status = m_form->status();
+        QTestAccessibility::clearEvents();
+
         const QString file = m_dir->filePath("a.can");
         settings::SaveSettingsFile(file.toStdString(),
                                    settings::PrepareWrite(settings::SettingsImage{}));
         m_form->openSettingsFile(file.toStdString());
-        Find<QAction>(m_form, "ClosePort1")->setEnabled(true);
-        Find<QAction>(m_form, "ClosePort1")->trigger();        // says "Port closed"
+        m_form->setDevice(m_dir->filePath("no-such-port"));
+        m_form->Btn_OpenClick();                               // "could not be opened"
         Find<TSpinEdit>(m_form, "startupangle")->setValue(91); // one field changed
 
         const QList<QLabel*> labels{status.port, status.message, status.changes};
+        QVERIFY(status.port->text().endsWith(chinese ? QString::fromUtf8("无法打开")
+                                                     : QStringLiteral("could not be opened")));
         for (int i = 0; i < labels.size(); ++i) {
             QLabel* label = labels[i];
-            QVERIFY2(!label->text().isEmpty(), qPrintable(names[i]));
-            QCOMPARE(Accessible(label, QAccessible::Name), names[i]);
-            QVERIFY(!names[i].contains(label->text()));
-            QCOMPARE(Accessible(label, QAccessible::Description), label->text());
+            QVERIFY2(!label->text().isEmpty(), qPrintable(roles[i]));
+            QCOMPARE(Accessible(label, QAccessible::Name), label->text());
+            QCOMPARE(Accessible(label, QAccessible::Description), roles[i]);
+            QAccessibleEvent changed(label, QAccessible::NameChanged);
+            QVERIFY2(QTestAccessibility::containsEvent(&changed), qPrintable(roles[i]));
         }
         QCOMPARE(status.changes->text(), changes);
     }

@@ -289,7 +289,7 @@ class TestSupervision : public QObject {
     // Write All sent, in labels that screen readers read.
     void statusBar() {
         QVERIFY(m_form->status().port->text().startsWith("COM1 (/dev/ttyS0): closed"));
-        QCOMPARE(m_form->status().port->accessibleName(), QStringLiteral("Port"));
+        QCOMPARE(m_form->status().port->accessibleDescription(), QStringLiteral("Port"));
         link(1, 1);
         m_form->Btn_ReadClick();
         QVERIFY(!m_form->status().progress->isHidden());
