@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -116,8 +117,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                                  m_state.blockFilled[static_cast<std::size_t>(
                                      settings::BlockIndexForObject(block.objectId))] = true;
                                  m_write.objectStored(block);
-                                 ShowBlock(*this, m_session.image(), block);
-                                 markChanges();
+                                 showValues([&] { ShowBlock(*this, m_session.image(), block); });
                              }}),
       m_state(state), m_prompts(prompts), m_files(platform::UserFileLocations(exeDir)),
       m_exeDir(m_files.settingsDir), m_portResolver([dir = m_exeDir](qint32 port) {
@@ -692,7 +692,19 @@ void TForm1::VerifyAfterWrite1Click() {
         m_ui.VerifyAfterWrite1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TForm1::showValues(const std::function<void()>& show) {
+    {
+        m_showingValues = true;
+        const auto shown = qScopeGuard([this] { m_showingValues = false; });
+        show();
+    }
+    markChanges();
+}
+
 void TForm1::markChanges() {
+    if (m_showingValues) {
+        return;
+    }
     m_status->showChanges(m_marks.update(*this, m_session.image(), m_state.blockFilled));
 }
 
@@ -798,12 +810,11 @@ void TForm1::ReadFille1Click() {
 void TForm1::openSettingsFile(const std::string& path) {
     settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
-    ShowAllBlocks(*this, m_session.image());
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
-    markChanges();
+    showValues([this] { ShowAllBlocks(*this, m_session.image()); });
 }
 
 void TForm1::CompareWithFile1Click() {
@@ -922,8 +933,7 @@ void TForm1::ApplyProfile1Click() {
         // confirmation show the profile's changes against it.
         m_session.image() = *m_controller;
         m_shownFile.clear();
-        ShowAllBlocks(*this, applied.image);
-        markChanges();
+        showValues([&] { ShowAllBlocks(*this, applied.image); });
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
         m_status->say([shown, changes] {
             return tr("Profile %1 put in the fields, changes against the controller: %2; "

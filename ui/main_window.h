@@ -99,6 +99,9 @@ class TForm1 : public QMainWindow {
     void openSettingsFile(const std::string& path);
     // Marks every field whose value differs from the image and counts them in the status bar.
     void markChanges();
+    // Shows values from code, then marks once: field by field, the count would pass through
+    // figures that were never true, each one announced to a screen reader.
+    void showValues(const std::function<void()>& show);
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -150,6 +153,7 @@ class TForm1 : public QMainWindow {
     QString m_device; // set by setDevice
     QWidget* m_wheelPopup = nullptr;
     bool m_reading = false; // a Read All is under way
+    bool m_showingValues = false;
     std::unique_ptr<ui::StatusLine> m_status;
     ui::ChangeMarks m_marks;
     ui::WriteRun m_write;

@@ -122,6 +122,15 @@ class TestAccessibility : public QObject {
         settings::SaveSettingsFile(file.toStdString(),
                                    settings::PrepareWrite(settings::SettingsImage{}));
         m_form->openSettingsFile(file.toStdString());
+        // The fields are shown one by one, but the count is made once: a screen reader must not
+        // hear a count of changes that was never true.
+        const auto countChanged = [&status] {
+            const auto events = QTestAccessibility::events();
+            return std::count_if(events.begin(), events.end(), [&status](QAccessibleEvent* e) {
+                return e->object() == status.changes && e->type() == QAccessible::NameChanged;
+            });
+        };
+        QCOMPARE(countChanged(), 0);
         m_form->setDevice(m_dir->filePath("no-such-port"));
         m_form->Btn_OpenClick();                               // "could not be opened"
         Find<TSpinEdit>(m_form, "startupangle")->setValue(91); // one field changed
