@@ -3,7 +3,8 @@
 // run is timed from fork to the moment the X server first reports a top-level window of the program
 // mapped and exposed (an Expose event on it, seen by this program); its memory is the resident set
 // 1 s later. The two programs run in turn (A B A B ...), PAIRS times (default 11) after one
-// uncounted pair; printed are the medians and the medians of the pairwise ratios.
+// uncounted pair; printed are the medians and the medians of the pairwise ratios. Both run under
+// one private D-Bus session bus, as on a desktop.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -322,6 +323,16 @@ int main(int argc, char** argv) {
     if (pairs < 1) {
         std::fputs("usage: ebikeset_bench_startup [PAIRS]\n", stderr);
         return 2;
+    }
+    // A desktop session has a D-Bus session bus. Without one, the first accessibility query of
+    // any Qt program with text (the bare window makes none) autolaunches a bus, which would be
+    // timed as the window's start-up; so both programs run under a private session bus.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        args.insert(args.end(), argv, argv + argc);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        Die("cannot run dbus-run-session (package dbus-daemon): " + std::string(strerror(errno)));
     }
     char scratchTemplate[] = "/tmp/ebikeset-bench-startup-XXXXXX";
     if (mkdtemp(scratchTemplate) == nullptr) {

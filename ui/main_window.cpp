@@ -177,15 +177,21 @@ void TForm1::setUpLook() {
         b->setFont(PixelFont(base, 19, false));
         b->setIconSize(QSize(32, 32));
     }
-    // Each button as wide as its longer caption, so switching the language moves nothing.
-    for (qint32 flag : {0, 1}) {
-        ApplyLanguage(*this, flag);
-        for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
-            b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
-        }
-    }
+    // Each button as wide as its longer caption, so switching the language moves nothing. Only
+    // the buttons try both captions: switching the whole window twice slowed the start.
     for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
-        b->setFixedWidth(b->minimumWidth());
+        const QString shown = b->text();
+        int width = std::max(b->minimumWidth(), b->sizeHint().width());
+        for (const Caption& caption : CaptionTable()) {
+            if (b->objectName() == QLatin1StringView(caption.widget)) {
+                for (const char* text : {caption.english, caption.chinese}) {
+                    b->setText(QString::fromUtf8(text));
+                    width = std::max(width, b->sizeHint().width());
+                }
+            }
+        }
+        b->setText(shown);
+        b->setFixedWidth(width);
     }
     m_ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 

@@ -153,6 +153,27 @@ class TestMainWindow : public QObject {
         QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(Qt::green));
     }
 
+    // The tool-bar buttons fit their captions in both languages and keep their widths when the
+    // language switches, so nothing beside them moves.
+    void toolButtonsKeepTheirWidths() {
+        const std::array<const char*, 3> names{"Btn_Open", "Btn_Read", "Btn_Save"};
+        QList<int> widths;
+        QStringList english;
+        for (const char* name : names) {
+            auto* button = Find<QToolButton>(m_form, name);
+            QVERIFY2(button->sizeHint().width() <= button->width(), name);
+            widths << button->width();
+            english << button->text();
+        }
+        Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        for (int i = 0; i < int(names.size()); ++i) {
+            auto* button = Find<QToolButton>(m_form, names[std::size_t(i)]);
+            QVERIFY(button->text() != english[i]);
+            QCOMPARE(button->width(), widths[i]);
+            QVERIFY2(button->sizeHint().width() <= button->width(), names[std::size_t(i)]);
+        }
+    }
+
     void messageTexts_data() {
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("english");
