@@ -165,7 +165,10 @@ class TestMainWindow : public QObject {
             widths << button->width();
             english << button->text();
         }
-        Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        QAction* languageSwitch = Find<QAction>(m_form, "EnglishChinese1");
+        languageSwitch->trigger();
+        // The choice is stored for the next start, which the other tests share.
+        const auto backToEnglish = qScopeGuard([languageSwitch] { languageSwitch->trigger(); });
         for (int i = 0; i < int(names.size()); ++i) {
             auto* button = Find<QToolButton>(m_form, names[std::size_t(i)]);
             QVERIFY(button->text() != english[i]);
