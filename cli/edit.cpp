@@ -66,20 +66,6 @@ int Number(const QString& assignment, QString text, std::string_view unit, Range
     return value;
 }
 
-// The circumference limits of the stored wheel size: its row's, none for a size the list does
-// not hold or a row whose limits are equal.
-Range CircumferenceRange(const SettingsImage& image) {
-    const int row = WheelRowOf(WheelSizeText(Get(image, wheelSizeCode)));
-    if (row < 0) {
-        return circumference.range;
-    }
-    const WheelSize& wheel = WheelSizeTable[std::size_t(row)];
-    if (wheel.minCircumference == wheel.maxCircumference) {
-        return circumference.range;
-    }
-    return {wheel.minCircumference, wheel.maxCircumference};
-}
-
 void SetWheelSize(SettingsImage& image, const QString& assignment, const QString& text) {
     double size = 0;
     try {
@@ -127,11 +113,13 @@ void Apply(SettingsImage& image, const QString& assignment) {
         } else if (!index.isEmpty()) {
             Refuse(assignment, QStringLiteral("%1 has no levels").arg(name));
         }
-        if (field->format == Format::SpeedLimit && value.trimmed() == QLatin1String("no limit")) {
+        if (field->format == Format::SpeedLimit &&
+            value.trimmed() == QLatin1StringView(kNoSpeedLimitText)) {
             Set(image, speedLimit, kNoSpeedLimit);
             return;
         }
-        const Range range = field == &circumference ? CircumferenceRange(image) : field->range;
+        const Range range =
+            field == &circumference ? CircumferenceRange(Get(image, wheelSizeCode)) : field->range;
         const int number = Number(assignment, value, field->unit, range);
         Set(image, *field,
             field->format == Format::SpeedLimit ? EncodeSpeedLimit(false, number)
@@ -177,7 +165,8 @@ QString SettableFieldsHelp() {
                          field.count > 1 ? QStringLiteral("; N the level, 1 to %1").arg(field.count)
                                          : QString(),
                          field.format == Format::SpeedLimit
-                             ? QStringLiteral(" or %1='no limit'").arg(name)
+                             ? QStringLiteral(" or %1='%2'")
+                                   .arg(name, QLatin1StringView(kNoSpeedLimitText))
                              : QString());
     }
     return text;

@@ -206,7 +206,7 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
             std::string value = std::to_string(stored);
             if (f.name == speedLimit.name) {
                 const auto kmh = SpeedLimitKmh(stored);
-                value = kmh ? std::to_string(*kmh) : "no limit";
+                value = kmh ? std::to_string(*kmh) : std::string(kNoSpeedLimitText);
             }
             add(FieldValueName({&f, i}), value);
         }

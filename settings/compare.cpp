@@ -9,7 +9,7 @@ namespace {
 
 std::string SpeedLimitText(std::uint16_t stored) {
     if (stored == kNoSpeedLimit) {
-        return "no limit";
+        return std::string(kNoSpeedLimitText);
     }
     const unsigned hundredths = stored % 100;
     return std::to_string(stored / 100) + (hundredths < 10 ? ".0" : ".") +

@@ -2,6 +2,7 @@
 
 #include "settings/wheel_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -36,14 +37,21 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
-std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
+Range CircumferenceRange(std::uint16_t wheelCode) {
     const int row = WheelRowOf(WheelSizeText(wheelCode));
     if (row < 0) {
-        return mm;
+        return circumference.range;
     }
     const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
-    return static_cast<std::uint16_t>(
-        ClampSpin(mm, wheel.minCircumference, wheel.maxCircumference));
+    if (wheel.minCircumference == wheel.maxCircumference) {
+        return circumference.range;
+    }
+    return {wheel.minCircumference, wheel.maxCircumference};
+}
+
+std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
+    const Range range = CircumferenceRange(wheelCode);
+    return static_cast<std::uint16_t>(std::clamp<int>(mm, range.minimum, range.maximum));
 }
 
 bool IsListedWheelSize(std::uint16_t code) {

@@ -355,6 +355,8 @@ constexpr int ClampSpin(int value, int minimum, int maximum) {
 }
 
 inline constexpr std::uint16_t kNoSpeedLimit = 0xFFFF;
+// How the command line and the comparisons write that value.
+inline constexpr std::string_view kNoSpeedLimitText = "no limit";
 inline constexpr int kSpeedLimitWhenUnparsable = 25;
 
 // km/h of a stored speed limit, the remainder dropped; nullopt when there is no limit.
@@ -372,8 +374,10 @@ constexpr std::uint16_t EncodeSpeedLimit(bool noLimit, int kmh) {
 // "27.5" for 0x01B5, "700" for 0x2BC0; a tenths nibble of 10 to 15 gives two digits.
 std::string WheelSizeText(std::uint16_t code);
 
-// A listed wheel size bounds the circumference: mm brought into the range of the size's list
-// row; unchanged for a size the list does not hold.
+// A listed wheel size bounds the circumference: the range of the size's list row; the field's
+// own range for a size the list does not hold or a row whose limits are equal (no limits).
+Range CircumferenceRange(std::uint16_t wheelCode);
+// mm brought into that range.
 std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm);
 
 // Whether a stored code is one of the sizes of the wheel-size list. Other codes are shown as
