@@ -124,6 +124,13 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
           return platform::PortDevicePath(port, portconfig::PortSettingsPath(dir));
       }),
       m_write(m_session, m_files) {
+    // The window's font before its widgets exist: they are made with it instead of each being
+    // changed afterwards.
+    QFont base = font();
+    base.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
+    base.setPixelSize(16);
+    setFont(base);
+    setAttribute(Qt::WA_WindowPropagation); // menus and dialogs owned here use the same font
     m_ui.setupUi(this);
     ApplyFieldRanges(*this);
     setUpLook();
@@ -163,11 +170,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
 TForm1::~TForm1() = default;
 
 void TForm1::setUpLook() {
-    QFont base = font();
-    base.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
-    base.setPixelSize(16);
-    setFont(base);
-    setAttribute(Qt::WA_WindowPropagation); // menus and dialogs owned here use the same font
+    const QFont base = font();
     setWindowIcon(WindowIcon());
 
     m_ui.Btn_Open->setIcon(OpenPortIcon());
