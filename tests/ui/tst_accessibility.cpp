@@ -51,6 +51,12 @@ QString FieldName(QWidget* field) {
     return iface->text(QAccessible::Name);
 }
 
+// QTestAccessibility keeps a copy of every event it records and never frees them.
+void ForgetEvents() {
+    qDeleteAll(QTestAccessibility::events());
+    QTestAccessibility::clearEvents();
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -112,11 +118,12 @@ class TestAccessibility : public QObject {
         platform->setActive(true);
         const auto inactive = qScopeGuard([platform] {
             platform->setActive(false);
+            ForgetEvents();
             QTestAccessibility::cleanup();
         });
         makeWindow(chinese);
         StatusLine& status = m_form->status();
-        QTestAccessibility::clearEvents();
+        ForgetEvents();
 
         const QString file = m_dir->filePath("a.can");
         settings::SaveSettingsFile(file.toStdString(),
