@@ -10,6 +10,14 @@
 
 namespace cli {
 
+Failure PortOpenFailure(const QString& device, const platform::CommOpenError& error) {
+    return Failure(ExitLink,
+                   QStringLiteral("cannot open %1: %2")
+                       .arg(device, platform::ExplainPortOpenFailure(
+                                        device, error.error(), QString::fromStdString(error.what()))
+                                        .text(u' ')));
+}
+
 namespace {
 
 int g_interruptedBy = 0;
@@ -49,11 +57,7 @@ void Connection::open(const QString& device) {
     try {
         m_comm.open();
     } catch (const platform::CommOpenError& error) {
-        throw Failure(ExitLink, QStringLiteral("cannot open %1: %2")
-                                    .arg(device, platform::ExplainPortOpenFailure(
-                                                     device, error.error(),
-                                                     QString::fromStdString(error.what()))
-                                                     .text(u' ')));
+        throw PortOpenFailure(device, error);
     }
 }
 

@@ -35,6 +35,9 @@ class Failure : public std::runtime_error {
     int m_exitCode;
 };
 
+// The failure of opening device, with the reason the user can act on.
+Failure PortOpenFailure(const QString& device, const platform::CommOpenError& error);
+
 // The system asked the program to end (SIGINT, SIGTERM) while it waited for the debugger.
 class Interrupted : public std::exception {
   public:

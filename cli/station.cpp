@@ -6,7 +6,6 @@
 #include "cli/writing.h"
 #include "link/frame.h"
 #include "link/write_sequence.h"
-#include "platform/port_open_failure.h"
 #include "platform/serial_port.h"
 #include "platform/write_records.h"
 #include "settings/fields.h"
@@ -268,11 +267,7 @@ void Station::start() {
         try {
             m_adapters.back()->open();
         } catch (const platform::CommOpenError& error) {
-            throw Failure(ExitLink, QStringLiteral("cannot open %1: %2")
-                                        .arg(device, platform::ExplainPortOpenFailure(
-                                                         device, error.error(),
-                                                         QString::fromStdString(error.what()))
-                                                         .text(u' ')));
+            throw PortOpenFailure(device, error);
         }
     }
 }
