@@ -153,6 +153,7 @@ int main(int argc, char* argv[]) {
         simulator->start();
     }
 
+    UseWindowFont();
     AppState state;
     TForm1 Form1(state, prompts, exeDir);
     if (simulator) {

@@ -86,6 +86,12 @@ void OrderLevels(const std::array<TSpinEdit*, 9>& fields, void (*pass)(std::arra
     }
 }
 
+QFont WindowFont(QFont font) {
+    font.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(16);
+    return font;
+}
+
 QFont PixelFont(QFont font, int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -109,6 +115,12 @@ QRect ui::PlaceWindow(QSize wanted, const QRect& available) {
     return placed;
 }
 
+void ui::UseWindowFont() {
+    const QFont hints = QApplication::font("QTipLabel");
+    QApplication::setFont(WindowFont(QApplication::font()));
+    QApplication::setFont(hints, "QTipLabel"); // hints keep the desktop's font
+}
+
 TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget* parent)
     : QMainWindow(parent), m_form(std::make_unique<Ui::TForm1>()), m_ui(*m_form),
       m_session(m_avs1, {.pumpEvents = [] { QCoreApplication::processEvents(); },
@@ -126,10 +138,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
       m_write(m_session, m_files) {
     // The window's font before its widgets exist: they are made with it instead of each being
     // changed afterwards.
-    QFont base = font();
-    base.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
-    base.setPixelSize(16);
-    setFont(base);
+    setFont(WindowFont(font()));
     setAttribute(Qt::WA_WindowPropagation); // menus and dialogs owned here use the same font
     m_ui.setupUi(this);
     ApplyFieldRanges(*this);
@@ -198,12 +207,13 @@ void TForm1::setUpLook() {
     }
     m_ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 
-    // Group captions are bold, their contents are not.
+    // Group captions are bold, their contents are not. The contents' font first: then the bold one
+    // passes them by instead of laying every field out twice.
     for (QGroupBox* g : findChildren<QGroupBox*>()) {
-        g->setFont(PixelFont(base, 16, true));
         for (QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             child->setFont(PixelFont(base, 16, false));
         }
+        g->setFont(PixelFont(base, 16, true));
     }
     for (QLabel* row : {m_ui.Label111, m_ui.Label112, m_ui.Label113, m_ui.Label3, m_ui.Label5,
                         m_ui.Label6, m_ui.Label7, m_ui.Label8, m_ui.Label9}) {

@@ -32,6 +32,10 @@ namespace ui {
 // Where a window of the given size goes on a screen's available area: no larger than the area,
 // centred in it, never partly off it.
 QRect PlaceWindow(QSize wanted, const QRect& available);
+
+// Makes the window's font the program's, hints excepted, before the window is made. Widgets made
+// before they have a parent (the columns) then start with it, instead of being laid out again.
+void UseWindowFont();
 } // namespace ui
 
 // The main window: binds the designed form's controls to its handlers. Fields are shown and

@@ -1,10 +1,17 @@
 #include "ui/toolbar_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace ui {
 
@@ -12,7 +19,7 @@ namespace {
 
 // `grid` above 32 leaves that much room to the right and below the picture, centred
 // vertically: a tool-bar picture then keeps clear of its caption.
-QIcon Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
+QPixmap Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -20,15 +27,60 @@ QIcon Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
     p.scale(size / grid, size / grid); // every picture is drawn on a 32 x 32 grid
     p.translate(0, (grid - 32) / 2);
     paint(p);
-    return QIcon(pm);
+    return pm;
 }
 
-QIcon DrawAllSizes(const std::function<void(QPainter&)>& paint, double grid = 32) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(Draw(size, paint, grid).pixmap(size, size));
+// A picture drawn at the size and in the mode first asked for, not at every size at start: the
+// window shows one size of each tool-bar picture, most of them disabled.
+class DrawnIcon final : public QIconEngine {
+  public:
+    DrawnIcon(std::function<void(QPainter&)> paint, double grid)
+        : m_paint(std::move(paint)), m_grid(grid) {}
+
+    QIconEngine* clone() const override { return new DrawnIcon(*this); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
     }
-    return icon;
+
+    // The sizes a window manager is offered.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = actualSize(size, mode, state).width();
+        if (side <= 0) {
+            return {};
+        }
+        // Active looks as Normal; Disabled and Selected are made by the style, as for any icon.
+        const bool plain = mode == QIcon::Normal || mode == QIcon::Active;
+        QPixmap& cached = m_cache[{side, plain ? QIcon::Normal : mode}];
+        if (cached.isNull()) {
+            cached = Draw(side, m_paint, m_grid);
+            if (!plain) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                cached = QApplication::style()->generatedIconPixmap(mode, cached, &option);
+            }
+        }
+        return cached;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+  private:
+    std::function<void(QPainter&)> m_paint;
+    double m_grid;
+    std::map<std::pair<int, QIcon::Mode>, QPixmap> m_cache;
+};
+
+QIcon Drawn(std::function<void(QPainter&)> paint, double grid = 32) {
+    return QIcon(new DrawnIcon(std::move(paint), grid));
 }
 
 constexpr double kToolBarGrid = 37;
@@ -69,7 +121,7 @@ void Transfer(QPainter& p, bool up, const QColor& arrow) {
 } // namespace
 
 QIcon OpenPortIcon() {
-    return DrawAllSizes(
+    return Drawn(
         [](QPainter& p) {
             // A plug on its cable, pins to the right.
             p.setPen(QPen(QColor(50, 50, 50), 3, Qt::SolidLine, Qt::RoundCap));
@@ -90,12 +142,11 @@ QIcon OpenPortIcon() {
 }
 
 QIcon ReadAllIcon() {
-    return DrawAllSizes([](QPainter& p) { Transfer(p, false, QColor(40, 120, 220)); },
-                        kToolBarGrid);
+    return Drawn([](QPainter& p) { Transfer(p, false, QColor(40, 120, 220)); }, kToolBarGrid);
 }
 
 QIcon WriteAllIcon() {
-    return DrawAllSizes([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); }, kToolBarGrid);
+    return Drawn([](QPainter& p) { Transfer(p, true, QColor(220, 110, 30)); }, kToolBarGrid);
 }
 
 namespace {
@@ -129,7 +180,7 @@ void PaintWindowIcon(QPainter& p) {
 } // namespace
 
 QIcon WindowIcon() {
-    return DrawAllSizes(PaintWindowIcon);
+    return Drawn(PaintWindowIcon);
 }
 
 QImage WindowIconImage(int size) {

@@ -10,6 +10,7 @@
 #include "settings/settings_image.h"
 #include "ui/file_proposals.h"
 #include "ui/settings_guide.h"
+#include "ui/toolbar_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,48 @@ class TestMainWindow : public QObject {
             QVERIFY(button->text() != english[i]);
             QCOMPARE(button->width(), widths[i]);
             QVERIFY2(button->sizeHint().width() <= button->width(), names[std::size_t(i)]);
+        }
+    }
+
+    // The program's font is the window's, so the columns (made before they have a parent) are laid
+    // out once in it; hints keep the desktop's font.
+    void windowFont() {
+        const QFont before = QApplication::font();
+        const QFont hints = QApplication::font("QTipLabel");
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            QApplication::setFont(hints, "QTipLabel");
+        });
+        UseWindowFont();
+        QVERIFY(QApplication::font() != before);
+        QCOMPARE(QApplication::font(), m_form->font());
+        QCOMPARE(QApplication::font("QTipLabel"), hints);
+    }
+
+    // The tool-bar and window pictures are drawn when first asked for, at the size asked, and
+    // greyed when disabled.
+    void pictures_data() {
+        QTest::addColumn<int>("side");
+        for (int side : {16, 32, 48, 100}) {
+            QTest::addRow("%d", side) << side;
+        }
+    }
+    void pictures() {
+        QFETCH(int, side);
+        const QIcon window = m_form->windowIcon();
+        QCOMPARE(window.pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 WindowIconImage(side));
+        QCOMPARE(window.availableSizes(),
+                 QList<QSize>({{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        for (const char* name : {"Btn_Open", "Btn_Read", "Btn_Save"}) {
+            const QIcon icon = Find<QToolButton>(m_form, name)->icon();
+            const QImage normal = icon.pixmap(side).toImage();
+            const QImage disabled = icon.pixmap(side, QIcon::Disabled).toImage();
+            QCOMPARE(normal.size(), QSize(side, side));
+            QCOMPARE(icon.pixmap(QSize(side, 2 * side)).size(), QSize(side, side));
+            QCOMPARE(disabled.size(), normal.size());
+            QVERIFY2(disabled != normal, name);
+            QCOMPARE(icon.pixmap(side, QIcon::Active).toImage(), normal);
         }
     }
 
