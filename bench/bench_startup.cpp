@@ -2,9 +2,9 @@
 // the same flags and as large as the window, both under one Xvfb, in English and then in Chinese. A
 // run is timed from fork to the moment the X server first reports a top-level window of the program
 // mapped and exposed (an Expose event on it, seen by this program); its memory is the resident set
-// 1 s later. The two programs run in turn (A B A B ...), PAIRS times (default 11) after one
-// uncounted pair; printed are the medians and the medians of the pairwise ratios. Both run under
-// one private D-Bus session bus, as on a desktop.
+// 1 s later. The programs run in turn (window, bare, bare with one caption, window, ...), PAIRS
+// times (default 11) after one uncounted round; printed are the medians and the medians of the
+// pairwise ratios against each floor. All run under one private D-Bus session bus, as on a desktop.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -98,7 +98,8 @@ class Display {
     ~Display() { xcb_disconnect(m_connection); }
 
     // Starts the program and times it to its first top-level window mapped and exposed.
-    Run time(const std::string& program, const std::string& home, const std::string& size = {}) {
+    Run time(const std::string& program, const std::string& home, const std::string& size = {},
+             const std::string& caption = {}) {
         drain();
         const Clock::time_point start = Clock::now();
         const pid_t pid = fork();
@@ -117,7 +118,7 @@ class Display {
             unsetenv("XDG_DATA_HOME");
             unsetenv("QT_SCALE_FACTOR");
             execl(program.c_str(), program.c_str(), size.empty() ? nullptr : size.c_str(),
-                  static_cast<char*>(nullptr));
+                  caption.empty() ? nullptr : caption.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const Clock::time_point shown = waitShown(start, pid);
@@ -271,7 +272,7 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void Report(const char* title, const std::vector<Run>& window, const std::vector<Run>& bare) {
+void Report(const char* floor, const std::vector<Run>& window, const std::vector<Run>& bare) {
     std::vector<double> windowMs, bareMs, windowMb, bareMb, timeRatio, memoryRatio;
     for (std::size_t i = 0; i < window.size(); ++i) {
         windowMs.push_back(window[i].shownMs);
@@ -282,27 +283,33 @@ void Report(const char* title, const std::vector<Run>& window, const std::vector
         memoryRatio.push_back(window[i].rssMb / bare[i].rssMb);
     }
     const auto [minTime, maxTime] = std::minmax_element(timeRatio.begin(), timeRatio.end());
-    std::printf("%s, %zu pairs\n", title, window.size());
-    std::printf("  shown      window %7.1f ms  bare %7.1f ms  ratio median %.3f (min %.3f, "
+    std::printf("  against %s\n", floor);
+    std::printf("    shown      window %7.1f ms  floor %7.1f ms  ratio median %.3f (min %.3f, "
                 "max %.3f)\n",
                 Median(windowMs), Median(bareMs), Median(timeRatio), *minTime, *maxTime);
-    std::printf("  resident   window %7.1f MB  bare %7.1f MB  ratio median %.3f\n",
+    std::printf("    resident   window %7.1f MB  floor %7.1f MB  ratio median %.3f\n",
                 Median(windowMb), Median(bareMb), Median(memoryRatio));
 }
 
+// The window against the bare window and, in the same rounds, against the bare window showing
+// one caption: the first is the floor the goal names, the second what any window with text pays.
 void Measure(Display& display, const char* title, const std::string& window,
              const std::string& bare, const std::string& home, int pairs) {
     display.time(window, home); // warms the cache and the X server
     // The bare window as large as the window, so both paint as much.
     const std::string size = display.lastSize();
+    const std::string caption = "Controller Info";
     display.time(bare, home, size);
-    std::vector<Run> windowRuns, bareRuns;
+    display.time(bare, home, size, caption);
+    std::vector<Run> windowRuns, bareRuns, captionRuns;
     for (int i = 0; i < pairs; ++i) {
         windowRuns.push_back(display.time(window, home));
         bareRuns.push_back(display.time(bare, home, size));
+        captionRuns.push_back(display.time(bare, home, size, caption));
     }
-    std::printf("(window %s)\n", size.c_str());
-    Report(title, windowRuns, bareRuns);
+    std::printf("%s, %d rounds (window %s)\n", title, pairs, size.c_str());
+    Report("the bare window", windowRuns, bareRuns);
+    Report("the bare window with one caption", windowRuns, captionRuns);
 }
 
 // A copy of the program in a folder of its own, which keeps its settings beside it.
