@@ -115,6 +115,23 @@ QRect ui::PlaceWindow(QSize wanted, const QRect& available) {
     return placed;
 }
 
+int ui::WidthForCaptions(const QToolButton& button, const QStringList& captions) {
+    // Compared unhinted, as light hinting lays text out anyway: measured hinted, a Chinese caption
+    // in an English window made the hinter study the whole CJK font (1.8 MB).
+    QFont unhinted = button.font();
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetrics metrics(unhinted);
+    const auto textWidth = [&metrics](const QString& text) {
+        return metrics.size(Qt::TextShowMnemonic, text).width();
+    };
+    const int shown = button.sizeHint().width();
+    int width = shown;
+    for (const QString& caption : captions) {
+        width = std::max(width, shown + textWidth(caption) - textWidth(button.text()));
+    }
+    return width;
+}
+
 void ui::UseWindowFont() {
     const QFont hints = QApplication::font("QTipLabel");
     QApplication::setFont(WindowFont(QApplication::font()));
@@ -189,21 +206,16 @@ void TForm1::setUpLook() {
         b->setFont(PixelFont(base, 19, false));
         b->setIconSize(QSize(32, 32));
     }
-    // Each button as wide as its longer caption, so switching the language moves nothing. Only
-    // the buttons try both captions: switching the whole window twice slowed the start.
+    // Each button as wide as its longer caption, so switching the language moves nothing.
     for (QToolButton* b : {m_ui.Btn_Open, m_ui.Btn_Read, m_ui.Btn_Save}) {
-        const QString shown = b->text();
-        int width = std::max(b->minimumWidth(), b->sizeHint().width());
+        QStringList captions;
         for (const Caption& caption : CaptionTable()) {
             if (b->objectName() == QLatin1StringView(caption.widget)) {
-                for (const char* text : {caption.english, caption.chinese}) {
-                    b->setText(QString::fromUtf8(text));
-                    width = std::max(width, b->sizeHint().width());
-                }
+                captions << QString::fromUtf8(caption.english)
+                         << QString::fromUtf8(caption.chinese);
             }
         }
-        b->setText(shown);
-        b->setFixedWidth(width);
+        b->setFixedWidth(std::max(b->minimumWidth(), ui::WidthForCaptions(*b, captions)));
     }
     m_ui.ToolBar1->setBackgroundRole(QPalette::Midlight);
 

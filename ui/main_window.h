@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class QAction;
@@ -32,6 +33,9 @@ namespace ui {
 // Where a window of the given size goes on a screen's available area: no larger than the area,
 // centred in it, never partly off it.
 QRect PlaceWindow(QSize wanted, const QRect& available);
+
+// The width at which the button fits each of the captions beside its picture.
+int WidthForCaptions(const QToolButton& button, const QStringList& captions);
 
 // Makes the window's font the program's, hints excepted, before the window is made. Widgets made
 // before they have a parent (the columns) then start with it, instead of being laid out again.

@@ -155,27 +155,103 @@ class TestMainWindow : public QObject {
     }
 
     // The tool-bar buttons fit their captions in both languages and keep their widths when the
-    // language switches, so nothing beside them moves.
+    // language switches, so nothing beside them moves; also where the desktop hints text fully,
+    // which changes the widths of captions.
+    void toolButtonsKeepTheirWidths_data() {
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<QFont::HintingPreference>("hinting");
+        for (const auto& [language, style] :
+             {std::pair("English", "0"), std::pair("Chinese", "1")}) {
+            for (const auto& [name, hinting] :
+                 {std::pair("desktop's hinting", QFont::PreferDefaultHinting),
+                  std::pair("full hinting", QFont::PreferFullHinting)}) {
+                QTest::addRow("%s, %s", language, name) << QByteArray(style) << hinting;
+            }
+        }
+    }
     void toolButtonsKeepTheirWidths() {
+        QFETCH(QByteArray, style);
+        QFETCH(QFont::HintingPreference, hinting);
+        const QFont before = QApplication::font();
+        const QString languageFile = LanguageFilePath(m_dir.path());
+        const auto restore = qScopeGuard([&before, &languageFile] {
+            QApplication::setFont(before);
+            QFile::remove(languageFile);
+        });
+        QFont hinted = before;
+        hinted.setHintingPreference(hinting);
+        QApplication::setFont(hinted);
+        QFile file(languageFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[language]\nstyle=" + style + "\n");
+        file.close();
+        m_form = std::make_unique<TForm1>(m_state, m_prompts, m_dir.path());
+        QCOMPARE(m_form->font().hintingPreference(), hinting);
         const std::array<const char*, 3> names{"Btn_Open", "Btn_Read", "Btn_Save"};
         QList<int> widths;
-        QStringList english;
+        QStringList first;
         for (const char* name : names) {
             auto* button = Find<QToolButton>(m_form, name);
             QVERIFY2(button->sizeHint().width() <= button->width(), name);
             widths << button->width();
-            english << button->text();
+            first << button->text();
         }
         QAction* languageSwitch = Find<QAction>(m_form, "EnglishChinese1");
         languageSwitch->trigger();
         // The choice is stored for the next start, which the other tests share.
-        const auto backToEnglish = qScopeGuard([languageSwitch] { languageSwitch->trigger(); });
+        const auto switchBack = qScopeGuard([languageSwitch] { languageSwitch->trigger(); });
         for (int i = 0; i < int(names.size()); ++i) {
             auto* button = Find<QToolButton>(m_form, names[std::size_t(i)]);
-            QVERIFY(button->text() != english[i]);
+            QVERIFY(button->text() != first[i]);
             QCOMPARE(button->width(), widths[i]);
             QVERIFY2(button->sizeHint().width() <= button->width(), names[std::size_t(i)]);
         }
+    }
+
+    // A button is made wide enough for captions it does not show yet, narrower or wider, in
+    // either script and however the desktop hints text.
+    void widthForCaptions_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QFont::HintingPreference>("hinting");
+        const QStringList captions{QStringLiteral("Read All"),
+                                   QString::fromUtf8("打开串口打开串口"),
+                                   QStringLiteral("Www Mmm Www"), QStringLiteral("i")};
+        for (const auto& [name, hinting] :
+             {std::pair("desktop's hinting", QFont::PreferDefaultHinting),
+              std::pair("no hinting", QFont::PreferNoHinting),
+              std::pair("vertical hinting", QFont::PreferVerticalHinting),
+              std::pair("full hinting", QFont::PreferFullHinting)}) {
+            QTest::addRow("narrow shown, %s", name) << QStringLiteral("i") << captions << hinting;
+            QTest::addRow("Chinese shown, %s", name)
+                << QString::fromUtf8("写") << captions << hinting;
+            QTest::addRow("widest shown, %s", name)
+                << QStringLiteral("Wwwwwwwwwwwwwwwwww") << captions << hinting;
+        }
+    }
+    void widthForCaptions() {
+        QFETCH(QString, shown);
+        QFETCH(QStringList, captions);
+        QFETCH(QFont::HintingPreference, hinting);
+        QToolButton button;
+        QFont font = button.font();
+        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+        font.setPixelSize(19);
+        font.setHintingPreference(hinting);
+        button.setFont(font);
+        button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button.setIcon(m_form->windowIcon());
+        button.setIconSize(QSize(32, 32));
+        button.setText(shown);
+        const int width = WidthForCaptions(button, captions);
+        int widest = button.sizeHint().width();
+        for (const QString& caption : captions) {
+            button.setText(caption);
+            widest = std::max(widest, button.sizeHint().width());
+        }
+        // Enough for each, and no more than a pixel of rounding beyond the widest.
+        QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(widest)));
+        QVERIFY2(width <= widest + 1, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(widest)));
     }
 
     // The program's font is the window's, so the columns (made before they have a parent) are laid
