@@ -8,6 +8,7 @@
 #include "platform/port_map.h"
 #include "platform/port_open_failure.h"
 #include "platform/widgets/elided_label.h"
+#include "platform/widgets/font_hinting.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "platform/write_records.h"
@@ -89,7 +90,7 @@ void OrderLevels(const std::array<TSpinEdit*, 9>& fields, void (*pass)(std::arra
 QFont WindowFont(QFont font) {
     font.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(16);
-    return font;
+    return platform::HintedAsConfigured(font);
 }
 
 QFont PixelFont(QFont font, int pixels, bool bold) {
