@@ -1,10 +1,11 @@
-// ebikeset_bench_startup [PAIRS]: the window's start-up against a bare Qt main window built with
-// the same flags and as large as the window, both under one Xvfb, in English and then in Chinese. A
-// run is timed from fork to the moment the X server first reports a top-level window of the program
-// mapped and exposed (an Expose event on it, seen by this program); its memory is the resident set
-// 1 s later. The programs run in turn (window, bare, bare with one caption, window, ...), PAIRS
-// times (default 11) after one uncounted round; printed are the medians and the medians of the
-// pairwise ratios against each floor. All run under one private D-Bus session bus, as on a desktop.
+// ebikeset_bench_startup [PAIRS [WINDOW]]: the window's (or another build's) start-up against a
+// bare Qt main window built with the same flags and as large as the window, both under one Xvfb, in
+// English and then in Chinese. A run is timed from fork to the moment the X server first reports a
+// top-level window of the program mapped and exposed (an Expose event on it, seen by this program);
+// its memory is the resident set 1 s later. The programs run in turn (window, bare, bare with one
+// caption, window, ...), PAIRS times (default 11) after one uncounted round; printed are the
+// medians and the medians of the pairwise ratios against each floor. All run under one private
+// D-Bus session bus, as on a desktop.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -327,8 +328,10 @@ std::string Install(const fs::path& folder, const char* program, const char* lan
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 11;
-    if (pairs < 1) {
-        std::fputs("usage: ebikeset_bench_startup [PAIRS]\n", stderr);
+    // Another build's window, to compare builds against the same floors.
+    const char* windowPath = argc > 2 ? argv[2] : WINDOW_PATH;
+    if (pairs < 1 || argc > 3) {
+        std::fputs("usage: ebikeset_bench_startup [PAIRS [WINDOW]]\n", stderr);
         return 2;
     }
     // A desktop session has a D-Bus session bus. Without one, the first accessibility query of
@@ -349,8 +352,8 @@ int main(int argc, char** argv) {
     const std::string home = (scratch / "home").string();
     fs::create_directories(home + "/run");
     fs::permissions(home + "/run", fs::perms::owner_all);
-    const std::string english = Install(scratch / "english", WINDOW_PATH, "0");
-    const std::string chinese = Install(scratch / "chinese", WINDOW_PATH, "1");
+    const std::string english = Install(scratch / "english", windowPath, "0");
+    const std::string chinese = Install(scratch / "chinese", windowPath, "1");
     const std::string bare = Install(scratch / "bare", BARE_PATH, nullptr);
 
     std::string name;
