@@ -47,6 +47,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -192,6 +193,19 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
         setGeometry(PlaceWindow(QSize(kWidth, kHeight), s->availableGeometry()));
     }
     FormCreate();
+    scrollColumns();
+}
+
+// The columns scroll when the window is too small for them. The scroll area is made last, as it
+// lays out what it takes at once: made with the form, it laid the columns out before their fonts
+// and texts were final, and the window did so again when shown.
+void TForm1::scrollColumns() {
+    auto* scroll = new QScrollArea(m_ui.centralWidget);
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete m_ui.layoutCentral->replaceWidget(m_ui.ScrollContents1, scroll);
+    scroll->setWidget(m_ui.ScrollContents1);
 }
 
 TForm1::~TForm1() = default;

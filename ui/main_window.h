@@ -119,6 +119,7 @@ class TForm1 : public QMainWindow {
 
   private:
     void setUpLook();
+    void scrollColumns();
     void setUpAccessibility();
     // The texts added to the designed ones, and the fields' accessible names, in the language
     // now installed.
