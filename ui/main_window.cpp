@@ -118,11 +118,7 @@ QRect ui::PlaceWindow(QSize wanted, const QRect& available) {
 }
 
 int ui::WidthForCaptions(const QToolButton& button, const QStringList& captions) {
-    // Compared unhinted, as light hinting lays text out anyway: measured hinted, a Chinese caption
-    // in an English window made the hinter study the whole CJK font (1.8 MB).
-    QFont unhinted = button.font();
-    unhinted.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetrics metrics(unhinted);
+    const QFontMetrics metrics = button.fontMetrics();
     const auto textWidth = [&metrics](const QString& text) {
         return metrics.size(Qt::TextShowMnemonic, text).width();
     };

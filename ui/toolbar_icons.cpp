@@ -19,15 +19,15 @@ namespace {
 
 // `grid` above 32 leaves that much room to the right and below the picture, centred
 // vertically: a tool-bar picture then keeps clear of its caption.
-QPixmap Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+QImage Draw(int size, const std::function<void(QPainter&)>& paint, double grid) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / grid, size / grid); // every picture is drawn on a 32 x 32 grid
     p.translate(0, (grid - 32) / 2);
     paint(p);
-    return pm;
+    return image;
 }
 
 // A picture drawn at the size and in the mode first asked for, not at every size at start: the
@@ -58,7 +58,7 @@ class DrawnIcon final : public QIconEngine {
         const bool plain = mode == QIcon::Normal || mode == QIcon::Active;
         QPixmap& cached = m_cache[{side, plain ? QIcon::Normal : mode}];
         if (cached.isNull()) {
-            cached = Draw(side, m_paint, m_grid);
+            cached = QPixmap::fromImage(Draw(side, m_paint, m_grid));
             if (!plain) {
                 QStyleOption option;
                 option.palette = QGuiApplication::palette();
@@ -184,13 +184,7 @@ QIcon WindowIcon() {
 }
 
 QImage WindowIconImage(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    PaintWindowIcon(p);
-    return image;
+    return Draw(size, PaintWindowIcon, 32);
 }
 
 } // namespace ui
