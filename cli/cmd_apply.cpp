@@ -47,7 +47,7 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
                            .profile = QString::fromStdString(profile.name)});
 }
 
-int Apply(const Arguments& a) {
+int Apply(Arguments a) {
     if (!a.station && (a.again || a.report)) {
         UsageError(QStringLiteral("--again and --report belong to --station"), &kApplyCommand);
     }

@@ -6,7 +6,7 @@ namespace cli {
 
 namespace {
 
-int DiffFiles(const Arguments& a) {
+int DiffFiles(Arguments a) {
     const settings::SettingsImage before = Load(a.positional[0]);
     const settings::SettingsImage after = Load(a.positional[1]);
     const ImageDiff diff = Diff(before, after);

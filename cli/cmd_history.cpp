@@ -12,7 +12,7 @@ namespace cli {
 
 namespace {
 
-int History(const Arguments& a) {
+int History(Arguments a) {
     const QString path = platform::WriteHistoryPath(
         platform::UserFileLocations(QCoreApplication::applicationDirPath()));
     const platform::WriteHistory history = platform::ReadWriteHistory(path);

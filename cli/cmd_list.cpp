@@ -19,7 +19,7 @@ QString AutomaticCopiesFolder() {
     return platform::UserFileLocations(QCoreApplication::applicationDirPath()).tempDir;
 }
 
-int List(const Arguments& a) {
+int List(Arguments a) {
     if (a.positional.contains(kStdin)) {
         UsageError(QStringLiteral("list reads files and folders by name, not standard input"),
                    &kListCommand);
@@ -28,6 +28,7 @@ int List(const Arguments& a) {
     for (const QString& name : a.positional) {
         paths.push_back(Bytes(name));
     }
+    a.positional = {}; // 10^5 names given are held once, as bytes
     const QString automatic = paths.empty() ? AutomaticCopiesFolder() : QString();
     if (!automatic.isEmpty()) {
         if (!QDir(automatic).exists()) {
@@ -37,7 +38,7 @@ int List(const Arguments& a) {
         }
         paths.push_back(QFile::encodeName(automatic).toStdString());
     }
-    const Listing listing = ListSettingsFiles(paths);
+    const Listing listing = ListSettingsFiles(std::move(paths));
     if (!automatic.isEmpty() && listing.files.empty() && listing.errors.empty()) {
         std::fprintf(stderr, "ebikeset-cli: no automatic copies yet in %s\n",
                      automatic.toLocal8Bit().constData());

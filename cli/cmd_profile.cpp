@@ -60,7 +60,7 @@ int Make(const QString& path, const QString& file, const QStringList& fields) {
     return ExitOk;
 }
 
-int ProfileCommand(const Arguments& a) {
+int ProfileCommand(Arguments a) {
     const QString& action = a.positional[0];
     if (action == QLatin1String("check") && a.positional.size() == 2) {
         return Check(a.positional[1]);

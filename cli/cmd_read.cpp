@@ -7,7 +7,7 @@ namespace cli {
 
 namespace {
 
-int Read(const Arguments& a) {
+int Read(Arguments a) {
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
     ProgressLine progress;

@@ -7,7 +7,7 @@ namespace cli {
 
 namespace {
 
-int SetFields(const Arguments& a) {
+int SetFields(Arguments a) {
     const QString& name = a.positional[0];
     const QStringList assignments = a.positional.mid(1);
     if (name == kStdin) {

@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-int Show(const Arguments& a) {
+int Show(Arguments a) {
     const settings::SettingsImage image = Load(a.positional[0]);
     if (a.format) {
         const SheetHeading heading{

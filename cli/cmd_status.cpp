@@ -14,7 +14,7 @@ QString YesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-int Status(const Arguments& a) {
+int Status(Arguments a) {
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
     Connection session;

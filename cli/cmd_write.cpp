@@ -63,7 +63,7 @@ void CheckSameController(const Arguments& a, const settings::SettingsImage& file
                  text.toLocal8Bit().constData());
 }
 
-int Write(const Arguments& a) {
+int Write(Arguments a) {
     const settings::SettingsImage loaded = LoadForWrite(a.positional[0]);
     const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
     std::unique_ptr<sim::SimulatedDebugger> demo;

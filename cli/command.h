@@ -49,7 +49,7 @@ struct Option {
 // One row of the tool's command table.
 struct Command {
     const char* name;
-    int (*run)(const Arguments&);
+    int (*run)(Arguments);
     // The forms of the command line after "ebikeset-cli", one per line.
     const char* synopsis;
     // One line or two for the tool's --help.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 using namespace cli;
 
@@ -128,6 +129,15 @@ QCommandLineOption ParserOption(const Option& option) {
         return QCommandLineOption(name);
     }
     return {name, name, QString::fromLatin1(option.value)};
+}
+
+// From argv itself: names that are not UTF-8 must keep their bytes.
+QStringList DecodedArguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args.append(DecodeArgument(argv[i]));
+    }
+    return args;
 }
 
 Arguments Parse(const QStringList& args) {
@@ -279,27 +289,23 @@ int RunTool(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
     platform::OnTerminationRequest(&app, [](int signal) { Interrupt(signal); });
 
-    // From argv itself: names that are not UTF-8 must keep their bytes.
-    QStringList args;
-    for (int i = 1; i < argc; ++i) {
-        args.append(DecodeArgument(argv[i]));
-    }
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         Print(ToolUsage());
         return ExitOk;
     }
-    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-v")) {
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
         std::printf("ebikeset-cli %s\n", EBIKESET_VERSION);
         return ExitOk;
     }
     try {
-        const Arguments a = Parse(args);
+        // The command takes the parsed arguments: 10^5 names given are not held twice.
+        Arguments a = Parse(DecodedArguments(argc, argv));
         const Command& command = *FindCommand(a.command);
         if (a.help) {
             Print(Help(command));
             return ExitOk;
         }
-        return command.run(a);
+        return command.run(std::move(a));
     } catch (const Failure& failure) {
         std::fflush(stdout);
         std::fprintf(stderr, "ebikeset-cli: %s\n", failure.what());

@@ -42,12 +42,12 @@ struct FoundFiles {
 // anything else is read as a settings file, once (its 465 bytes, of which the texts are
 // taken). The time is the one in an automatic copy's name (Temp<YYYYMMDD hhmmss>...), else the time
 // of the last change. Of two files of the same time, the one whose path sorts first comes first.
-Listing ListSettingsFiles(const std::vector<std::string>& paths);
+Listing ListSettingsFiles(std::vector<std::string> paths);
 
 // The same in two steps, so a long listing can be shown newest first while it is read: the
 // files in their final order, from the names in the folders (and, for a name without a time,
 // the time of the last change) ...
-FoundFiles FindSettingsFiles(const std::vector<std::string>& paths);
+FoundFiles FindSettingsFiles(std::vector<std::string> paths);
 // ... then the texts of each. A file that is no settings file fills `error` instead of `file`
 // and gives false.
 bool ReadListedFile(FoundFile found, ListedFile& file, ListingError& error);

@@ -1288,9 +1288,9 @@ class TestCli : public QObject {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("errors");
         QTest::newRow("folder") << QStringList{"list", "@archive"}
-                                << QStringList{"C", "B", "A", "D"} << 2 << 2;
+                                << QStringList{"E", "C", "B", "A", "D"} << 2 << 2;
         QTest::newRow("folder as JSON") << QStringList{"list", "@archive", "--json"}
-                                        << QStringList{"C", "B", "A", "D"} << 2 << 2;
+                                        << QStringList{"E", "C", "B", "A", "D"} << 2 << 2;
         QTest::newRow("files") << QStringList{"list", "@archive/other.can",
                                               "@archive/Temp20240301 101500.can"}
                                << QStringList{"A", "D"} << 0 << 0;
@@ -1311,6 +1311,7 @@ class TestCli : public QObject {
         copy("Temp20240301 101500.can", "A");
         copy("Temp20240302 090000.can", "B");
         copy("Temp20240302 090000-2.can", "C");
+        copy("Temp20240302 090010.can", "E"); // newer by seconds only, its name sorts after
         copy("other.can", "D");
         QFile old(archive.filePath("other.can"));
         QVERIFY(old.open(QIODevice::ReadWrite));
@@ -1337,6 +1338,7 @@ class TestCli : public QObject {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString expectedTime = serials[i] == "A"   ? "2024-03-01 10:15:00"
                                          : serials[i] == "D" ? "2023-01-01 12:00:00"
+                                         : serials[i] == "E" ? "2024-03-02 09:00:10"
                                                              : "2024-03-02 09:00:00";
             if (args.contains("--json")) {
                 const QJsonObject json = QJsonDocument::fromJson(lines[i].toUtf8()).object();
