@@ -1,20 +1,24 @@
-// ebikeset_bench_list [COPIES]: lists an archive of automatic copies (default 10^4) with
+// ebikeset_bench_list [COPIES [CLI]]: lists an archive of automatic copies (default 10^4) with
 // ebikeset-cli list, as a folder (text and JSON) and as named files, and reads the same files
 // with cat, each with a warm cache. The four run in turn, 11 rounds after one uncounted round;
 // printed are each one's median time and peak resident set, and the medians of the ratios
 // within a round to cat and of text to JSON. Exits 1 when a goal is missed: each at most cat's
-// time, text no slower than JSON (within 5 %), a folder listed in at most 64 MB resident.
+// time and 64 MB resident, text no slower than JSON (within 5 %).
 #include "settings/fields.h"
 #include "sim/simulated_debugger.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +34,25 @@ struct Run {
     double megabytes = 0; // peak resident set
 };
 
-// One run of the program, its output to /dev/null.
+// The high-water mark of a stopped process's resident set, in MB.
+double PeakMegabytes(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    double kilobytes = 0;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kilobytes = std::strtod(line + 6, nullptr);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kilobytes / 1024.0;
+}
+
+// One run of the program, its output to /dev/null. Its peak resident set is read as it exits
+// (stopped there by ptrace): the peak that wait4 reports would also count the pages it had as a
+// fork of this program, before its exec.
 Run RunOnce(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& arg : command) {
@@ -46,17 +68,32 @@ Run RunOnce(const std::vector<std::string>& command) {
         setrlimit(RLIMIT_STACK, &stack);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
     Run run;
+    int status = 0;
+    bool traced = false;
+    while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        int signal = 0;
+        if (!traced) { // stopped after its exec
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            traced = true;
+        } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            run.megabytes = PeakMegabytes(pid);
+        } else {
+            signal = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(std::intptr_t(signal)));
+    }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.megabytes = double(usage.ru_maxrss) / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed (status %d)\n", command[0].c_str(), status);
+        std::exit(2);
+    }
+    if (run.megabytes <= 0) {
+        std::fprintf(stderr, "no peak memory of %s: tracing refused?\n", command[0].c_str());
         std::exit(2);
     }
     return run;
@@ -96,20 +133,26 @@ std::vector<std::string> MakeArchive(const std::string& folder, int copies) {
 
 int main(int argc, char** argv) {
     const int copies = argc > 1 ? std::atoi(argv[1]) : 10000;
+    // Another build's tool, to compare builds.
+    const std::string cli = argc > 2 ? argv[2] : CLI_PATH;
+    if (copies <= 0 || argc > 3) {
+        std::fputs("usage: ebikeset_bench_list [COPIES [CLI]]\n", stderr);
+        return 2;
+    }
     char folderTemplate[] = "/tmp/ebl-XXXXXX"; // short: 10^5 names fit in 6 MB
     const char* folder = mkdtemp(folderTemplate);
-    if (folder == nullptr || copies <= 0) {
-        std::fputs("usage: ebikeset_bench_list [COPIES]\n", stderr);
+    if (folder == nullptr) {
+        std::perror("mkdtemp");
         return 2;
     }
     const std::vector<std::string> paths = MakeArchive(folder, copies);
 
     std::vector<std::string> cat{"cat"};
     cat.insert(cat.end(), paths.begin(), paths.end());
-    std::vector<std::string> listFiles{CLI_PATH, "list"};
+    std::vector<std::string> listFiles{cli, "list"};
     listFiles.insert(listFiles.end(), paths.begin(), paths.end());
     const std::vector<std::vector<std::string>> commands = {
-        cat, {CLI_PATH, "list", folder}, {CLI_PATH, "list", "--json", folder}, listFiles};
+        cat, {cli, "list", folder}, {cli, "list", "--json", folder}, listFiles};
     const char* const names[] = {"cat FILES", "list DIR", "list --json DIR", "list FILES"};
     constexpr std::size_t kCommands = 4;
 
@@ -146,17 +189,14 @@ int main(int argc, char** argv) {
                     Median(megabytes));
         if (c > 0) {
             std::printf("  %.2f x cat", toCat);
-            // The memory aim is for a folder: 10^5 names on the command line take their own.
-            const bool ofFolder = c == 1 || c == 2;
-            within =
-                within && toCat <= 1.0 && (!ofFolder || Median(megabytes) <= kAllowedMegabytes);
+            within = within && toCat <= 1.0 && Median(megabytes) <= kAllowedMegabytes;
         }
         std::printf("\n");
     }
     const double textToJson = ratios(1, 2);
     std::printf("  text / JSON      %.2f\n", textToJson);
     within = within && textToJson <= 1.05;
-    std::printf("%s: each at most 1 x cat, a folder in %.0f MB, text at most 1.05 x JSON\n",
+    std::printf("%s: each at most 1 x cat and in %.0f MB, text at most 1.05 x JSON\n",
                 within ? "within" : "OVER", kAllowedMegabytes);
     return within ? 0 : 1;
 }
