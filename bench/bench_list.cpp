@@ -4,6 +4,7 @@
 // printed are each one's median time and peak resident set, and the medians of the ratios
 // within a round to cat and of text to JSON. Exits 1 when a goal is missed: each at most cat's
 // time and 64 MB resident, text no slower than JSON (within 5 %).
+#include "proc_status.h"
 #include "settings/fields.h"
 #include "sim/simulated_debugger.h"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,22 +33,6 @@ struct Run {
     double seconds = 0;
     double megabytes = 0; // peak resident set
 };
-
-// The high-water mark of a stopped process's resident set, in MB.
-double PeakMegabytes(pid_t pid) {
-    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    double kilobytes = 0;
-    char line[256];
-    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kilobytes = std::strtod(line + 6, nullptr);
-        }
-    }
-    if (status != nullptr) {
-        std::fclose(status);
-    }
-    return kilobytes / 1024.0;
-}
 
 // One run of the program, its output to /dev/null. Its peak resident set is read as it exits
 // (stopped there by ptrace): the peak that wait4 reports would also count the pages it had as a
@@ -81,7 +65,7 @@ Run RunOnce(const std::vector<std::string>& command) {
             ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
             traced = true;
         } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-            run.megabytes = PeakMegabytes(pid);
+            run.megabytes = StatusMegabytes(pid, "VmHWM:");
         } else {
             signal = WSTOPSIG(status);
         }

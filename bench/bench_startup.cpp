@@ -6,6 +6,8 @@
 // caption, window, ...), PAIRS times (default 11) after one uncounted round; printed are the
 // medians and the medians of the pairwise ratios against each floor. All run under one private
 // D-Bus session bus, as on a desktop.
+#include "proc_status.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -127,7 +129,10 @@ class Display {
         std::this_thread::sleep_until(shown + std::chrono::seconds(1));
         Run run;
         run.shownMs = std::chrono::duration<double, std::milli>(shown - start).count();
-        run.rssMb = residentMb(pid);
+        run.rssMb = StatusMegabytes(pid, "VmRSS:");
+        if (run.rssMb <= 0) {
+            Die("no resident set for process " + std::to_string(pid));
+        }
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -246,17 +251,6 @@ class Display {
             std::to_string(geometry->width) + "x" + std::to_string(geometry->height);
         std::free(geometry);
         return size;
-    }
-
-    static double residentMb(pid_t pid) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmRSS:", 0) == 0) {
-                return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-            }
-        }
-        Die("no resident set for process " + std::to_string(pid));
     }
 
     std::string m_name;
