@@ -33,9 +33,8 @@ int Check(const QString& path) {
         names.append(Utf8(setting.name));
     }
     Print(QStringLiteral("%1: profile '%2' for models %3, hardware %4; sets %5\n")
-              .arg(PrintableName(path), EscapeControls(Utf8(profile.name)),
-                   Texts(profile.models, "any"), Texts(profile.hardware, "any"),
-                   names.join(QStringLiteral(", "))));
+              .arg(Shown(path), EscapeControls(Utf8(profile.name)), Texts(profile.models, "any"),
+                   Texts(profile.hardware, "any"), names.join(QStringLiteral(", "))));
     return ExitOk;
 }
 
@@ -86,8 +85,9 @@ const Command kProfileCommand{
     .synopsis = "profile check PROFILE\nprofile make PROFILE FILE FIELD...",
     .summary = R"(check a profile (settings for many controllers, see apply), or make one
 from the settings of a .can file)",
-    .help = R"(check: reads a profile and names every error with its line: its grammar, fields
-set does not know or values it would refuse, levels the level passes would change.
+    .help = R"(check: reads a profile (- for standard input) and names every error with its
+line: its grammar, fields set does not know or values it would refuse, levels the
+level passes would change.
 make: writes a profile (- for standard output) that sets each FIELD to its value in
 FILE, for FILE's model and hardware version; a level column without [N] sets every
 level.

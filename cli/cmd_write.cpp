@@ -6,35 +6,10 @@
 #include "sim/simulated_debugger.h"
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cli {
 
 namespace {
-
-// What write accepts: exactly the 465 bytes of an image, from a regular file or standard
-// input; anything longer or of another kind is not a settings file.
-settings::SettingsImage LoadForWrite(const QString& name) {
-    const settings::SettingsImage image = Load(name);
-    if (name == kStdin) {
-        char extra = 0;
-        if (::read(STDIN_FILENO, &extra, 1) > 0) {
-            throw Failure(ExitUsage, QStringLiteral("standard input: more than %1 bytes; a "
-                                                    "settings file is exactly %1 bytes")
-                                         .arg(settings::kImageSize));
-        }
-        return image;
-    }
-    struct stat st {};
-    if (::stat(Bytes(name).c_str(), &st) != 0 || st.st_size != off_t(settings::kImageSize)) {
-        throw Failure(ExitUsage, QStringLiteral("%1: %2 bytes; a settings file is exactly %3 bytes")
-                                     .arg(Shown(name))
-                                     .arg(qint64(st.st_size))
-                                     .arg(settings::kImageSize));
-    }
-    return image;
-}
 
 // A file saved from another controller model or hardware would set values meant for other
 // hardware: refused unless forced.
@@ -64,7 +39,7 @@ void CheckSameController(const Arguments& a, const settings::SettingsImage& file
 }
 
 int Write(Arguments a) {
-    const settings::SettingsImage loaded = LoadForWrite(a.positional[0]);
+    const settings::SettingsImage loaded = Load(a.positional[0]);
     const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);

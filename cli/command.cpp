@@ -63,13 +63,20 @@ QString Shown(const QString& name) {
 }
 
 void FileFailure(const QString& name, const settings::SettingsFileError& error) {
+    const QString exactly =
+        QStringLiteral("a settings file is exactly %1 bytes").arg(settings::kImageSize);
     if (error.cause() == settings::SettingsFileError::ReadBeyondEnd) {
         // How short: a copy cut off on the way, or no settings file at all.
+        throw Failure(ExitUsage, QStringLiteral("%1: %2\n%1: %3 bytes; %4")
+                                     .arg(Shown(name), QString::fromStdString(error.what()),
+                                          QString::number(error.bytesRead()), exactly));
+    }
+    if (error.cause() == settings::SettingsFileError::TooLong) {
+        const QString size = error.bytesRead() > 0
+                                 ? QString::number(error.bytesRead())
+                                 : QStringLiteral("more than %1").arg(settings::kImageSize);
         throw Failure(ExitUsage,
-                      QStringLiteral("%1: %2\n%1: %3 bytes; a settings file is exactly %4 bytes")
-                          .arg(Shown(name), QString::fromStdString(error.what()),
-                               QString::number(error.bytesRead()),
-                               QString::number(settings::kImageSize)));
+                      QStringLiteral("%1: %2 bytes; %3").arg(Shown(name), size, exactly));
     }
     throw Failure(ExitUsage,
                   QStringLiteral("%1: %2").arg(Shown(name), QString::fromStdString(error.what())));
@@ -79,9 +86,9 @@ settings::SettingsImage Load(const QString& name) {
     settings::SettingsImage image;
     try {
         if (name == kStdin) {
-            settings::LoadSettingsFd(STDIN_FILENO, image);
+            settings::LoadSettingsFd(STDIN_FILENO, image, settings::Extent::Exact);
         } else {
-            settings::LoadSettingsFile(Bytes(name), image);
+            settings::LoadSettingsFile(Bytes(name), image, settings::Extent::Exact);
         }
     } catch (const settings::SettingsFileError& error) {
         FileFailure(name, error);

@@ -111,6 +111,8 @@ QString Shown(const QString& name);
 
 // Ends the command with exit 2, the file named with the reason.
 [[noreturn]] void FileFailure(const QString& name, const settings::SettingsFileError& error);
+// A settings file of exactly 465 bytes, or exactly 465 bytes on standard input (-): anything
+// else ends the command with exit 2, naming its size.
 settings::SettingsImage Load(const QString& name);
 void Save(const QString& name, const settings::SettingsImage& image);
 

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <unistd.h>
 
 using namespace settings;
 
@@ -30,18 +32,43 @@ QString Latin1(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// The profile as messages name it.
+QString Named(const QString& path) {
+    return path == QLatin1String("-") ? QStringLiteral("standard input") : PrintableName(path);
+}
+
 QString Assignment(const ProfileSetting& setting) {
     return Utf8(setting.name) + QLatin1Char('=') + Utf8(setting.value);
 }
 
 } // namespace
 
-ParsedProfile CheckProfile(const QString& path) {
-    const QByteArray bytes = EncodeArgument(path);
-    const std::filesystem::path file(bytes.toStdString());
-    const auto fail = [&](const QString& why) {
-        throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(path), why));
-    };
+namespace {
+
+// The text of a profile on standard input, at most kLargestProfile bytes.
+std::string ReadStandardInput(const std::function<void(const QString&)>& fail) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n <= 0) {
+            return text;
+        }
+        text.append(buffer, std::size_t(n));
+        if (text.size() > kLargestProfile) {
+            fail(QStringLiteral("larger than %1 KiB; no profile").arg(kLargestProfile / 1024));
+        }
+    }
+}
+
+std::string ReadProfileFile(const QString& path, const std::function<void(const QString&)>& fail) {
+    const std::filesystem::path file(EncodeArgument(path).toStdString());
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (error) {
@@ -57,10 +84,21 @@ ParsedProfile CheckProfile(const QString& path) {
     if (!in.is_open()) {
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         fail(QStringLiteral("cannot be read"));
     }
+    return text;
+}
+
+} // namespace
+
+ParsedProfile CheckProfile(const QString& path) {
+    const std::function<void(const QString&)> fail = [&](const QString& why) {
+        throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(Named(path), why));
+    };
+    const std::string text =
+        path == QLatin1String("-") ? ReadStandardInput(fail) : ReadProfileFile(path, fail);
     ParsedProfile parsed = ParseProfile(text);
     // The grammar's messages quote the file; set's are escaped already.
     for (ProfileError& e : parsed.errors) {
@@ -85,9 +123,8 @@ void ProfileFailure(const QString& path, const ProfileErrors& errors) {
     QStringList lines;
     for (const ProfileError& e : errors) {
         const QString why = Utf8(e.message);
-        lines.append(e.line > 0
-                         ? QStringLiteral("%1:%2: %3").arg(PrintableName(path)).arg(e.line).arg(why)
-                         : QStringLiteral("%1: %2").arg(PrintableName(path), why));
+        lines.append(e.line > 0 ? QStringLiteral("%1:%2: %3").arg(Named(path)).arg(e.line).arg(why)
+                                : QStringLiteral("%1: %2").arg(Named(path), why));
     }
     throw Failure(ExitUsage, lines.join(QLatin1Char('\n')));
 }

@@ -2,9 +2,12 @@
 
 #include "settings/settings_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,17 +48,27 @@ std::string ReadListedImage(const std::string& path, bool regular, SettingsImage
     }
     struct stat st {};
     std::string reason;
+    std::array<std::uint8_t, kImageSize + 1> bytes{};
     if (!regular && ::fstat(fd, &st) != 0) {
         reason = SettingsFileError::messageForErrno(errno, path);
     } else if (!regular && S_ISDIR(st.st_mode)) {
         reason = SettingsFileError::messageForErrno(EISDIR, path);
     } else if (!regular && !S_ISREG(st.st_mode)) {
         reason = SettingsFileError::messageFor(SettingsFileError::NotRegularFile);
-    } else if (const ssize_t n = ::pread(fd, image.bytes.data(), kImageSize, 0);
+    } else if (const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
                n != ssize_t(kImageSize)) {
-        // A regular file reads whole: fewer bytes are all there are.
-        reason = n < 0 ? SettingsFileError::messageForErrno(errno, path)
-                       : SettingsFileError::messageFor(SettingsFileError::ReadBeyondEnd);
+        // A regular file reads whole: fewer bytes are all there are, one more is too many.
+        if (n < 0) {
+            reason = SettingsFileError::messageForErrno(errno, path);
+        } else if (n < ssize_t(kImageSize)) {
+            reason = SettingsFileError::messageFor(SettingsFileError::ReadBeyondEnd);
+        } else {
+            ::fstat(fd, &st);
+            reason = std::to_string(st.st_size) + " bytes; a settings file is exactly " +
+                     std::to_string(kImageSize) + " bytes";
+        }
+    } else {
+        std::copy_n(bytes.begin(), kImageSize, image.bytes.begin());
     }
     ::close(fd);
     return reason;

@@ -17,6 +17,12 @@ SettingsFileError SettingsFileError::shortFile(std::size_t bytesRead) {
     return error;
 }
 
+SettingsFileError SettingsFileError::longFile(std::size_t size) {
+    SettingsFileError error(TooLong);
+    error.m_bytesRead = size;
+    return error;
+}
+
 SettingsFileError SettingsFileError::naming(const std::string& path) const {
     SettingsFileError named(m_cause, m_systemError, std::string(what()) + ": " + path);
     named.m_bytesRead = m_bytesRead;
@@ -45,6 +51,8 @@ std::string SettingsFileError::messageFor(Cause cause) {
         return "Not a regular file";
     case FileLocked:
         return "File locked";
+    case TooLong:
+        return "Longer than a settings file";
     case SystemError:
         break;
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,8 @@ class SettingsFileError : public std::runtime_error {
         NotRegularFile = 1000,
         // Another program holds the file's lock longer than a change may wait.
         FileLocked = 1001,
+        // More bytes than a settings file holds: no settings file at all.
+        TooLong = 1002,
         // An error of the system the table has no message for: see systemError().
         SystemError = -1,
     };
@@ -36,11 +39,13 @@ class SettingsFileError : public std::runtime_error {
     static SettingsFileError fromErrno(int err, const std::string& path);
     // ReadBeyondEnd after the given number of bytes, all there were.
     static SettingsFileError shortFile(std::size_t bytesRead);
+    // TooLong for a file of the given size; 0 where the size is not known (a pipe).
+    static SettingsFileError longFile(std::size_t size);
 
     Cause cause() const { return m_cause; }
     // The system's error number behind the failure, 0 when there is none.
     int systemError() const { return m_systemError; }
-    // Of a ReadBeyondEnd: how many bytes there were; 0 otherwise.
+    // Of a ReadBeyondEnd or TooLong: how many bytes there were (0: unknown); 0 otherwise.
     std::size_t bytesRead() const { return m_bytesRead; }
     // The same failure with the path it concerns after its message.
     SettingsFileError naming(const std::string& path) const;
@@ -60,14 +65,19 @@ class SettingsFileError : public std::runtime_error {
 // How long a save or a change waits for another program's lock on the file.
 inline constexpr std::chrono::seconds kLockWait{10};
 
+// How much a load takes: the first 465 bytes of whatever is there (the window's Read from
+// file), or a file of exactly 465 bytes, anything longer failing with TooLong.
+enum class Extent : std::uint8_t { FirstBytes, Exact };
+
 // Replaces the whole image with the first 465 bytes of the file, which must be a regular file
 // (a directory fails with "Is a directory", a FIFO or device with "Not a regular file", without
 // waiting for a writer). On failure the image is unchanged.
-void LoadSettingsFile(const std::string& path, SettingsImage& image);
+void LoadSettingsFile(const std::string& path, SettingsImage& image,
+                      Extent extent = Extent::FirstBytes);
 
 // The same for an already open descriptor of any kind (standard input), read to the first 465
-// bytes or its end.
-void LoadSettingsFd(int fd, SettingsImage& image);
+// bytes or its end (Exact: one byte beyond them).
+void LoadSettingsFd(int fd, SettingsImage& image, Extent extent = Extent::FirstBytes);
 
 // Writes the whole image to the file. The path may lead through symbolic links, dangling ones
 // included: what they point at is written. A file the user may not write is refused. Where the
@@ -78,11 +88,12 @@ void LoadSettingsFd(int fd, SettingsImage& image);
 // An existing regular file is locked (flock) for the save, as UpdateSettingsFile locks it.
 void SaveSettingsFile(const std::string& path, const SettingsImage& image);
 
-// Loads the file, passes its image to change and saves what change returns when that differs,
-// all under an advisory lock (flock) on the file, so two changes at once never lose one of
-// them. A save that replaced the file while this one waited is noticed and the new file locked
-// instead. The wait is bounded by kLockWait; then the failure (FileLocked) names who holds the
-// lock. Whatever change throws ends the change with the file untouched.
+// Loads the file (exactly 465 bytes: another file is never rewritten), passes its image to change
+// and saves what change returns when that differs, all under an advisory lock (flock) on the file,
+// so two changes at once never lose one of them. A save that replaced the file while this one
+// waited is noticed and the new file locked instead. The wait is bounded by kLockWait; then the
+// failure (FileLocked) names who holds the lock. Whatever change throws ends the change with the
+// file untouched.
 void UpdateSettingsFile(const std::string& path,
                         const std::function<SettingsImage(const SettingsImage&)>& change);
 

@@ -3,6 +3,7 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -389,11 +390,13 @@ SettingsFileError SettingsFileError::fromErrno(int err, const std::string& path)
     return {cause, err, cause == SystemError ? SystemWords(err) : messageFor(cause)};
 }
 
-void LoadSettingsFd(int fd, SettingsImage& image) {
-    SettingsImage loaded;
+void LoadSettingsFd(int fd, SettingsImage& image, Extent extent) {
+    // One byte beyond the image tells a longer file.
+    std::array<std::uint8_t, kImageSize + 1> bytes{};
+    const std::size_t wanted = extent == Extent::Exact ? bytes.size() : kImageSize;
     std::size_t done = 0;
-    while (done < kImageSize) {
-        const ssize_t n = ::read(fd, loaded.bytes.data() + done, kImageSize - done);
+    while (done < wanted) {
+        const ssize_t n = ::read(fd, bytes.data() + done, wanted - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -401,14 +404,22 @@ void LoadSettingsFd(int fd, SettingsImage& image) {
             Fail(errno, {});
         }
         if (n == 0) {
-            throw SettingsFileError::shortFile(done);
+            break;
         }
         done += static_cast<std::size_t>(n);
     }
-    image = loaded;
+    if (done < kImageSize) {
+        throw SettingsFileError::shortFile(done);
+    }
+    if (done > kImageSize) {
+        struct stat st {};
+        const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        throw SettingsFileError::longFile(sized ? static_cast<std::size_t>(st.st_size) : 0);
+    }
+    std::copy_n(bytes.begin(), kImageSize, image.bytes.begin());
 }
 
-void LoadSettingsFile(const std::string& path, SettingsImage& image) {
+void LoadSettingsFile(const std::string& path, SettingsImage& image, Extent extent) {
     Fd fd(OpenNonBlocking(path, O_RDONLY));
     if (fd.get() < 0) {
         Fail(errno, path);
@@ -423,7 +434,7 @@ void LoadSettingsFile(const std::string& path, SettingsImage& image) {
     if (!S_ISREG(st.st_mode)) {
         throw SettingsFileError(SettingsFileError::NotRegularFile);
     }
-    LoadSettingsFd(fd.get(), image);
+    LoadSettingsFd(fd.get(), image, extent);
 }
 
 void SaveSettingsFile(const std::string& path, const SettingsImage& image) {
@@ -437,7 +448,7 @@ void UpdateSettingsFile(const std::string& path,
     const std::string target = FollowLinks(path);
     const FileLock lock(target);
     SettingsImage image;
-    LoadSettingsFile(path, image);
+    LoadSettingsFile(path, image, Extent::Exact);
     const SettingsImage changed = change(image);
     if (changed != image) {
         SaveLocked(path, target, changed);

@@ -102,15 +102,16 @@ void ApplyWheelLimits(QWidget& form, int row) {
     }
     const auto& size = WheelSizeTable[static_cast<std::size_t>(row)];
     TSpinEdit& mm = *Spin(form, circumference);
+    // A row of a single value sets that value; the field then keeps what two bytes carry.
     mm.setLimits(size.minCircumference, size.maxCircumference);
-    // The limits alone leave the shown value as it is; pull it in explicitly. With equal limits
-    // (no limits) this still sets the row's single value.
     if (mm.value() < size.minCircumference) {
         mm.setValue(size.minCircumference);
     }
     if (mm.value() > size.maxCircumference) {
         mm.setValue(size.maxCircumference);
     }
+    const Range range = CircumferenceRange(EncodeWheelSize(ParseWheelSize(size.size)));
+    mm.setLimits(range.minimum, range.maximum);
 }
 
 void ApplyFieldRanges(QWidget& form) {
@@ -140,8 +141,9 @@ void ShowSpeedWheel(QWidget& form, const SettingsImage& image) {
     if (row >= 0) {
         ApplyWheelLimits(form, row);
     } else {
-        // A size of no list row has no circumference range of its own.
-        Spin(form, circumference)->setLimits(0, 0);
+        // A size of no list row has no circumference range of its own: what two bytes carry.
+        Spin(form, circumference)
+            ->setLimits(circumference.range.minimum, circumference.range.maximum);
     }
     Spin(form, circumference)->setValue(Get(image, circumference));
 }
@@ -194,6 +196,15 @@ void CollectAssistBlock(QWidget& form, SettingsImage& image) {
 
 void CollectSystemBlock(QWidget& form, SettingsImage& image) {
     CollectNumbers(form, image, systemBlock);
+}
+
+void BringIntoRange(QWidget& form) {
+    for (const FieldValue& value : WrittenValues()) {
+        TSpinEdit* spin = Spin(form, *value.field, value.index);
+        if (spin != nullptr && spin->typedInteger()) {
+            spin->setValue(spin->Value());
+        }
+    }
 }
 
 const std::vector<FieldValue>& WrittenValues() {

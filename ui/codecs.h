@@ -34,6 +34,10 @@ void CollectSystemBlock(QWidget& form, settings::SettingsImage& image);
 // The values Write All collects from the window's fields.
 const std::vector<settings::FieldValue>& WrittenValues();
 
+// Every field Write All sends shows what it sends: a number typed beyond the field's limits is
+// brought into them (a field left empty keeps its text; reading it gives its minimum).
+void BringIntoRange(QWidget& form);
+
 // What Write All would make of the image from the fields as they stand, without touching the
 // window; with `ordered`, after the level passes Write All runs first. A wheel-size text that
 // is no number leaves the stored size, and sets *wheelSizeUnreadable when given.

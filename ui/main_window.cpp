@@ -615,6 +615,8 @@ void TForm1::Btn_Save1Click() {
     if (m_write.running()) {
         return;
     }
+    // What the confirmation lists and the fields show is what goes out.
+    BringIntoRange(*this);
     if (!m_prompts.confirm(this, MessageText(Message::WriteConfirmQuestion, flag),
                            writeAllDetails())) {
         return;

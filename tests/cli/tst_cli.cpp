@@ -617,9 +617,15 @@ class TestCli : public QObject {
             << QStringList{"write", "@short.can", "--demo"}
             << "@short.can: Read beyond end of file\n"
                "@short.can: 464 bytes; a settings file is exactly 465 bytes";
-        QTest::newRow("write long file")
-            << QStringList{"write", "@long.can", "--demo"}
-            << "@long.can: 466 bytes; a settings file is exactly 465 bytes";
+        // A longer file is no settings file to any command, and is never rewritten.
+        const QString tooLong = "@long.can: 466 bytes; a settings file is exactly 465 bytes";
+        QTest::newRow("write long file") << QStringList{"write", "@long.can", "--demo"} << tooLong;
+        QTest::newRow("show long file") << QStringList{"show", "@long.can"} << tooLong;
+        QTest::newRow("diff long file") << QStringList{"diff", "@long.can", "@long.can"} << tooLong;
+        QTest::newRow("set long file")
+            << QStringList{"set", "@long.can", "speedLimit=26"} << tooLong;
+        QTest::newRow("profile from a long file")
+            << QStringList{"profile", "make", "-", "@long.can", "speedLimit"} << tooLong;
         QTest::newRow("write FIFO")
             << QStringList{"write", "@fifo.can", "--demo"} << "@fifo.can: Not a regular file";
         QTest::newRow("write random")
@@ -653,6 +659,8 @@ class TestCli : public QObject {
                      result.err.count('\n') == message.count('\n') + 1,
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(WithFolder(message, m_dir.path())), qPrintable(result.err));
+        QVERIFY(longFile.open(QIODevice::ReadOnly));
+        QCOMPARE(longFile.readAll(), QByteArray(466, 'x'));
     }
 
     // "-" is standard input wherever a file is read; write takes exactly 465 bytes there too.
@@ -662,7 +670,11 @@ class TestCli : public QObject {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
         QTest::newRow("show") << QStringList{"show", "-"} << 465 << 0 << "VT5M2024110701";
-        QTest::newRow("show longer input") << QStringList{"show", "-"} << 600 << 0 << "VT-500M";
+        QTest::newRow("show longer input")
+            << QStringList{"show", "-"} << 600 << 2
+            << "standard input: more than 465 bytes; a settings file is exactly 465 bytes";
+        QTest::newRow("set longer input")
+            << QStringList{"set", "-", "startupAngle=100"} << 466 << 2 << "more than 465 bytes";
         QTest::newRow("show short input")
             << QStringList{"show", "-"} << 100 << 2
             << "standard input: Read beyond end of file\n"
@@ -688,7 +700,7 @@ class TestCli : public QObject {
         const Result result = RunCli(WithFolder(args, m_dir.path()), CLI_PATH, input);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.err));
-        if (args[0] == "set") {
+        if (args[0] == "set" && exitCode == 0) {
             QCOMPARE(result.raw.size(), 465);
             SettingsImage changed;
             std::copy(result.raw.begin(), result.raw.end(), changed.bytes.begin());
@@ -1287,22 +1299,30 @@ class TestCli : public QObject {
         QTest::addColumn<QStringList>("serials"); // in the order listed
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("errors");
+        QTest::addColumn<QString>("reason"); // of one of them
+        const QString fifo = "fifo.can: Not a regular file";
+        const QString tooLong = "long.can: 466 bytes; a settings file is exactly 465 bytes";
         QTest::newRow("folder") << QStringList{"list", "@archive"}
-                                << QStringList{"E", "C", "B", "A", "D"} << 2 << 2;
-        QTest::newRow("folder as JSON") << QStringList{"list", "@archive", "--json"}
-                                        << QStringList{"E", "C", "B", "A", "D"} << 2 << 2;
+                                << QStringList{"E", "C", "B", "A", "D"} << 2 << 3 << fifo;
+        QTest::newRow("folder as JSON")
+            << QStringList{"list", "@archive", "--json"} << QStringList{"E", "C", "B", "A", "D"}
+            << 2 << 3 << tooLong;
         QTest::newRow("files") << QStringList{"list", "@archive/other.can",
                                               "@archive/Temp20240301 101500.can"}
-                               << QStringList{"A", "D"} << 0 << 0;
+                               << QStringList{"A", "D"} << 0 << 0 << QString();
         QTest::newRow("a FIFO named")
             << QStringList{"list", "@archive/fifo.can", "@archive/other.can"} << QStringList{"D"}
-            << 2 << 1;
+            << 2 << 1 << fifo;
+        QTest::newRow("a long file named")
+            << QStringList{"list", "@archive/long.can", "@archive/other.can"} << QStringList{"D"}
+            << 2 << 1 << tooLong;
     }
     void list() {
         QFETCH(QStringList, args);
         QFETCH(QStringList, serials);
         QFETCH(int, exitCode);
         QFETCH(int, errors);
+        QFETCH(QString, reason);
         QTemporaryDir archive;
         const auto copy = [&](const QString& name, const char* serial) {
             Save(archive.filePath(name),
@@ -1323,6 +1343,10 @@ class TestCli : public QObject {
         QVERIFY(shortFile.open(QIODevice::WriteOnly));
         shortFile.write("short");
         shortFile.close();
+        QFile longFile(archive.filePath("long.can"));
+        QVERIFY(longFile.open(QIODevice::WriteOnly));
+        longFile.write(QByteArray(466, 'x'));
+        longFile.close();
         QCOMPARE(::mkfifo(QFile::encodeName(archive.filePath("fifo.can")).constData(), 0644), 0);
 
         const Result result =
@@ -1330,9 +1354,7 @@ class TestCli : public QObject {
                        .replaceInStrings(archive.path() + "/archive", archive.path()));
         QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
         QCOMPARE(result.err.count('\n'), errors);
-        if (errors > 0) {
-            QVERIFY2(result.err.contains("fifo.can: Not a regular file"), qPrintable(result.err));
-        }
+        QVERIFY2(result.err.contains(reason), qPrintable(result.err));
         const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), serials.size());
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -1881,16 +1903,22 @@ class TestCli : public QObject {
         QFETCH(QByteArray, settingsLines);
         QFETCH(int, exitCode);
         QFETCH(QString, expected);
-        WriteFile(path("p.profile"), "[profile]\nname = EU\n[settings]\n" + settingsLines);
-        const Result result = RunCli({"profile", "check", "p.profile"}, QStringLiteral(CLI_PATH),
-                                     {}, {}, m_dir.path());
-        QCOMPARE(result.exitCode, exitCode);
-        if (exitCode == 0) {
-            QVERIFY2(result.out.contains(expected), qPrintable(result.out));
-            QVERIFY(result.err.isEmpty());
-        } else {
-            QVERIFY(result.out.isEmpty());
-            QVERIFY2(result.err.startsWith("ebikeset-cli: " + expected), qPrintable(result.err));
+        const QByteArray text = "[profile]\nname = EU\n[settings]\n" + settingsLines;
+        WriteFile(path("p.profile"), text);
+        // The same from standard input, named as such.
+        for (const QString& name : {QStringLiteral("p.profile"), QStringLiteral("-")}) {
+            const Result result = RunCli({"profile", "check", name}, QStringLiteral(CLI_PATH),
+                                         name == "-" ? text : QByteArray(), {}, m_dir.path());
+            const QString said =
+                name == "-" ? QString(expected).replace("p.profile", "standard input") : expected;
+            QCOMPARE(result.exitCode, exitCode);
+            if (exitCode == 0) {
+                QVERIFY2(result.out.contains(said), qPrintable(result.out));
+                QVERIFY(result.err.isEmpty());
+            } else {
+                QVERIFY(result.out.isEmpty());
+                QVERIFY2(result.err.startsWith("ebikeset-cli: " + said), qPrintable(result.err));
+            }
         }
     }
 

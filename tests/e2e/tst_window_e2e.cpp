@@ -5,9 +5,11 @@
 #include "portconfig/port_settings.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "settings/wheel_table.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "ui/codecs.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -17,9 +19,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ui;
@@ -59,6 +63,8 @@ class TestWindowEndToEnd : public QObject {
     void readAllShowsAndBacksUp();
     void writeAllSendsFiveFramesInOrder();
     void writeAllAnsweredNoSendsNothing();
+    void writeAllSendsWhatTheFieldsShow_data();
+    void writeAllSendsWhatTheFieldsShow();
     void badWheelSizeSendsNothing();
     void offlineControllerRefusesReadAll();
     void missingResponseMakesNoBackup();
@@ -244,6 +250,80 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     }
     QCOMPARE(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_57")->Value(),
              Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_56")->Value());
+}
+
+// Whatever is typed into an editable field, at its limits or one beyond, Write All sends the
+// value the field then shows; where a wheel size gives the circumference no limits of its own,
+// it keeps what its two bytes carry.
+void TestWindowEndToEnd::writeAllSendsWhatTheFieldsShow_data() {
+    QTest::addColumn<QString>("wheelSize");
+    QTest::addColumn<int>("edge"); // -1: minimum - 1, 0: minimum, 1: maximum, 2: maximum + 1
+    for (const char* size : {"26", "6"}) {
+        QTest::addRow("wheel %s, minimum - 1", size) << size << -1;
+        QTest::addRow("wheel %s, minimum", size) << size << 0;
+        QTest::addRow("wheel %s, maximum", size) << size << 1;
+        QTest::addRow("wheel %s, maximum + 1", size) << size << 2;
+    }
+}
+
+void TestWindowEndToEnd::writeAllSendsWhatTheFieldsShow() {
+    QFETCH(QString, wheelSize);
+    QFETCH(int, edge);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    auto* sizes = Find<TComboBox>(m_form, "rimzise_inch");
+    sizes->setCurrentIndex(sizes->findText(wheelSize));
+    m_form->rimzise_inchCloseUp();
+    const int row = settings::WheelRowOf(wheelSize.toStdString());
+    QTRY_COMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(),
+                 int(settings::WheelSizeTable[std::size_t(row)].minCircumference));
+
+    struct Typed {
+        settings::FieldValue value;
+        TSpinEdit* spin;
+        settings::Range range;
+        int number;
+    };
+    std::vector<Typed> typed;
+    const std::uint16_t code =
+        settings::EncodeWheelSize(settings::ParseWheelSize(wheelSize.toStdString()));
+    for (const settings::FieldValue& value : WrittenValues()) {
+        auto* spin = m_form->findChild<TSpinEdit*>(
+            QString::fromLatin1(value.field->widgets[value.index].data()));
+        if (!value.field->editable || spin == nullptr) {
+            continue;
+        }
+        const settings::Range range = value.field == &settings::circumference
+                                          ? settings::CircumferenceRange(code)
+                                          : value.field->range;
+        const int number = edge == -1  ? range.minimum - 1
+                           : edge == 0 ? range.minimum
+                           : edge == 1 ? range.maximum
+                                       : range.maximum + 1;
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::number(number));
+        QCOMPARE(spin->text(), QString::number(number));
+        typed.push_back({value, spin, range, number});
+    }
+    QVERIFY(typed.size() >= 21);
+
+    m_prompts->confirmAnswers = {true};
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    const settings::SettingsImage committed = m_simulator->committedImage();
+    for (const Typed& t : typed) {
+        const std::uint16_t stored = settings::Get(committed, *t.value.field, t.value.index);
+        const int sent = t.value.field == &settings::speedLimit
+                             ? settings::SpeedLimitKmh(stored).value_or(-1)
+                             : int(stored);
+        const QString name = QString::fromStdString(settings::FieldValueName(t.value));
+        QVERIFY2(
+            t.spin->text() == QString::number(sent),
+            qPrintable(name + ": shows " + t.spin->text() + ", sent " + QString::number(sent)));
+        QVERIFY2(sent == std::clamp(t.number, t.range.minimum, t.range.maximum), qPrintable(name));
+    }
 }
 
 void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {

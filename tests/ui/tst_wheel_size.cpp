@@ -102,14 +102,17 @@ class TestWheelSize : public QObject {
         expectMm(min, max, min);
     }
 
-    // Rows with one circumference give the field no limits after setting it.
+    // Rows with one circumference set it, then leave the field any value two bytes carry.
     void singleCircumferenceRow() {
         chooseFromList(0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
         QCOMPARE(mm().Value(), 445);
-        QVERIFY(!mm().hasLimits());
         mm().setValue(9999);
         QCOMPARE(mm().Value(), 9999);
+        mm().setValue(70000);
+        QCOMPARE(mm().Value(), 65535);
+        mm().setValue(-1);
+        QCOMPARE(mm().Value(), 0);
     }
 
     void selectingFromCodeDoesNotCloseUp() {
@@ -157,7 +160,8 @@ class TestWheelSize : public QObject {
         QTest::newRow("27.5 keeps inside value") << 17 << 2200 << 2099 << 2306 << 2200;
         QTest::newRow("27.5 pulls down") << 17 << 2400 << 2099 << 2306 << 2306;
         QTest::newRow("27.5 pulls up") << 17 << 1900 << 2099 << 2306 << 2099;
-        QTest::newRow("7 sets its one value") << 1 << 2300 << 587 << 587 << 587;
+        // Then the field keeps what its two bytes carry.
+        QTest::newRow("7 sets its one value") << 1 << 2300 << 0 << 65535 << 587;
     }
     void applyWheelLimits() {
         QFETCH(int, row);
