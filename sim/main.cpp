@@ -37,7 +37,8 @@ Serves a simulated debugger and controller on a pseudo-terminal and prints its d
   --silent-after-commit   send no status frame once a commit arrived
   --hangup-after-commit   close the line once a commit has taken effect
   --bikes N               N bikes come and go one after another, each with the default
-                          settings and a serial number of its own (VT5M2024110701, ...02)
+                          settings (or those of --image) and a serial number of its own
+                          (VT5M2024110701, ...02)
   --serials S1,S2,...     bikes with these serial numbers come and go one after another
   --bike-away MS          no controller for MS before each bike comes (default 500)
   --bike-stay MS          a bike stays on line at most MS (default 10000); it leaves

@@ -150,7 +150,7 @@ SimulatedDebugger::SimulatedDebugger(Options options) : SimulatedDebugger(-1, st
 SimulatedDebugger::SimulatedDebugger(int masterFd, Options options)
     : m_options(std::move(options)), m_fd(masterFd), m_debuggerLinked(m_options.debuggerLinked),
       m_controllerOnline(m_options.controllerOnline && m_options.bikes.empty()),
-      m_working(DefaultControllerImage()), m_committed(m_working) {
+      m_working(DefaultControllerImage()), m_committed(m_working), m_bikeImage(m_working) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         if (m_fd >= 0) {
@@ -208,6 +208,7 @@ void SimulatedDebugger::setImage(const SettingsImage& image) {
     std::lock_guard lock(m_mutex);
     m_working = image;
     m_committed = image;
+    m_bikeImage = image;
 }
 
 std::vector<std::vector<std::uint8_t>> SimulatedDebugger::receivedFrames() const {
@@ -365,7 +366,7 @@ void SimulatedDebugger::queueReadAllAnswer(Output& out) {
 // Called with the mutex held.
 void SimulatedDebugger::serveBikes(Output& out, Clock::time_point now) {
     if (!m_bike.online && m_bike.next < m_options.bikes.size() && now >= m_bike.arrives) {
-        SettingsImage image = DefaultControllerImage();
+        SettingsImage image = m_bikeImage;
         PutText(image, settings::serialNumber, m_options.bikes[m_bike.next++]);
         m_working = image;
         m_committed = image;

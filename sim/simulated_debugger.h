@@ -101,7 +101,7 @@ class SimulatedDebugger {
 
     SettingsImage image() const;          // working image
     SettingsImage committedImage() const; // what the last commit kept
-    // Sets both the working and the committed image.
+    // Sets both the working and the committed image, and what each coming bike holds.
     void setImage(const SettingsImage& image);
 
     // Every frame received, whole and in order, whether it was answered or not.
@@ -149,6 +149,7 @@ class SimulatedDebugger {
     bool m_busy1 = false;
     SettingsImage m_working;
     SettingsImage m_committed;
+    SettingsImage m_bikeImage; // what each coming bike holds, its serial number apart
     std::vector<std::vector<std::uint8_t>> m_received;
     std::size_t m_writesReceived = 0;
     std::size_t m_commits = 0;

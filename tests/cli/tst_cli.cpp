@@ -257,6 +257,43 @@ const QByteArray kProfile = "# shop profile\n"
                             "circumference = 2300\n"
                             "levelSpeedLimit[9] = 99\n";
 
+// The fields of one CSV row, quoted fields unquoted.
+QStringList CsvFields(const QString& row) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row[i];
+        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.last() += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+// Whether process pid waits for an flock that another holds, as /proc/locks shows it.
+bool WaitsForLock(qint64 pid) {
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        // "2: -> FLOCK ADVISORY WRITE 1234 ..."
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" &&
+            words[5].toLongLong() == pid) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The lines of a report that name a bike.
 QStringList BikeLines(const QString& out) {
     QStringList lines;
@@ -1703,6 +1740,18 @@ class TestCli : public QObject {
             << QStringList{"--missing", "0x6011", "--repeat", "0x6010", "--faults-after-commit"}
             << 5 << "the read-back did not complete within 2 s: missing systemBlock (0x6011)"
             << true << "not verified";
+        // Nine responses as always, one object twice more and one never: the object check
+        // itself, not the count, finds the read-back incomplete.
+        QTest::newRow("read-back of nine responses misses an object")
+            << QStringList{"--missing",
+                           "0x6011",
+                           "--repeat",
+                           "0x6010",
+                           "--repeat-times",
+                           "3",
+                           "--faults-after-commit"}
+            << 5 << "the read-back did not complete within 2 s: missing systemBlock (0x6011)"
+            << true << "not verified";
         QTest::newRow("busy for ever after the commit")
             << QStringList{"--busy-after-commit", "forever"} << 5
             << "the debugger still reported a transfer in progress 2 s after the commit" << true
@@ -1812,6 +1861,71 @@ class TestCli : public QObject {
             QCOMPARE(QJsonDocument::fromJson(line).object()["outcome"].toString(),
                      QStringLiteral("committed"));
         }
+    }
+
+    // The history is appended under its lock: a write waits while another program holds it,
+    // then adds one whole line.
+    void historyWaitsForItsLock() {
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        Save(path("edited.can"), EditedImage());
+        QFile history(path("bin/history.jsonl"));
+        QVERIFY(history.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(history.handle(), LOCK_EX), 0);
+
+        QProcess write;
+        write.start(tool, {"write", path("edited.can"), "--demo", "--no-verify"});
+        QTRY_VERIFY_WITH_TIMEOUT(WaitsForLock(write.processId()), 30000);
+        QCOMPARE(history.size(), 0);
+        history.close();
+        QVERIFY(write.waitForFinished(30000));
+        QCOMPARE(write.exitCode(), 0);
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray text = history.readAll();
+        QCOMPARE(text.count('\n'), 1);
+        QVERIFY(text.endsWith('\n'));
+        QCOMPARE(QJsonDocument::fromJson(text).object()["outcome"].toString(),
+                 QStringLiteral("committed"));
+    }
+
+    // A history line that cannot be made durable is said, with the system's reason.
+    void historyNotSyncedIsSaid() {
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        Save(path("edited.can"), EditedImage());
+        QProcess write;
+        write.setProcessEnvironment(
+            testsupport::FaultEnvironment("fsync", "name:history.jsonl", EIO));
+        write.start(tool, {"write", path("edited.can"), "--demo", "--no-verify"});
+        const Result result = Finish(write);
+        QVERIFY2(result.err.contains("the write is not recorded in " + path("bin/history.jsonl") +
+                                     ": Input/output error"),
+                 qPrintable(result.err));
+    }
+
+    // No copy of the controller's settings before the write, no write: Temp/ cannot be made
+    // where a file of that name stands.
+    void noBeforeCopyNoWrite() {
+        QDir(path("bin")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("bin")));
+        const QString tool = path("bin/ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        WriteFile(path("bin/Temp"), "not a folder");
+        Save(path("edited.can"), EditedImage());
+        const QString saved = path("committed-nocopy.can");
+        QFile::remove(saved);
+        SimProcess sim({"--save-committed", saved});
+        const Result result = RunCli({"write", path("edited.can"), "--device", sim.device()}, tool);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("nothing written: the controller's settings could not be "
+                                     "kept before the write"),
+                 qPrintable(result.err));
+        sim.finish();
+        QCOMPARE(Load(saved), sim::DefaultControllerImage());
     }
 
     void writeJson() {
@@ -2181,15 +2295,23 @@ class TestCli : public QObject {
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
     // station keeps running until it is ended.
     void stationAdapterLost() {
-        WriteFile(path("p.profile"), kProfile);
-        SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "2"});
+        // For any model; this bike's model text holds a quote and a comma.
+        QByteArray profile = kProfile;
+        profile.replace("models = VT-500M, VT-750M\n", "");
+        WriteFile(path("p.profile"), profile);
+        Save(path("quoted.can"),
+             WithText(sim::DefaultControllerImage(), settings::modelName, "VT-\"500\"M, x"));
+        SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "3",
+                        "--image", path("quoted.can")});
         QVERIFY(!sim.device().isEmpty());
         QDir(path("bin")).removeRecursively();
         QVERIFY(QDir().mkpath(path("bin")));
         const QString tool = path("bin/ebikeset-cli");
         QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        QFile::remove(path("lost.csv"));
         QProcess station;
-        station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device()});
+        station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device(),
+                             "--report", path("lost.csv")});
         QVERIFY(station.waitForStarted());
         QString out;
         QElapsedTimer clock;
@@ -2205,12 +2327,24 @@ class TestCli : public QObject {
         QVERIFY(station.waitForFinished(10000));
         out += QString::fromUtf8(station.readAllStandardOutput());
         QCOMPARE(station.exitCode(), 3);
-        QVERIFY2(BikeLines(out).value(0).contains(
-                     "  S9  FAILED  the adapter was removed (" + sim.device() +
-                     " is gone); sent before that: speedWheelBlock (0x3203); the commit was not "
-                     "sent"),
-                 qPrintable(out));
+        const QString reason = "the adapter was removed (" + sim.device() +
+                               " is gone); sent before that: speedWheelBlock (0x3203), "
+                               "startupAngleBlock (0x62D9); the commit was not sent";
+        QVERIFY2(BikeLines(out).value(0).contains("  S9  FAILED  " + reason), qPrintable(out));
         QVERIFY(out.endsWith("Station ended: 0 bikes done, 1 failed, 0 skipped.\n"));
+
+        // Every row of the report parses back into the header's fields.
+        QFile report(path("lost.csv"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QStringList rows =
+            QString::fromUtf8(report.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        const QStringList header = CsvFields(rows[0]);
+        const QStringList bike = CsvFields(rows[1]);
+        QCOMPARE(bike.size(), header.size());
+        QCOMPARE(bike[header.indexOf("model")], QStringLiteral("VT-\"500\"M, x"));
+        QCOMPARE(bike[header.indexOf("reason")], reason);
+        QCOMPARE(bike[header.indexOf("result")], QStringLiteral("FAILED"));
     }
 };
 

@@ -7,7 +7,7 @@
 namespace testsupport {
 
 // The environment in which `call` fails with `error` on the descriptors `on` chooses ("file",
-// "folder", a number, or empty for all).
+// "folder", "name:history.jsonl", a number, or empty for all).
 inline QProcessEnvironment FaultEnvironment(const QString& call, const QString& on, int error) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULT_SHIM_PATH));

@@ -1,11 +1,12 @@
 // A library preloaded into a program under test (LD_PRELOAD) that makes one call of the system
 // fail, so a test can see what the program reports then. Chosen by the environment:
 //   FAULT_CALL   fsync, close or fchmod
-//   FAULT_ON     file (the descriptor of a regular file), folder, or a descriptor number;
-//                unset: every call
+//   FAULT_ON     file (the descriptor of a regular file), folder, name:NAME (a file whose path
+//                ends in /NAME), or a descriptor number; unset: every call
 //   FAULT_ERRNO  the error number, EIO when unset
 // A close that fails still closes the descriptor, as the system's does.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -33,6 +34,15 @@ bool Chosen(const char* call, int fd) {
     }
     if (std::strcmp(on, "folder") == 0) {
         return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (std::strncmp(on, "name:", 5) == 0) {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        const std::size_t length = std::strlen(on + 5);
+        return n > ssize_t(length) && target[n - ssize_t(length) - 1] == '/' &&
+               std::memcmp(target + n - ssize_t(length), on + 5, length) == 0;
     }
     return std::atoi(on) == fd;
 }

@@ -429,7 +429,8 @@ class TestMainWindow : public QObject {
                 Find<QWidget>(m_form, "centralWidget")->height());
     }
 
-    // Rows 3, 4 and 5 of the acceleration column hold bytes 4, 5 and 3.
+    // Row N of every level column holds level N, the acceleration column included (whose
+    // rows 3, 4 and 5 would hold levels 4, 5 and 3 as first laid out).
     void levelRows_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("speed");
