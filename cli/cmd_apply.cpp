@@ -34,7 +34,8 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
         std::fprintf(stderr, "ebikeset-cli: %s; applied as --force asks\n",
                      text.toLocal8Bit().constData());
     }
-    const AppliedProfile applied = ApplyProfile(before, profile);
+    const AppliedProfile applied =
+        ApplyProfile(before, profile, a.force ? WheelSizes::Any : WheelSizes::Listed);
     if (!applied.errors.empty()) {
         ProfileFailure(path, applied.errors);
     }
@@ -59,7 +60,8 @@ int Apply(Arguments a) {
     if (a.station && QStringList(a.devices).removeDuplicates() > 0) {
         UsageError(QStringLiteral("an adapter given twice"), &kApplyCommand);
     }
-    const settings::Profile profile = ReadProfile(a.positional[0]);
+    const settings::Profile profile =
+        ReadProfile(a.positional[0], a.force ? WheelSizes::Any : WheelSizes::Listed);
     return a.station ? RunStation(a, profile) : ApplyOnce(a, profile);
 }
 
@@ -89,7 +91,8 @@ until that controller goes off line. A serial number already done in this run is
 reported, not written again. Ctrl+C ends it with a summary; the exit code is the
 worst a bike had (0 when none failed).
 
-  --force          apply it to another model or hardware version
+  --force          apply it to another model or hardware version, or set a wheel size
+                   that is not in the wheel-size list
   --dry-run        show what would change on the controller and send nothing
   --json           the report as JSON (station: one object per bike and a summary)
   --station        serve the adapters of every --device until interrupted

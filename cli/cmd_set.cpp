@@ -10,8 +10,9 @@ namespace {
 int SetFields(Arguments a) {
     const QString& name = a.positional[0];
     const QStringList assignments = a.positional.mid(1);
+    const WheelSizes sizes = a.force ? WheelSizes::Any : WheelSizes::Listed;
     if (name == kStdin) {
-        WriteImage(ApplyAssignments(Load(name), assignments));
+        WriteImage(ApplyAssignments(Load(name), assignments, sizes));
         return ExitOk;
     }
     // Read, changed and saved under the file's lock, so a change made at the same time by
@@ -21,7 +22,7 @@ int SetFields(Arguments a) {
     try {
         settings::UpdateSettingsFile(Bytes(name), [&](const settings::SettingsImage& image) {
             before = image;
-            after = ApplyAssignments(image, assignments);
+            after = ApplyAssignments(image, assignments, sizes);
             return after;
         });
     } catch (const settings::SettingsFileError& error) {
@@ -37,7 +38,7 @@ int SetFields(Arguments a) {
 const Command kSetCommand{
     .name = "set",
     .run = SetFields,
-    .synopsis = "set FILE FIELD=VALUE...",
+    .synopsis = "set FILE FIELD=VALUE... [--force]",
     .summary = R"(change fields of a .can file as the window's fields take them)",
     .help =
         R"(Changes fields of a .can file and saves it atomically, holding its lock from reading to
@@ -46,8 +47,10 @@ reads standard input and writes the changed file to standard output. Fields are 
 show --json names them and take what the window's fields take (below). Units as show
 prints them may follow the number. An unknown field, a field the window only shows or a
 value it would not take exits 2 and leaves the file unchanged.
+
+  --force          set a wheel size that is not in the wheel-size list
 )",
-    .options = {},
+    .options = {{"force"}},
     .minimumArguments = 2,
     .maximumArguments = -1,
     .takes = "a file and at least one FIELD=VALUE",

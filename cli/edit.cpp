@@ -66,7 +66,17 @@ int Number(const QString& assignment, QString text, std::string_view unit, Range
     return value;
 }
 
-void SetWheelSize(SettingsImage& image, const QString& assignment, const QString& text) {
+// The sizes of the list, as a refusal names them.
+QString ListedSizes() {
+    QStringList sizes;
+    for (const WheelSize& row : WheelSizeTable) {
+        sizes.append(Name(row.size));
+    }
+    return sizes.join(QStringLiteral(", "));
+}
+
+void SetWheelSize(SettingsImage& image, const QString& assignment, const QString& text,
+                  WheelSizes sizes) {
     double size = 0;
     try {
         size = ParseWheelSize(text.toStdString());
@@ -78,15 +88,20 @@ void SetWheelSize(SettingsImage& image, const QString& assignment, const QString
             assignment,
             QStringLiteral("takes a wheel size from 0 to %1 inches").arg(kLargestWheelSize - 0.1));
     }
-    Set(image, wheelSizeCode, EncodeWheelSize(size));
-    // A size picked from the list brings the circumference within its limits.
-    if (WheelRowOf(text.trimmed().toStdString()) >= 0) {
-        Set(image, circumference,
-            BoundCircumference(Get(image, wheelSizeCode), Get(image, circumference)));
+    const std::uint16_t code = EncodeWheelSize(size);
+    if (sizes == WheelSizes::Listed && !IsListedWheelSize(code)) {
+        throw UnlistedWheelSize(
+            ExitUsage,
+            QStringLiteral("%1: %2 is not a size of the wheel-size list (%3); --force "
+                           "sets it all the same")
+                .arg(PrintableName(assignment), Name(WheelSizeText(code)), ListedSizes()));
     }
+    Set(image, wheelSizeCode, code);
+    // As the window's list sets the circumference for the size chosen.
+    Set(image, circumference, CircumferenceOnChoosing(code, Get(image, circumference)));
 }
 
-void Apply(SettingsImage& image, const QString& assignment) {
+void Apply(SettingsImage& image, const QString& assignment, WheelSizes sizes) {
     static const QRegularExpression kForm(
         QStringLiteral(R"(^([A-Za-z0-9]+)(?:\[([0-9]{1,3})\])?=(.*)$)"),
         QRegularExpression::DotMatchesEverythingOption);
@@ -98,7 +113,7 @@ void Apply(SettingsImage& image, const QString& assignment) {
     const QString index = match.captured(2);
     const QString value = match.captured(3);
     if (name == Name(kWheelSize) && index.isEmpty()) {
-        SetWheelSize(image, assignment, value);
+        SetWheelSize(image, assignment, value, sizes);
         return;
     }
     if (const Field* field = NumberField(name)) {
@@ -145,8 +160,10 @@ QString SettableFieldsHelp() {
             continue;
         }
         if (field.format == Format::WheelSize) {
-            text += QStringLiteral("  %1=27.5 (a size of the list pulls the circumference into its "
-                                   "range; any other\n    number from 0 to %2 keeps it)\n")
+            text += QStringLiteral("  %1=27.5 (a size of the list, which sets the circumference to "
+                                   "the smallest\n    of the size's range, as the window's list "
+                                   "does; with --force any number\n    from 0 to %2, which "
+                                   "keeps it)\n")
                         .arg(Name(kWheelSize))
                         .arg(kLargestWheelSize - 0.1);
             continue;
@@ -172,17 +189,18 @@ QString SettableFieldsHelp() {
     return text;
 }
 
-SettingsImage ApplyAssignments(const SettingsImage& image, const QStringList& assignments) {
+SettingsImage ApplyAssignments(const SettingsImage& image, const QStringList& assignments,
+                               WheelSizes sizes) {
     SettingsImage edited = image;
     // The wheel size first: the circumference's limits follow from it.
     for (const QString& assignment : assignments) {
         if (assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
-            Apply(edited, assignment);
+            Apply(edited, assignment, sizes);
         }
     }
     for (const QString& assignment : assignments) {
         if (!assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
-            Apply(edited, assignment);
+            Apply(edited, assignment, sizes);
         }
     }
     return edited;

@@ -93,7 +93,7 @@ std::string ReadProfileFile(const QString& path, const std::function<void(const 
 
 } // namespace
 
-ParsedProfile CheckProfile(const QString& path) {
+ParsedProfile CheckProfile(const QString& path, WheelSizes sizes) {
     const std::function<void(const QString&)> fail = [&](const QString& why) {
         throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(Named(path), why));
     };
@@ -104,15 +104,15 @@ ParsedProfile CheckProfile(const QString& path) {
     for (ProfileError& e : parsed.errors) {
         e.message = EscapeControls(Utf8(e.message)).toStdString();
     }
-    AppliedProfile applied = ApplyProfile(SettingsImage{}, parsed.profile);
+    AppliedProfile applied = ApplyProfile(SettingsImage{}, parsed.profile, sizes);
     parsed.errors.insert(parsed.errors.end(), applied.errors.begin(), applied.errors.end());
     std::stable_sort(parsed.errors.begin(), parsed.errors.end(),
                      [](const ProfileError& a, const ProfileError& b) { return a.line < b.line; });
     return parsed;
 }
 
-Profile ReadProfile(const QString& path) {
-    const ParsedProfile parsed = CheckProfile(path);
+Profile ReadProfile(const QString& path, WheelSizes sizes) {
+    const ParsedProfile parsed = CheckProfile(path, sizes);
     if (!parsed.errors.empty()) {
         ProfileFailure(path, parsed.errors);
     }
@@ -129,12 +129,15 @@ void ProfileFailure(const QString& path, const ProfileErrors& errors) {
     throw Failure(ExitUsage, lines.join(QLatin1Char('\n')));
 }
 
-AppliedProfile ApplyProfile(const SettingsImage& controller, const Profile& profile) {
+AppliedProfile ApplyProfile(const SettingsImage& controller, const Profile& profile,
+                            WheelSizes sizes) {
     AppliedProfile applied{controller, {}};
     ProfileErrors& errors = applied.errors;
     const auto apply = [&](const ProfileSetting& setting) {
         try {
-            applied.image = ApplyAssignments(applied.image, {Assignment(setting)});
+            applied.image = ApplyAssignments(applied.image, {Assignment(setting)}, sizes);
+        } catch (const UnlistedWheelSize& failure) {
+            errors.push_back({setting.line, failure.what(), true});
         } catch (const Failure& failure) {
             errors.push_back({setting.line, failure.what()});
         }
@@ -248,8 +251,9 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
             add(FieldValueName({&f, i}), value);
         }
     }
-    // What set would refuse, a made profile refuses too.
-    const AppliedProfile applied = ApplyProfile(SettingsImage{}, profile);
+    // What set would refuse, a made profile refuses too; a wheel size outside the list is kept
+    // as the file holds it, for check and apply to name.
+    const AppliedProfile applied = ApplyProfile(SettingsImage{}, profile, WheelSizes::Any);
     if (!applied.errors.empty()) {
         QStringList reasons;
         for (const ProfileError& e : applied.errors) {

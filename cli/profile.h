@@ -1,6 +1,7 @@
 #pragma once
 // Profiles on the command line: read from a file, checked and applied with the rules of set,
 // made from a settings file.
+#include "cli/edit.h"
 #include "settings/profile.h"
 #include "settings/settings_image.h"
 
@@ -13,9 +14,9 @@ using ProfileErrors = std::vector<settings::ProfileError>;
 
 // The profile in the file (a decoded argument) and every error of it, of the grammar and of the
 // rules of set, in line order. Throws Failure (ExitUsage) for a file that cannot be read.
-settings::ParsedProfile CheckProfile(const QString& path);
+settings::ParsedProfile CheckProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed);
 // The profile in the file; throws ProfileFailure for any error.
-settings::Profile ReadProfile(const QString& path);
+settings::Profile ReadProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed);
 // Failure (ExitUsage) naming every error, one "FILE:LINE: why" line each.
 [[noreturn]] void ProfileFailure(const QString& path, const ProfileErrors& errors);
 
@@ -29,7 +30,8 @@ struct AppliedProfile {
 // that the window's level passes before a write would change is an error too: a profile must
 // already be in order. On a blank image this checks the profile alone.
 AppliedProfile ApplyProfile(const settings::SettingsImage& controller,
-                            const settings::Profile& profile);
+                            const settings::Profile& profile,
+                            WheelSizes sizes = WheelSizes::Listed);
 
 // Why the profile is not meant for this controller, both named; empty when it is (or names no
 // models and no hardware).

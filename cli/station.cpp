@@ -166,7 +166,8 @@ class Station::Adapter {
             fail(ExitUsage, mismatch);
             return;
         }
-        const AppliedProfile applied = ApplyProfile(before, setup.profile);
+        const AppliedProfile applied =
+            ApplyProfile(before, setup.profile, setup.force ? WheelSizes::Any : WheelSizes::Listed);
         if (!applied.errors.empty()) {
             QStringList reasons;
             for (const settings::ProfileError& e : applied.errors) {

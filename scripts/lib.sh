@@ -41,12 +41,19 @@ ensure_packages() {
     fi
 }
 
-# build DIR [cmake options...]: configures once, then builds incrementally.
+# build DIR [cmake options...]: configures when new or when the options changed, then builds
+# incrementally. Warnings are errors here, for developers and CI (a user's own build only warns);
+# the build type is Release unless an option names another.
 build() {
     local dir="$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2
+    local options=(-DEBIKESET_WERROR=ON "$@")
+    if [[ " $* " != *" -DCMAKE_BUILD_TYPE="* ]]; then
+        options+=(-DCMAKE_BUILD_TYPE=Release)
+    fi
+    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.configured-with" 2>/dev/null)" != "${options[*]}" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >&2
+        echo "${options[*]}" > "$dir/.configured-with"
     fi
     cmake --build "$dir" -j"$(nproc)" >&2
 }

@@ -54,6 +54,11 @@ std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
     return static_cast<std::uint16_t>(std::clamp<int>(mm, range.minimum, range.maximum));
 }
 
+std::uint16_t CircumferenceOnChoosing(std::uint16_t wheelCode, std::uint16_t mm) {
+    const int row = WheelRowOf(WheelSizeText(wheelCode));
+    return row < 0 ? mm : WheelSizeTable[static_cast<std::size_t>(row)].minCircumference;
+}
+
 bool IsListedWheelSize(std::uint16_t code) {
     return WheelRowOf(WheelSizeText(code)) >= 0;
 }

@@ -379,6 +379,10 @@ std::string WheelSizeText(std::uint16_t code);
 Range CircumferenceRange(std::uint16_t wheelCode);
 // mm brought into that range.
 std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm);
+// The circumference once a size is chosen, as the window's wheel list sets it: a listed size
+// starts from the smallest circumference of its row (the one value of a row of one); any other
+// size keeps mm.
+std::uint16_t CircumferenceOnChoosing(std::uint16_t wheelCode, std::uint16_t mm);
 
 // Whether a stored code is one of the sizes of the wheel-size list. Other codes are shown as
 // their own text and, left untouched, written back as they are.

@@ -35,6 +35,7 @@ struct Profile {
 struct ProfileError {
     int line = 0; // 0: the file as a whole
     std::string message;
+    bool unlistedWheelSize = false; // a wheel size outside the list, which forcing takes
 };
 
 struct ParsedProfile {

@@ -21,7 +21,7 @@ int ChangeMarks::update(QWidget& form, const settings::SettingsImage& image,
     for (const settings::FieldValue& value : WrittenValues()) {
         QWidget* field = FieldWidget(form, value);
         const int block = settings::BlockIndexForObject(value.field->objectId);
-        const bool differs = blockFilled[static_cast<std::size_t>(block)] &&
+        const bool differs = block >= 0 && blockFilled[static_cast<std::size_t>(block)] &&
                              ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
                               settings::Get(preview, *value.field, value.index) !=
                                   settings::Get(image, *value.field, value.index));

@@ -448,9 +448,10 @@ void TForm1::Timer2Timer() {
         return;
     }
     ApplyWheelLimits(row);
-    // Choosing a size starts from its smallest circumference.
-    m_ui.rimzise_mm->setValue(
-        settings::WheelSizeTable[static_cast<std::size_t>(row)].minCircumference);
+    m_ui.rimzise_mm->setValue(settings::CircumferenceOnChoosing(
+        settings::EncodeWheelSize(
+            settings::ParseWheelSize(settings::WheelSizeTable[static_cast<std::size_t>(row)].size)),
+        static_cast<std::uint16_t>(m_ui.rimzise_mm->Value())));
 }
 
 void TForm1::FormShow() {
@@ -962,14 +963,37 @@ void TForm1::ApplyProfile1Click() {
     }
     const QString shown = QDir::toNativeSeparators(name);
     try {
-        const settings::Profile profile = cli::ReadProfile(name);
+        settings::ParsedProfile parsed = cli::CheckProfile(name);
+        auto sizes = cli::WheelSizes::Listed;
+        if (!parsed.errors.empty() &&
+            std::all_of(parsed.errors.begin(), parsed.errors.end(),
+                        [](const settings::ProfileError& e) { return e.unlistedWheelSize; })) {
+            // A wheel size outside the list only when the user says so.
+            const auto size = std::find_if(
+                parsed.profile.settings.begin(), parsed.profile.settings.end(),
+                [](const settings::ProfileSetting& s) { return s.name == "wheelSize"; });
+            if (!m_prompts.confirm(
+                    this,
+                    tr("The profile %1 sets the wheel size %2, which is not in the wheel-size "
+                       "list. A wrong wheel size makes the bike's speed reading, and so its "
+                       "speed limit, wrong. Apply it all the same?")
+                        .arg(shown, QString::fromStdString(size->value).trimmed()))) {
+                return;
+            }
+            sizes = cli::WheelSizes::Any;
+            parsed = cli::CheckProfile(name, sizes);
+        }
+        if (!parsed.errors.empty()) {
+            cli::ProfileFailure(name, parsed.errors);
+        }
+        const settings::Profile& profile = parsed.profile;
         const QString mismatch = cli::ProfileMismatch(profile, *m_controller);
         if (!mismatch.isEmpty()) {
             refuse(tr("The profile %1 is not applied: it is not meant for this controller (%2).")
                        .arg(shown, mismatch));
             return;
         }
-        const cli::AppliedProfile applied = cli::ApplyProfile(*m_controller, profile);
+        const cli::AppliedProfile applied = cli::ApplyProfile(*m_controller, profile, sizes);
         if (!applied.errors.empty()) {
             cli::ProfileFailure(name, applied.errors);
         }

@@ -1125,11 +1125,21 @@ class TestCli : public QObject {
                                   << QStringList{"speedLimit=65535"};
         QTest::newRow("level") << QStringList{"levelSpeedLimit[3]=40"} << 0
                                << QStringList{"levelSpeedLimit[3]=40", "levelSpeedLimit[2]=30"};
-        QTest::newRow("listed wheel size pulls the circumference")
+        QTest::newRow("listed wheel size sets its smallest circumference")
             << QStringList{"wheelSize=700"} << 0
-            << QStringList{"wheelSizeCode=11200", "circumference=2248"};
-        QTest::newRow("typed wheel size keeps it")
-            << QStringList{"wheelSize=26.3"} << 0
+            << QStringList{"wheelSizeCode=11200", "circumference=2078"};
+        // One rule with the window's list: a row of one value sets it; a size is a number.
+        QTest::newRow("wheel size of one circumference")
+            << QStringList{"wheelSize=6"} << 0
+            << QStringList{"wheelSizeCode=96", "circumference=445"};
+        QTest::newRow("a listed size written otherwise")
+            << QStringList{"wheelSize=0700.0"} << 0
+            << QStringList{"wheelSizeCode=11200", "circumference=2078"};
+        QTest::newRow("wheel size outside the list")
+            << QStringList{"wheelSize=30"} << 2
+            << QStringList{"wheelSize=30: 30 is not a size of the wheel-size list (6, 7, 8,"};
+        QTest::newRow("wheel size outside the list, forced")
+            << QStringList{"wheelSize=26.3", "--force"} << 0
             << QStringList{"wheelSizeCode=419", "circumference=2300"};
         QTest::newRow("circumference within the new size, given first")
             << QStringList{"circumference=2100", "wheelSize=700"} << 0
@@ -2001,6 +2011,9 @@ class TestCli : public QObject {
         QTest::newRow("grammar and rules together, in line order")
             << QByteArray("speedLimit = 20\n[motor]\nspeedLimit = 500\n") << 2
             << "p.profile:5: unknown section [motor]; a profile has [profile] and [settings]\n";
+        QTest::newRow("a wheel size outside the list")
+            << QByteArray("wheelSize = 275\n") << 2
+            << "p.profile:4: wheelSize=275: 275 is not a size of the wheel-size list";
         QTest::newRow("a wheel size bounds the circumference, wherever it stands")
             << QByteArray("circumference = 1500\nwheelSize = 27.5\n") << 2
             << "p.profile:4: circumference=1500: takes a whole number from";

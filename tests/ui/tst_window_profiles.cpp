@@ -136,6 +136,28 @@ class TestWindowProfiles : public QObject {
                          "Acceleration(1-8) 3: 2 \u2192 3"));
     }
 
+    // A wheel size outside the list goes into the fields only when the user confirms it.
+    void applyUnlistedWheelSize_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+    void applyUnlistedWheelSize() {
+        QFETCH(bool, answer);
+        readController();
+        m_prompts->fileNames = {
+            write("odd.profile", "[profile]\nname=odd\n[settings]\nwheelSize = 30\n")};
+        m_prompts->confirmAnswers = {answer};
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
+        QCOMPARE(m_prompts->calls.size(), 2);
+        QCOMPARE(m_prompts->calls[1].kind, Kind::Confirm);
+        QVERIFY2(m_prompts->calls[1].text.contains("sets the wheel size 30, which is not in the "
+                                                   "wheel-size list"),
+                 qPrintable(m_prompts->calls[1].text));
+        QCOMPARE(Find<TComboBox>(m_form.get(), "rimzise_inch")->currentText(),
+                 answer ? QStringLiteral("30") : QStringLiteral("27.5"));
+    }
+
     // The changed fields make a profile for this model and hardware that applies back.
     void saveAndApplyBack() {
         readController();
