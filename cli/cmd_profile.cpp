@@ -38,17 +38,24 @@ int Check(const QString& path) {
     return ExitOk;
 }
 
-int Make(const QString& path, const QString& file, const QStringList& fields) {
-    const settings::Profile profile =
-        MakeProfile(path == kStdin ? QStringLiteral("profile") : QFileInfo(path).completeBaseName(),
-                    Load(file), fields);
+int Make(const Arguments& a, const QString& path, const QString& file, const QStringList& fields) {
+    const bool toOutput = path == kStdin;
+    // A hand-written profile (its name, its comments) is replaced only when asked.
+    const QString target = QString::fromLocal8Bit(EncodeArgument(path));
+    if (!toOutput && !a.force && QFileInfo::exists(target)) {
+        throw Failure(ExitUsage,
+                      QStringLiteral("%1 exists; --force replaces it").arg(PrintableName(path)));
+    }
+    const QString name =
+        a.name.value_or(toOutput ? QStringLiteral("profile") : QFileInfo(path).completeBaseName());
+    const settings::Profile profile = MakeProfile(name, Load(file), fields);
     const QByteArray text = QByteArray::fromStdString(settings::ProfileText(profile));
-    if (path == kStdin) {
+    if (toOutput) {
         Print(QString::fromUtf8(text));
         return ExitOk;
     }
     // Written whole or not at all.
-    QSaveFile out(QString::fromLocal8Bit(EncodeArgument(path)));
+    QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         throw Failure(ExitUsage,
                       QStringLiteral("%1: %2").arg(PrintableName(path), out.errorString()));
@@ -65,7 +72,7 @@ int ProfileCommand(Arguments a) {
         return Check(a.positional[1]);
     }
     if (action == QLatin1String("make") && a.positional.size() >= 4) {
-        return Make(a.positional[1], a.positional[2], a.positional.mid(3));
+        return Make(a, a.positional[1], a.positional[2], a.positional.mid(3));
     }
     UsageError(action == QLatin1String("check") || action == QLatin1String("make")
                    ? QStringLiteral("profile %1 takes %2")
@@ -82,7 +89,7 @@ int ProfileCommand(Arguments a) {
 const Command kProfileCommand{
     .name = "profile",
     .run = ProfileCommand,
-    .synopsis = "profile check PROFILE\nprofile make PROFILE FILE FIELD...",
+    .synopsis = "profile check PROFILE\nprofile make PROFILE FILE FIELD... [--name NAME] [--force]",
     .summary = R"(check a profile (settings for many controllers, see apply), or make one
 from the settings of a .can file)",
     .help = R"(check: reads a profile (- for standard input) and names every error with its
@@ -90,7 +97,7 @@ line: its grammar, fields set does not know or values it would refuse, levels th
 level passes would change.
 make: writes a profile (- for standard output) that sets each FIELD to its value in
 FILE, for FILE's model and hardware version; a level column without [N] sets every
-level.
+level. An existing PROFILE is not replaced unless --force.
 
 A profile is a UTF-8 text file:
   # a comment: a line whose first character is # or ;
@@ -104,8 +111,12 @@ A profile is a UTF-8 text file:
   levelSpeedLimit[9] = 100
 Fields are named and take values as set takes them; a field given twice, an unknown
 field or section is an error.
+
+  --name NAME      make: the profile's name (default: PROFILE's file name without
+                   its extension)
+  --force          make: replace PROFILE if it exists
 )",
-    .options = {},
+    .options = {{"name", "NAME"}, {"force"}},
     .minimumArguments = 2,
     .maximumArguments = -1,
     .takes = "check PROFILE or make PROFILE FILE FIELD...",

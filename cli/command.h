@@ -37,6 +37,7 @@ struct Arguments {
     std::optional<QString> serial;
     std::optional<QString> report;
     std::optional<QString> format; // csv or html
+    std::optional<QString> name;   // profile make: the profile's name
     Timeout timeout{5000};
 };
 

@@ -226,6 +226,9 @@ Arguments Parse(const QStringList& args) {
     if (isSet("report")) {
         a.report = value("report");
     }
+    if (isSet("name")) {
+        a.name = value("name");
+    }
     if (isSet("format")) {
         a.format = value("format");
         if (*a.format != QLatin1String("csv") && *a.format != QLatin1String("html")) {

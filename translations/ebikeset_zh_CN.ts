@@ -525,6 +525,14 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>The profile %1 sets the wheel size %2, which is not in the wheel-size list. A wrong wheel size makes the bike&apos;s speed reading, and so its speed limit, wrong. Apply it all the same?</source>
         <translation>配置文件 %1 设置的轮径 %2 不在轮径列表中。轮径错误会使车速读数以及限速出错。仍要应用吗？</translation>
     </message>
+    <message>
+        <source>Name of the profile:</source>
+        <translation>配置文件名称：</translation>
+    </message>
+    <message>
+        <source>Save as profile</source>
+        <translation>另存为配置文件</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>

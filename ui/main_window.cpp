@@ -1045,10 +1045,16 @@ void TForm1::SaveAsProfile1Click() {
         name += QStringLiteral(".profile");
     }
     const QString shown = QDir::toNativeSeparators(name);
+    const std::optional<QString> profileName =
+        m_prompts.text(this, tr("Name of the profile:"), tr("Save as profile"),
+                       QFileInfo(name).completeBaseName());
+    if (!profileName) {
+        return;
+    }
     QString why;
     try {
-        const std::string text = settings::ProfileText(
-            cli::MakeProfile(QFileInfo(name).completeBaseName(), preview, fields));
+        const std::string text =
+            settings::ProfileText(cli::MakeProfile(profileName->trimmed(), preview, fields));
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -98,6 +99,14 @@ QString QtPrompts::saveFileName(QWidget* owner, const QString& filter, const QSt
 
 QString QtPrompts::openFileName(QWidget* owner, const QString& filter, const QString& folder) {
     return RunFileDialog(owner, filter, QFileDialog::AcceptOpen, folder);
+}
+
+std::optional<QString> QtPrompts::text(QWidget* owner, const QString& label, const QString& title,
+                                       const QString& proposed) {
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(owner, title, label, QLineEdit::Normal, proposed, &ok);
+    return ok ? std::optional<QString>(typed) : std::nullopt;
 }
 
 void QtPrompts::errorBox(QWidget* owner, const QString& message) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -30,6 +31,9 @@ class Prompts {
     virtual QString saveFileName(QWidget* owner, const QString& filter,
                                  const QString& proposed) = 0;
     virtual QString openFileName(QWidget* owner, const QString& filter, const QString& folder) = 0;
+    // A line of text to type, starting from `proposed`, with OK and Cancel; nothing: cancelled.
+    virtual std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
+                                        const QString& proposed) = 0;
     // The application's standard error box: stop icon, OK, the application's title, the message
     // followed by a full stop.
     virtual void errorBox(QWidget* owner, const QString& message) = 0;
@@ -48,6 +52,8 @@ class QtPrompts final : public Prompts {
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
     QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
+    std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
+                                const QString& proposed) override;
     void errorBox(QWidget* owner, const QString& message) override;
 };
 

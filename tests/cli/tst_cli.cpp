@@ -2072,6 +2072,21 @@ class TestCli : public QObject {
         result = RunCli({"profile", "check", made});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
 
+        // A profile that exists is replaced only when forced, under the name given.
+        WriteFile(made, "# kept by hand\n" + text.toUtf8());
+        result = RunCli({"profile", "make", made, path("source.can"), "speedLimit"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(made + " exists; --force replaces it"),
+                 qPrintable(result.err));
+        QVERIFY(file.seek(0));
+        QCOMPARE(QString::fromUtf8(file.readAll()), "# kept by hand\n" + text);
+        result = RunCli({"profile", "make", made, path("source.can"), "speedLimit", "--force",
+                         "--name", "EU shop"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QFile replaced(made);
+        QVERIFY(replaced.open(QIODevice::ReadOnly));
+        QVERIFY(replaced.readAll().startsWith("[profile]\nname = EU shop\n"));
+
         Save(path("edited.can"), EditedImage()); // levels out of order, angle beyond the range
         result = RunCli({"profile", "make", "-", path("edited.can"), "levelAcceleration"});
         QCOMPARE(result.exitCode, 2);

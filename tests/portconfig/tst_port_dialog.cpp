@@ -56,6 +56,11 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         return script.openFileName(owner, filter, folder);
     }
+    std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
+                                const QString& proposed) override {
+        owners.append(owner);
+        return script.text(owner, label, title, proposed);
+    }
     void errorBox(QWidget* owner, const QString& message) override {
         owners.append(owner);
         script.errorBox(owner, message);

@@ -19,6 +19,12 @@ QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter, const QSt
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompts::text(QWidget*, const QString& label, const QString& title,
+                                             const QString& proposed) {
+    calls.append({Kind::Text, label, title, {}, {}, proposed});
+    return texts.isEmpty() ? std::nullopt : std::optional<QString>(texts.takeFirst());
+}
+
 QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QString& folder) {
     calls.append({Kind::OpenFile, filter, {}, {}, {}, folder});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();

@@ -8,14 +8,15 @@
 // Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
 class ScriptedPrompts final : public platform::Prompts {
   public:
-    enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Error };
+    enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Text, Error };
     struct Call {
         Kind kind;
         QString text; // message, question, or the dialog's filter
         QString title;
         QString informative = {}; // of a warning
         QString details = {};     // of a confirmation
-        QString start = {};       // where a file dialog starts: the proposed path or folder
+        QString start = {};       // where a file dialog starts: the proposed path or folder;
+                                  // the text proposed
     };
 
     void warning(QWidget* owner, const QString& text, const QString& title,
@@ -24,9 +25,12 @@ class ScriptedPrompts final : public platform::Prompts {
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
     QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
+    std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
+                                const QString& proposed) override;
     void errorBox(QWidget* owner, const QString& message) override;
 
     QList<Call> calls;
     QList<bool> confirmAnswers;
     QList<QString> fileNames; // shared by the save and the open dialog, in call order
+    QList<QString> texts;     // typed into text prompts, in call order
 };

@@ -263,6 +263,10 @@ class TestSupervision : public QObject {
             bool confirm(QWidget*, const QString&, const QString&) override { return false; }
             QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
             QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+            std::optional<QString> text(QWidget*, const QString&, const QString&,
+                                        const QString&) override {
+                return std::nullopt;
+            }
             void errorBox(QWidget*, const QString&) override {}
         } notice;
         m_form.reset();

@@ -165,12 +165,16 @@ class TestWindowProfiles : public QObject {
         Find<TSpinEdit>(m_form.get(), "SpinESpinEdit_6011_42")->setValue(45); // current level 3
         const QString path = m_dir->filePath("mine");
         m_prompts->fileNames = {path};
+        m_prompts->texts = {"mine for EU"};
         Find<QAction>(m_form.get(), "SaveAsProfile1")->trigger();
+        // The name is asked for, the file's name proposed.
+        QCOMPARE(m_prompts->calls[1].kind, Kind::Text);
+        QCOMPARE(m_prompts->calls[1].start, QStringLiteral("mine"));
         QFile file(path + ".profile");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const settings::ParsedProfile parsed = settings::ParseProfile(file.readAll().toStdString());
         QVERIFY(parsed.errors.empty());
-        QCOMPARE(parsed.profile.name, "mine");
+        QCOMPARE(parsed.profile.name, "mine for EU");
         QCOMPARE(parsed.profile.models, std::vector<std::string>{"VT-500M"});
         QCOMPARE(parsed.profile.hardware, std::vector<std::string>{"HW-V2.1"});
         QStringList settings;
