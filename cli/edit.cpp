@@ -6,6 +6,8 @@
 #include "settings/wheel_table.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 using namespace settings;
 
@@ -13,7 +15,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kWheelSize = "wheelSize";
+constexpr std::string_view kWheelSize = kWheelSizeName;
 constexpr double kLargestWheelSize = 4096; // 12 bits of whole inches
 
 [[noreturn]] void Refuse(const QString& assignment, const QString& reason) {
@@ -48,15 +50,22 @@ const Field* NumberField(const QString& name) {
     return nullptr;
 }
 
-// A whole number as the window's field takes it, with the unit show prints or without.
+// A whole number as the window's field takes it, with the unit show prints or without. A unit
+// written otherwise is named with the one to write.
 int Number(const QString& assignment, QString text, std::string_view unit, Range range) {
-    text = text.trimmed();
     const QString suffix = Name(unit);
-    if (!suffix.isEmpty() && text.endsWith(suffix)) {
-        text = text.chopped(suffix.size()).trimmed();
+    static const QRegularExpression kNumber(QStringLiteral("^\\s*([0-9]{1,6})\\s*(.*?)\\s*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = kNumber.match(text);
+    const QString written = match.captured(2);
+    const bool unitWritten = !written.isEmpty() && !written[0].isDigit() &&
+                             written[0] != QLatin1Char('.') && written[0] != QLatin1Char(',');
+    if (match.hasMatch() && unitWritten && written != suffix && !suffix.isEmpty()) {
+        Refuse(assignment, QStringLiteral("unit '%1': write %2").arg(written, suffix));
     }
-    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,6}$"));
-    const int value = kDigits.match(text).hasMatch() ? text.toInt() : -1;
+    const int value = match.hasMatch() && (written.isEmpty() || written == suffix)
+                          ? match.captured(1).toInt()
+                          : -1;
     if (value < range.minimum || value > range.maximum) {
         Refuse(assignment, QStringLiteral("takes a whole number from %1 to %2%3")
                                .arg(range.minimum)
@@ -64,6 +73,48 @@ int Number(const QString& assignment, QString text, std::string_view unit, Range
                                .arg(suffix.isEmpty() ? QString() : QLatin1Char(' ') + suffix));
     }
     return value;
+}
+
+// Edit distance between two names, letters compared without case.
+int Distance(const QString& a, const QString& b) {
+    std::vector<int> row(std::size_t(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        row[j] = int(j);
+    }
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[std::size_t(j)];
+            const bool same = a[i - 1].toLower() == b[j - 1].toLower();
+            row[std::size_t(j)] =
+                std::min({above + 1, row[std::size_t(j - 1)] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// The known name closest to an unknown one, within two edits; empty when none is.
+QString ClosestName(const QString& name) {
+    QStringList known{Name(kWheelSize)};
+    for (const Field& field : NumericFields) {
+        known.append(Name(field.name));
+    }
+    for (const Block& block : ParameterBlocks) {
+        if (IsTextBlock(block)) {
+            known.append(Name(block.name));
+        }
+    }
+    QString best;
+    int bestDistance = 3;
+    for (const QString& candidate : known) {
+        if (const int d = Distance(name, candidate); d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 // The sizes of the list, as a refusal names them.
@@ -77,6 +128,12 @@ QString ListedSizes() {
 
 void SetWheelSize(SettingsImage& image, const QString& assignment, const QString& text,
                   WheelSizes sizes) {
+    static const QRegularExpression kInches(
+        QStringLiteral(R"([0-9.]\s*(inch(es)?|in|"|''|\x{2033})\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch inches = kInches.match(text); inches.hasMatch()) {
+        Refuse(assignment, QStringLiteral("write the size without '%1'").arg(inches.captured(1)));
+    }
     double size = 0;
     try {
         size = ParseWheelSize(text.toStdString());
@@ -112,6 +169,9 @@ void Apply(SettingsImage& image, const QString& assignment, WheelSizes sizes) {
     const QString name = match.captured(1);
     const QString index = match.captured(2);
     const QString value = match.captured(3);
+    if (value.contains(QLatin1Char('#')) || value.contains(QLatin1Char(';'))) {
+        Refuse(assignment, QStringLiteral("a comment starts a line of its own"));
+    }
     if (name == Name(kWheelSize) && index.isEmpty()) {
         SetWheelSize(image, assignment, value, sizes);
         return;
@@ -148,7 +208,11 @@ void Apply(SettingsImage& image, const QString& assignment, WheelSizes sizes) {
                                               ? QStringLiteral(" (set wheelSize)")
                                               : QString()));
     }
-    Refuse(assignment, QStringLiteral("unknown field %1").arg(name));
+    const QString closest = ClosestName(name);
+    Refuse(assignment,
+           closest.isEmpty()
+               ? QStringLiteral("unknown field %1").arg(name)
+               : QStringLiteral("unknown field %1 (did you mean %2?)").arg(name, closest));
 }
 
 } // namespace

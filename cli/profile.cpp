@@ -145,12 +145,12 @@ AppliedProfile ApplyProfile(const SettingsImage& controller, const Profile& prof
     // As set takes its arguments: the wheel size first, since the circumference's limits follow
     // from it.
     for (const ProfileSetting& setting : profile.settings) {
-        if (setting.name == "wheelSize") {
+        if (setting.name == kWheelSizeName) {
             apply(setting);
         }
     }
     for (const ProfileSetting& setting : profile.settings) {
-        if (setting.name != "wheelSize") {
+        if (setting.name != kWheelSizeName) {
             apply(setting);
         }
     }
@@ -220,7 +220,7 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
         const QRegularExpressionMatch match = kForm.match(field);
         const QString base = match.captured(1);
         if (match.hasMatch() && base == QLatin1String("wheelSize") && match.captured(2).isEmpty()) {
-            add("wheelSize", WheelSizeText(Get(image, wheelSizeCode)));
+            add(std::string(kWheelSizeName), WheelSizeText(Get(image, wheelSizeCode)));
             continue;
         }
         const auto numeric =

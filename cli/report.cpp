@@ -135,8 +135,12 @@ QString DiffText(const ImageDiff& diff) {
 }
 
 QJsonObject DiffJson(const ImageDiff& diff) {
-    // The same types as ShowJson: texts as strings, numbers as stored.
+    // The same types as ShowJson: texts as strings, the wheel size as its text, numbers as
+    // stored.
     const auto value = [](const Difference& d, const std::string& text, std::uint16_t number) {
+        if (d.value.field == &wheelSizeCode) {
+            return QJsonValue(QString::fromStdString(WheelSizeText(number)));
+        }
         return d.textBlock != nullptr ? QJsonValue(QString::fromLatin1(text))
                                       : QJsonValue(int(number));
     };

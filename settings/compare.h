@@ -14,7 +14,7 @@ namespace settings {
 std::string FieldValueText(const SettingsImage& image, const FieldValue& value);
 
 struct Difference {
-    std::string name;    // "modelName", "speedLimit", "levelSpeedLimit[3]"
+    std::string name;    // "modelName", "speedLimit", "wheelSize", "levelSpeedLimit[3]"
     std::string oldText; // as FieldValueText gives it; a text block's bytes (Latin-1)
     std::string newText;
     const Block* textBlock = nullptr; // the text block that differs, or

@@ -171,7 +171,7 @@ std::string_view CodeText(const Field& field, std::uint16_t code) {
 }
 
 std::string FieldValueName(const FieldValue& value) {
-    std::string name(value.field->name);
+    std::string name(value.field == &wheelSizeCode ? kWheelSizeName : value.field->name);
     if (value.field->count > 1) {
         name += "[" + std::to_string(value.index + 1) + "]";
     }

@@ -414,7 +414,12 @@ struct FieldValue {
     std::size_t index;
 };
 
-// "levelSpeedLimit[3]" for level 3 (index 2), the plain name for a single value.
+// The name of the wheel size wherever people read or type it (its text, such as "27.5"); the
+// stored code keeps wheelSizeCode only beside it, in show --json.
+inline constexpr std::string_view kWheelSizeName = "wheelSize";
+
+// "levelSpeedLimit[3]" for level 3 (index 2), the plain name for a single value, kWheelSizeName
+// for the wheel size.
 std::string FieldValueName(const FieldValue& value);
 
 // The number a person reads after the caption: the level, or the ordinal; 0 for none.

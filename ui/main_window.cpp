@@ -1024,9 +1024,7 @@ void TForm1::SaveAsProfile1Click() {
     const settings::SettingsImage preview = PreviewWrite(*this, m_session.image(), false);
     QStringList fields;
     for (const settings::FieldValue& v : settings::DifferingValues(m_session.image(), preview)) {
-        fields << (v.field == &settings::wheelSizeCode
-                       ? QStringLiteral("wheelSize")
-                       : QString::fromStdString(settings::FieldValueName(v)));
+        fields << QString::fromStdString(settings::FieldValueName(v));
     }
     if (fields.isEmpty()) {
         m_prompts.information(this,

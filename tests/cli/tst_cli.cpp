@@ -497,27 +497,27 @@ class TestCli : public QObject {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("textRow");
         QTest::addColumn<QString>("jsonField");
-        QTest::addColumn<int>("jsonOld");
-        QTest::addColumn<int>("jsonNew");
+        QTest::addColumn<QJsonValue>("jsonOld"); // null: any
+        QTest::addColumn<QJsonValue>("jsonNew");
         QTest::addColumn<int>("jsonOffset");
         QTest::newRow("equal") << -1 << 0 << 0 << "^The settings are equal.$"
-                               << "" << 0 << 0 << -1;
+                               << "" << QJsonValue() << QJsonValue() << -1;
         QTest::newRow("startup angle")
             << 260 << 100 << 1 << R"(^startupAngle\s+90 degrees\s+100 degrees$)"
-            << "startupAngle" << 90 << 100 << -1;
+            << "startupAngle" << QJsonValue(90) << QJsonValue(100) << -1;
         QTest::newRow("speed limit")
             << 263 << 0x10 << 1 << R"(^speedLimit\s+25.00 km/h\s+23.20 km/h$)"
-            << "speedLimit" << 2500 << 0x0910 << -1;
+            << "speedLimit" << QJsonValue(2500) << QJsonValue(0x0910) << -1;
         QTest::newRow("wheel size not in the list")
-            << 265 << 0xC3 << 1 << R"(^wheelSizeCode\s+27.5\s+28.3 \(not in the list\)$)"
-            << "wheelSizeCode" << 0x01B5 << 0x01C3 << -1;
+            << 265 << 0xC3 << 1 << R"(^wheelSize\s+27.5\s+28.3 \(not in the list\)$)"
+            << "wheelSize" << QJsonValue("27.5") << QJsonValue("28.3") << -1;
         QTest::newRow("level") << int(settings::ImageOffset(settings::levelSpeedLimit, 2)) << 77
                                << 1 << R"(^levelSpeedLimit\[3\]\s+\d+ %\s+77 %$)"
-                               << "levelSpeedLimit[3]" << -1 << 77 << -1;
+                               << "levelSpeedLimit[3]" << QJsonValue() << QJsonValue(77) << -1;
         QTest::newRow("carried assist byte") << 300 << 0x99 << 1 << "^carried.*offsets: 300$"
-                                             << "" << 0 << 0 << 300;
+                                             << "" << QJsonValue() << QJsonValue() << 300;
         QTest::newRow("spare byte") << 464 << 1 << 1 << "offsets: 464$"
-                                    << "" << 0 << 0 << 464;
+                                    << "" << QJsonValue() << QJsonValue() << 464;
     }
     void diff() {
         QFETCH(int, offset);
@@ -525,8 +525,8 @@ class TestCli : public QObject {
         QFETCH(int, exitCode);
         QFETCH(QString, textRow);
         QFETCH(QString, jsonField);
-        QFETCH(int, jsonOld);
-        QFETCH(int, jsonNew);
+        QFETCH(QJsonValue, jsonOld);
+        QFETCH(QJsonValue, jsonNew);
         QFETCH(int, jsonOffset);
         const SettingsImage before = sim::DefaultControllerImage();
         SettingsImage after = before;
@@ -551,10 +551,10 @@ class TestCli : public QObject {
         if (!jsonField.isEmpty()) {
             const QJsonObject field = fields[0].toObject();
             QCOMPARE(field.value("name").toString(), jsonField);
-            QVERIFY(field.value("new").isDouble() && field.value("old").isDouble());
-            QCOMPARE(field.value("new").toInt(), jsonNew);
-            if (jsonOld >= 0) {
-                QCOMPARE(field.value("old").toInt(), jsonOld);
+            QCOMPARE(field.value("new"), jsonNew);
+            QCOMPARE(field.value("old").type(), jsonNew.type());
+            if (!jsonOld.isNull()) {
+                QCOMPARE(field.value("old"), jsonOld);
             }
         }
         QCOMPARE(offsets.size(), jsonOffset < 0 ? 0 : 1);
@@ -1162,6 +1162,22 @@ class TestCli : public QObject {
             << QStringList{"levelSpeedLimit=5"} << 2 << QStringList{"name a level"};
         QTest::newRow("unknown field")
             << QStringList{"frob=1"} << 2 << QStringList{"unknown field frob"};
+        // Messages point at the mistake.
+        QTest::newRow("a field misspelt")
+            << QStringList{"speedlimt=25"} << 2
+            << QStringList{"unknown field speedlimt (did you mean speedLimit?)"};
+        QTest::newRow("a unit in capitals")
+            << QStringList{"speedLimit=25 KM/H"} << 2
+            << QStringList{"speedLimit=25 KM/H: unit 'KM/H': write km/h"};
+        QTest::newRow("a unit written otherwise")
+            << QStringList{"circumference=2200mm.", "wheelSize=27.5"} << 2
+            << QStringList{"unit 'mm.': write mm"};
+        QTest::newRow("a comment after the value")
+            << QStringList{"speedLimit=25 # EU"} << 2
+            << QStringList{"speedLimit=25 # EU: a comment starts a line of its own"};
+        QTest::newRow("a wheel size in inches")
+            << QStringList{"wheelSize=29 inch"} << 2
+            << QStringList{"wheelSize=29 inch: write the size without 'inch'"};
         QTest::newRow("shown only")
             << QStringList{"serialNumber=X"} << 2 << QStringList{"serialNumber is shown only"};
         QTest::newRow("circumference beyond the wheel size")
@@ -2274,7 +2290,7 @@ class TestCli : public QObject {
         };
         QVERIFY2(line(a.device(), "S1")
                      .contains("  OK  written and read back alike: "
-                               "wheelSizeCode, circumference"),
+                               "wheelSize, circumference"),
                  qPrintable(out));
         QVERIFY(line(a.device(), "S2").contains("  OK  "));
         QVERIFY(line(b.device(), "S3").contains("  FAILED  verification failed"));

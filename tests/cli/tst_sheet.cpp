@@ -93,13 +93,13 @@ class TestSheet : public QObject {
         QTest::newRow("no speed limit") << "speedLimit" << 0xFFFF << "Speed limit(km/h)"
                                         << "no limit"
                                         << "";
-        QTest::newRow("wheel in inches") << "wheelSizeCode" << 0x01B5 << "Wheel diameter(inch)"
+        QTest::newRow("wheel in inches") << "wheelSize" << 0x01B5 << "Wheel diameter(inch)"
                                          << "27.5"
                                          << "inch";
-        QTest::newRow("wheel in millimetres") << "wheelSizeCode" << 0x2BC0 << "Wheel diameter(inch)"
+        QTest::newRow("wheel in millimetres") << "wheelSize" << 0x2BC0 << "Wheel diameter(inch)"
                                               << "700"
                                               << "mm";
-        QTest::newRow("wheel not listed") << "wheelSizeCode" << 0x01BF << "Wheel diameter(inch)"
+        QTest::newRow("wheel not listed") << "wheelSize" << 0x01BF << "Wheel diameter(inch)"
                                           << "27.15 (not in the list)"
                                           << "inch";
         QTest::newRow("startup angle") << "startupAngle" << 90 << "Startup Angle(60-180 Degree)"
