@@ -32,9 +32,13 @@ int Check(const QString& path) {
     for (const settings::ProfileSetting& setting : profile.settings) {
         names.append(Utf8(setting.name));
     }
-    Print(QStringLiteral("%1: profile '%2' for models %3, hardware %4; sets %5\n")
+    QString lines;
+    for (const settings::ProfileSetting& setting : profile.settings) {
+        lines += QStringLiteral("  %1\n").arg(EscapeControls(ProfileSettingText(profile, setting)));
+    }
+    Print(QStringLiteral("%1: profile '%2' for models %3, hardware %4; sets %5\n%6")
               .arg(Shown(path), EscapeControls(Utf8(profile.name)), Texts(profile.models, "any"),
-                   Texts(profile.hardware, "any"), names.join(QStringLiteral(", "))));
+                   Texts(profile.hardware, "any"), names.join(QStringLiteral(", ")), lines));
     return ExitOk;
 }
 
@@ -94,7 +98,9 @@ const Command kProfileCommand{
 from the settings of a .can file)",
     .help = R"(check: reads a profile (- for standard input) and names every error with its
 line: its grammar, fields set does not know or values it would refuse, levels the
-level passes would change.
+level passes would change. A good profile: each setting with its value and unit,
+and what it depends on in a bike (a level the level passes raise where the level
+below is higher, a circumference outside a bike's wheel size).
 make: writes a profile (- for standard output) that sets each FIELD to its value in
 FILE, for FILE's model and hardware version; a level column without [N] sets every
 level. An existing PROFILE is not replaced unless --force.

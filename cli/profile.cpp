@@ -3,7 +3,9 @@
 #include "cli/connection.h"
 #include "cli/edit.h"
 #include "cli/escape.h"
+#include "settings/compare.h"
 #include "settings/fields.h"
+#include "settings/wheel_table.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -172,6 +174,79 @@ AppliedProfile ApplyProfile(const SettingsImage& controller, const Profile& prof
     std::stable_sort(errors.begin(), errors.end(),
                      [](const ProfileError& a, const ProfileError& b) { return a.line < b.line; });
     return applied;
+}
+
+namespace {
+
+// The wheel sizes whose list row takes mm, and those that take any (rows of one value).
+std::pair<QStringList, QStringList> SizesTaking(int mm) {
+    QStringList taking;
+    QStringList any;
+    for (const WheelSize& row : WheelSizeTable) {
+        const QString size = Latin1(std::string(row.size));
+        if (row.minCircumference == row.maxCircumference) {
+            any.append(size);
+        } else if (mm >= row.minCircumference && mm <= row.maxCircumference) {
+            taking.append(size);
+        }
+    }
+    return {taking, any};
+}
+
+} // namespace
+
+QString ProfileSettingText(const Profile& profile, const ProfileSetting& setting) {
+    const auto sets = [&](const std::string& name) {
+        return std::any_of(profile.settings.begin(), profile.settings.end(),
+                           [&](const ProfileSetting& s) { return s.name == name; });
+    };
+    const SettingsImage applied = ApplyProfile(SettingsImage{}, profile, WheelSizes::Any).image;
+    if (setting.name == kWheelSizeName) {
+        return QStringLiteral("%1 = %2").arg(Utf8(setting.name), Utf8(setting.value));
+    }
+    for (const FieldValue& value : EveryFieldValue()) {
+        if (FieldValueName(value) != setting.name) {
+            continue;
+        }
+        const int v = Get(applied, *value.field, value.index);
+        QString text = QStringLiteral("%1 = %2").arg(Utf8(setting.name),
+                                                     Latin1(FieldValueText(applied, value)));
+        const int level = int(value.index) + 1;
+        QString condition;
+        if (value.field == &circumference && !sets(std::string(kWheelSizeName))) {
+            const auto [taking, any] = SizesTaking(v);
+            const QString others =
+                QStringLiteral("%1 and unlisted ones").arg(any.join(QStringLiteral(", ")));
+            condition =
+                taking.isEmpty()
+                    ? QStringLiteral("fits no listed wheel size (holds on sizes %1)").arg(others)
+                    : QStringLiteral("holds only on wheel sizes %1 (and %2)")
+                          .arg(taking.join(QStringLiteral(", ")), others);
+        } else if (value.field == &levelAcceleration && level > 1) {
+            // Each level is raised to the highest below it.
+            QStringList unset;
+            for (int below = 1; below < level; ++below) {
+                if (!sets(FieldValueName({value.field, std::size_t(below - 1)}))) {
+                    unset.append(QString::number(below));
+                }
+            }
+            if (!unset.isEmpty()) {
+                condition =
+                    QStringLiteral("holds only where level%1 %2 %3 at most %4")
+                        .arg(unset.size() > 1 ? QStringLiteral("s") : QString(),
+                             unset.join(QStringLiteral(", ")),
+                             unset.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"))
+                        .arg(v);
+            }
+        } else if (value.field->count > 1 && level > 1 &&
+                   !sets(FieldValueName({value.field, value.index - 1}))) {
+            // Raised to the level below it, as that level stands on the bike.
+            condition =
+                QStringLiteral("holds only where level %1 is at most %2").arg(level - 1).arg(v);
+        }
+        return condition.isEmpty() ? text : text + QStringLiteral(": ") + condition;
+    }
+    return QStringLiteral("%1 = %2").arg(Utf8(setting.name), Utf8(setting.value));
 }
 
 QString ProfileMismatch(const Profile& profile, const SettingsImage& controller) {

@@ -2012,6 +2012,21 @@ class TestCli : public QObject {
         QTest::newRow("good") << QByteArray("speedLimit = no limit\nwheelSize=700\n") << 0
                               << "profile 'EU' for models any, hardware any; sets speedLimit, "
                                  "wheelSize";
+        // What holds only on some bikes is said, each setting with its value and unit.
+        QTest::newRow("settings that depend on the bike")
+            << QByteArray("levelSpeedLimit[9] = 50\ncircumference = 5000\n"
+                          "levelAcceleration[3] = 4\nlevelAcceleration[1] = 2\n")
+            << 0
+            << "  levelSpeedLimit[9] = 50 %: holds only where level 8 is at most 50\n"
+               "  circumference = 5000 mm: fits no listed wheel size (holds on sizes 6, 7 and "
+               "unlisted ones)\n"
+               "  levelAcceleration[3] = 4: holds only where level 2 is at most 4\n"
+               "  levelAcceleration[1] = 2\n";
+        QTest::newRow("a circumference some sizes take")
+            << QByteArray("circumference = 2300\nspeedLimit = 25\n") << 0
+            << "  circumference = 2300 mm: holds only on wheel sizes 26, 27.5, 28, 29 (and 6, 7 "
+               "and unlisted ones)\n"
+               "  speedLimit = 25.00 km/h\n";
         QTest::newRow("set's rules, each on its line")
             << QByteArray("speedLimit = 200\nstartupAngle = 59 degrees\nratedVoltage = 36\n"
                           "levelAcceleration = 3\nfrob = 1\n")
