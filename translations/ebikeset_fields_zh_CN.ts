@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>1 to 8; Write All raises each level to at least the one below it</source>
-        <translation>1 到 8；“写”会把每一档提高到不低于下一档</translation>
+        <translation>1 到 8；“写”会把每一档提高到不低于低一档</translation>
     </message>
     <message>
         <source>Motor output power against human power</source>
@@ -161,7 +161,7 @@
     </message>
     <message>
         <source>1 to 100; Write All raises a level below the one beneath it, level 9 first</source>
-        <translation>1 到 100；“写”会提高低于下一档的档位，从第 9 档开始</translation>
+        <translation>1 到 100；“写”会把低于低一档的档位提高，从第 9 档开始</translation>
     </message>
     <message>
         <source>Speed limit of each assist level, as a share of the speed limit</source>

@@ -153,6 +153,18 @@
         <source>Range and codes</source>
         <translation>范围和代码</translation>
     </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <translation>%1（%2）：%3</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>PortOpenFailure</name>
@@ -174,27 +186,27 @@
     </message>
     <message>
         <source>Permission denied: %1 belongs to user &quot;%2&quot; and group &quot;%3&quot;.</source>
-        <translation>权限不足：%1 属于用户 &quot;%2&quot; 和组 &quot;%3&quot;。</translation>
+        <translation>权限不足：%1 属于用户 “%2” 和组 “%3”。</translation>
     </message>
     <message>
         <source>Permission denied: %1 belongs to user &quot;%2&quot;, and only that user may use it (group &quot;%3&quot; may not).</source>
-        <translation>权限不足：%1 属于用户 &quot;%2&quot;，只有该用户可以使用（组 &quot;%3&quot; 不可以）。</translation>
+        <translation>权限不足：%1 属于用户 “%2”，只有该用户可以使用（组 “%3” 不可以）。</translation>
     </message>
     <message>
         <source>Serial adapters belong to group &quot;dialout&quot;; this device is not one of them. Choose the adapter&apos;s device (ls -l /dev/serial/by-id/), or ask the administrator for access.</source>
-        <translation>串口适配器属于组 &quot;dialout&quot;；此设备不是串口适配器。请选择适配器的设备（ls -l /dev/serial/by-id/），或请管理员给予访问权限。</translation>
+        <translation>串口适配器属于组 “dialout”；此设备不是串口适配器。请选择适配器的设备（ls -l /dev/serial/by-id/），或向管理员申请访问权限。</translation>
     </message>
     <message>
         <source>Permission denied: %1 belongs to group &quot;%2&quot;, but the system refuses access.</source>
-        <translation>权限不足：%1 属于组 &quot;%2&quot;，但系统拒绝访问。</translation>
+        <translation>权限不足：%1 属于组 “%2”，但系统拒绝访问。</translation>
     </message>
     <message>
         <source>Ask the administrator for access.</source>
-        <translation>请管理员给予访问权限。</translation>
+        <translation>请向管理员申请访问权限。</translation>
     </message>
     <message>
         <source>Permission denied: %1 belongs to group &quot;%2&quot;; you were added to the group after you logged in.</source>
-        <translation>权限不足：%1 属于组 &quot;%2&quot;；您是在登录之后才加入该组的。</translation>
+        <translation>权限不足：%1 属于组 “%2”；您是在登录之后才加入该组的。</translation>
     </message>
     <message>
         <source>Log out and log in again.</source>
@@ -202,15 +214,15 @@
     </message>
     <message>
         <source>Permission denied: %1 belongs to group &quot;%2&quot;, and you are not a member of it.</source>
-        <translation>权限不足：%1 属于组 &quot;%2&quot;，而您不是该组成员。</translation>
+        <translation>权限不足：%1 属于组 “%2”，而您不是该组成员。</translation>
     </message>
     <message>
         <source>Serial adapters belong to group &quot;dialout&quot;: add yourself with &quot;sudo usermod -aG %1 $USER&quot;, then log out and log in again.</source>
-        <translation>串口适配器属于组 &quot;dialout&quot;：请用 &quot;sudo usermod -aG %1 $USER&quot; 把自己加入该组，然后注销并重新登录。</translation>
+        <translation>串口适配器属于组 “dialout”：请用 &quot;sudo usermod -aG %1 $USER&quot; 把自己加入该组，然后注销并重新登录。</translation>
     </message>
     <message>
         <source>Serial adapters belong to group &quot;dialout&quot;; for this device, add yourself with &quot;sudo usermod -aG %1 $USER&quot;, then log out and log in again.</source>
-        <translation>串口适配器属于组 &quot;dialout&quot;；对此设备，请用 &quot;sudo usermod -aG %1 $USER&quot; 把自己加入该组，然后注销并重新登录。</translation>
+        <translation>串口适配器属于组 “dialout”；对此设备，请用 &quot;sudo usermod -aG %1 $USER&quot; 把自己加入该组，然后注销并重新登录。</translation>
     </message>
     <message>
         <source>This port number names no device.</source>
@@ -262,6 +274,26 @@
     <message>
         <source>degrees</source>
         <translation>度</translation>
+    </message>
+    <message>
+        <source>Settings sheet</source>
+        <translation>设置单</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>日期：%1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Assist levels</source>
+        <translation>助力档位</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>档位</translation>
     </message>
 </context>
 <context>
@@ -321,7 +353,7 @@
     </message>
     <message>
         <source>Backups...</source>
-        <translation>备份...</translation>
+        <translation>备份列表...</translation>
     </message>
     <message>
         <source>Verify after Write All</source>
@@ -358,7 +390,7 @@
     <message>
         <source>Nothing was written: the controller&apos;s settings could not be kept before the write.
 %1</source>
-        <translation>未写入任何内容：写入前无法保存控制器的设置。
+        <translation>未写入任何内容：写入前未能备份控制器当前的设置。
 %1</translation>
     </message>
     <message>
@@ -533,6 +565,28 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>Save as profile</source>
         <translation>另存为配置文件</translation>
     </message>
+    <message>
+        <source>Export settings sheet...</source>
+        <translation>导出设置单...</translation>
+    </message>
+    <message>
+        <source>Apply profile...</source>
+        <translation>应用配置文件...</translation>
+    </message>
+    <message>
+        <source>Save as profile...</source>
+        <translation>另存为配置文件...</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>the status bar: a device, the state of the port</extracomment>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <extracomment>the status bar: a port, its device, the state of the port</extracomment>
+        <translation>%1（%2）：%3</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>
@@ -576,7 +630,7 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     </message>
     <message>
         <source>Verified</source>
-        <translation>已校验</translation>
+        <translation>校验通过</translation>
     </message>
     <message>
         <source>Verification failed</source>
@@ -621,7 +675,7 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     </message>
     <message>
         <source>kept as %1</source>
-        <translation>保存为 %1</translation>
+        <translation>将记为 %1</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,9 @@ void TForm1::retranslate() {
     m_ui.WriteAll1->setText(tr("Write All"));
     m_ui.CompareWithFile1->setText(tr("Compare with file..."));
     m_ui.Backups1->setText(tr("Backups..."));
+    m_ui.ExportSheet1->setText(tr("Export settings sheet..."));
+    m_ui.ApplyProfile1->setText(tr("Apply profile..."));
+    m_ui.SaveAsProfile1->setText(tr("Save as profile..."));
     m_ui.VerifyAfterWrite1->setText(tr("Verify after Write All"));
     m_ui.Quit1->setText(tr("Quit"));
     m_ui.SettingsGuide1->setText(tr("Settings guide"));
@@ -638,7 +641,7 @@ void TForm1::Btn_Save1Click() {
                               tr("Nothing was written: the controller's settings could not be "
                                  "kept before the write.\n%1")
                                   .arg(QString::fromStdString(error.what())),
-                              Prompts::warringTitle());
+                              MessageText(Message::WarningTitle, flag));
             return;
         }
     }
@@ -715,7 +718,7 @@ void TForm1::finishWrite() {
     markChanges();
     const QString warning = WriteOutcomeWarning(outcome, m_write.written());
     if (!warning.isEmpty()) {
-        m_prompts.warning(this, warning, Prompts::warringTitle());
+        m_prompts.warning(this, warning, MessageText(Message::WarningTitle, m_state.languageFlag));
     }
 }
 
@@ -779,14 +782,17 @@ void TForm1::showPortStatus(PortState state) {
         return tr("closed");
     };
     if (!m_device.isEmpty()) {
-        m_status->showPort(
-            [device = m_device, words] { return QStringLiteral("%1: %2").arg(device, words()); });
+        m_status->showPort([device = m_device, words] {
+            //: the status bar: a device, the state of the port
+            return tr("%1: %2").arg(device, words());
+        });
         return;
     }
     const qint32 port = portconfig::ReadPortNumber(m_exeDir);
     const QString device = m_portResolver(port);
     m_status->showPort([port, device, words] {
-        return QStringLiteral("%1 (%2): %3")
+        //: the status bar: a port, its device, the state of the port
+        return tr("%1 (%2): %3")
             .arg(platform::PortName(port), device.isEmpty() ? tr("no device") : device, words());
     });
 }
@@ -808,7 +814,7 @@ void TForm1::OpenBackupFolder1Click() {
         m_prompts.warning(this,
                           tr("No file manager could open the backup folder %1")
                               .arg(QDir::toNativeSeparators(folder)),
-                          Prompts::warringTitle());
+                          MessageText(Message::WarningTitle, m_state.languageFlag));
     }
 }
 

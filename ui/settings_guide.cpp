@@ -76,14 +76,20 @@ QString Translated(const char* text) {
 } // namespace
 
 QString GuideHint(const GuideEntry& entry) {
-    QString hint = Translated(entry.meaning);
-    if (*entry.unit != '\0') {
-        hint += QStringLiteral(" (%1)").arg(Translated(entry.unit));
+    // One pattern a line, so the language's own brackets and colon join its parts.
+    const QString meaning = Translated(entry.meaning);
+    const QString unit = Translated(entry.unit);
+    const QString range = Translated(entry.range.c_str());
+    if (!unit.isEmpty() && !range.isEmpty()) {
+        return QCoreApplication::translate("Guide", "%1 (%2): %3").arg(meaning, unit, range);
     }
-    if (!entry.range.empty()) {
-        hint += QStringLiteral(": %1").arg(Translated(entry.range.c_str()));
+    if (!unit.isEmpty()) {
+        return QCoreApplication::translate("Guide", "%1 (%2)").arg(meaning, unit);
     }
-    return hint;
+    if (!range.isEmpty()) {
+        return QCoreApplication::translate("Guide", "%1: %2").arg(meaning, range);
+    }
+    return meaning;
 }
 
 QString SettingsGuideHtml() {

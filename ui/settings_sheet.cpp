@@ -22,16 +22,13 @@ namespace {
 [[maybe_unused]] constexpr std::array kTranslatedUnits{
     QT_TRANSLATE_NOOP("SettingsSheet", "inch"), QT_TRANSLATE_NOOP("SettingsSheet", "degrees")};
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("SettingsSheet", text);
-}
-
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString Unit(const settings::SheetRow& row) {
-    return row.unit.empty() ? QString() : Tr(row.unit.c_str());
+    return row.unit.empty() ? QString()
+                            : QCoreApplication::translate("SettingsSheet", row.unit.c_str());
 }
 
 // Draws the page top to bottom in columns given as shares of the width.
@@ -116,7 +113,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
                                          QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter));
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("eBikeSet"));
-        writer.setTitle(Tr("Settings sheet"));
+        writer.setTitle(QCoreApplication::translate("SettingsSheet", "Settings sheet"));
         QPainter painter;
         if (!painter.begin(&writer)) {
             return {};
@@ -132,8 +129,11 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         if (!page.shop.isEmpty()) {
             out.text(page.shop, SheetFont(20, true), gap / 2);
         }
-        out.text(Tr("Settings sheet"), SheetFont(17, true), gap / 2);
-        out.text(QStringLiteral("%1: %2").arg(Tr("Date"), page.date.toString(Qt::ISODate)), body);
+        out.text(QCoreApplication::translate("SettingsSheet", "Settings sheet"),
+                 SheetFont(17, true), gap / 2);
+        out.text(QCoreApplication::translate("SettingsSheet", "Date: %1")
+                     .arg(page.date.toString(Qt::ISODate)),
+                 body);
         if (!page.note.isEmpty()) {
             out.text(page.note, body);
         }
@@ -146,7 +146,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         }
         out.gap(gap);
 
-        out.text(Tr("Settings"), heading, gap / 3);
+        out.text(QCoreApplication::translate("SettingsSheet", "Settings"), heading, gap / 3);
         const std::vector<double> three{0.5, 0.3, 0.2};
         std::vector<const settings::Field*> columns;
         for (const settings::SheetRow& row : sheet.settings) {
@@ -161,13 +161,13 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         out.gap(gap);
 
         // The level columns as a grid: a line per setting, a column per level.
-        out.text(Tr("Assist levels"), heading, gap / 3);
+        out.text(QCoreApplication::translate("SettingsSheet", "Assist levels"), heading, gap / 3);
         std::vector<double> grid{0.34};
         for (int level = 0; level < 9; ++level) {
             grid.push_back(0.06);
         }
         grid.push_back(0.12);
-        QStringList head{Tr("Level")};
+        QStringList head{QCoreApplication::translate("SettingsSheet", "Level")};
         for (int level = 1; level <= 9; ++level) {
             head << QString::number(level);
         }

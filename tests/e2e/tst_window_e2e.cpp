@@ -65,6 +65,7 @@ class TestWindowEndToEnd : public QObject {
     void writeAllAnsweredNoSendsNothing();
     void writeAllSendsWhatTheFieldsShow_data();
     void writeAllSendsWhatTheFieldsShow();
+    void noBeforeCopyNoWrite();
     void badWheelSizeSendsNothing();
     void offlineControllerRefusesReadAll();
     void missingResponseMakesNoBackup();
@@ -324,6 +325,34 @@ void TestWindowEndToEnd::writeAllSendsWhatTheFieldsShow() {
             qPrintable(name + ": shows " + t.spin->text() + ", sent " + QString::number(sent)));
         QVERIFY2(sent == std::clamp(t.number, t.range.minimum, t.range.maximum), qPrintable(name));
     }
+}
+
+// No copy of the controller's settings before the write, no write; the warning, added by this
+// program, is titled in the window's language.
+void TestWindowEndToEnd::noBeforeCopyNoWrite() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    // A first write: the controller then holds settings no copy keeps yet.
+    Find<TSpinEdit>(m_form, "startupangle")->setValue(100);
+    m_prompts->confirmAnswers = {true};
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QVERIFY(QDir(m_dir->filePath("Temp")).removeRecursively());
+    QFile blocker(m_dir->filePath("Temp"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_state->languageFlag = 1;
+    Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
+    const std::size_t received = m_simulator->receivedFrames().size();
+    m_prompts->confirmAnswers = {true};
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
+    QVERIFY2(m_prompts->calls.last().text.startsWith("Nothing was written"),
+             qPrintable(m_prompts->calls.last().text));
+    QCOMPARE(m_prompts->calls.last().title, QString::fromUtf8("警告"));
+    QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
 }
 
 void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {

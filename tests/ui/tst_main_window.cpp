@@ -143,6 +143,34 @@ class TestMainWindow : public QObject {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Veltrona  for eBike V1.6"));
     }
 
+    // The menu items this program added follow the language switch.
+    void addedMenuItemsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("Backups") << "Backups1"
+                                 << "Backups..." << QString::fromUtf8("备份列表...");
+        QTest::newRow("sheet") << "ExportSheet1"
+                               << "Export settings sheet..." << QString::fromUtf8("导出设置单...");
+        QTest::newRow("apply profile")
+            << "ApplyProfile1"
+            << "Apply profile..." << QString::fromUtf8("应用配置文件...");
+        QTest::newRow("save as profile")
+            << "SaveAsProfile1"
+            << "Save as profile..." << QString::fromUtf8("另存为配置文件...");
+    }
+    void addedMenuItemsFollowTheLanguage() {
+        QFETCH(QString, name);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        QAction* item = Find<QAction>(m_form, qPrintable(name));
+        QCOMPARE(item->text(), english);
+        QAction* languageSwitch = Find<QAction>(m_form, "EnglishChinese1");
+        languageSwitch->trigger();
+        const auto switchBack = qScopeGuard([languageSwitch] { languageSwitch->trigger(); });
+        QCOMPARE(item->text(), chinese);
+    }
+
     void languageLeavesStateAlone() {
         Find<QToolButton>(m_form, "Btn_Open")->setEnabled(false);
         Find<TSpinEdit>(m_form, "speedlimit")->setValue(25);

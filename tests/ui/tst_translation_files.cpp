@@ -228,6 +228,31 @@ class TestTranslationFiles : public QObject {
                                               misses.join(u'\n')));
     }
 
+    // Chinese sentences quote with “…”; ASCII quotes stand only around a command to type.
+    void chineseQuotes() {
+        const QString dir = kSourceDir + QStringLiteral("/translations");
+        const QRegularExpression ascii(QStringLiteral("\"([^\"]*)\""));
+        const QRegularExpression command(QStringLiteral("^[\\x20-\\x7E]+ [\\x20-\\x7E]+$"));
+        QStringList wrong;
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("fields_zh_CN")}) {
+            for (const Message& m : ParseTs(ReadAll(TsPath(dir, language)))) {
+                for (const QString& form : m.forms) {
+                    QString rest = form;
+                    for (const auto& quoted : ascii.globalMatch(form)) {
+                        if (command.match(quoted.captured(1)).hasMatch()) {
+                            rest.remove(quoted.captured(0));
+                        }
+                    }
+                    if (rest.contains(u'"')) {
+                        wrong << form;
+                    }
+                }
+            }
+        }
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("ASCII quotes in Chinese:\n") + wrong.join(u'\n')));
+    }
+
     // The field rows' texts the guide shows (kept by hand, lupdate does not see them) each have a
     // finished Chinese form, and the file holds no text the rows no longer have.
     void guideTextsAreTranslated() {
