@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>TForm1</name>
+    <message numerus="yes">
+        <source>%n fields changed are not written to the controller yet; Discard loses the changes.</source>
+        <translation>
+            <numerusform>%n field changed is not written to the controller yet; Discard loses the change.</numerusform>
+            <numerusform>%n fields changed are not written to the controller yet; Discard loses the changes.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WriteReport</name>
     <message numerus="yes">
         <source>%n blocks written and committed at %1</source>

@@ -587,6 +587,24 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <extracomment>the status bar: a port, its device, the state of the port</extracomment>
         <translation>%1（%2）：%3</translation>
     </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃更改</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fields changed are not written to the controller yet; Discard loses the changes.</source>
+        <translation>
+            <numerusform>%n 个已更改的字段尚未写入控制器；“放弃更改”会丢失这些更改。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Unwritten changes</source>
+        <translation>未写入的更改</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>

@@ -392,8 +392,44 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    switch (askOverUnwrittenChanges(!m_write.running())) {
+    case Unwritten::Stay:
+        event->ignore();
+        return;
+    case Unwritten::WriteFirst:
+        event->ignore();
+        m_closeAfterWrite = true;
+        RunGuarded(m_prompts, this, [this] { Btn_Save1Click(); });
+        if (!m_write.running()) {
+            m_closeAfterWrite = false; // refused, declined or ended at once: the window stays
+        }
+        return;
+    case Unwritten::GoOn:
+        break;
+    }
     RunGuarded(m_prompts, this, [this] { FormClose(); });
     QMainWindow::closeEvent(event);
+}
+
+TForm1::Unwritten TForm1::askOverUnwrittenChanges(bool offerWrite) {
+    const int changed = m_status->changeCount();
+    if (changed == 0) {
+        return Unwritten::GoOn;
+    }
+    QStringList buttons;
+    if (offerWrite) {
+        buttons << tr("Write All");
+    }
+    buttons << tr("Discard") << tr("Cancel");
+    const int answer = m_prompts.choose(
+        this,
+        tr("%n fields changed are not written to the controller yet; Discard loses the changes.",
+           nullptr, changed),
+        tr("Unwritten changes"), buttons, int(buttons.size()) - 1);
+    if (answer == int(buttons.size()) - 1) {
+        return Unwritten::Stay;
+    }
+    return offerWrite && answer == 0 ? Unwritten::WriteFirst : Unwritten::GoOn;
 }
 
 std::array<std::pair<QAction*, QToolButton*>, 3> TForm1::commandActions() {
@@ -716,6 +752,12 @@ void TForm1::finishWrite() {
                    : tr("%1 (not recorded in the write history: %2)").arg(status, historyError);
     });
     markChanges();
+    if (m_closeAfterWrite) {
+        m_closeAfterWrite = false;
+        if (outcome.succeeded()) {
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    }
     const QString warning = WriteOutcomeWarning(outcome, m_write.written());
     if (!warning.isEmpty()) {
         m_prompts.warning(this, warning, MessageText(Message::WarningTitle, m_state.languageFlag));
@@ -844,6 +886,9 @@ void TForm1::EnglishChinese1Click() {
 }
 
 void TForm1::ReadFille1Click() {
+    if (askOverUnwrittenChanges(false) == Unwritten::Stay) {
+        return;
+    }
     const QString name = m_prompts.openFileName(this, kSettingsFilter,
                                                 StartFolder(portconfig::ReadLastFolder(m_exeDir)));
     if (name.isEmpty()) {
@@ -960,6 +1005,9 @@ void TForm1::ApplyProfile1Click() {
     if (!m_controller) {
         refuse(tr("No profile can be applied: no controller was read on this link. Read All "
                   "first, so the profile's models and hardware versions can be checked."));
+        return;
+    }
+    if (askOverUnwrittenChanges(false) == Unwritten::Stay) {
         return;
     }
     const QString name = m_prompts.openFileName(this, kProfileFilter,

@@ -128,6 +128,10 @@ class TForm1 : public QMainWindow {
     void saveAutomaticCopy();
     // Feeds the write a tick or the frames just received; reports once it ends.
     void advanceWrite();
+    // Over unwritten changes, whether to go on (discarding them), stay, or write them first
+    // (offered on closing); no question when nothing is changed.
+    enum class Unwritten { GoOn, Stay, WriteFirst };
+    Unwritten askOverUnwrittenChanges(bool offerWrite);
     void finishWrite();
     // Each block Write All sends holds bytes of the controller or a file.
     bool writtenBlocksFilled() const;
@@ -170,4 +174,5 @@ class TForm1 : public QMainWindow {
     std::optional<settings::SettingsImage> m_controller;
     QString m_shownFile; // the file the fields come from, when not from the controller
     bool m_shown = false;
+    bool m_closeAfterWrite = false; // the window closes once the write is confirmed
 };

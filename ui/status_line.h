@@ -26,6 +26,8 @@ class StatusLine {
     void showPort(Text text);
     void say(Text text);
     void showChanges(int count);
+    // Fields changed and not written yet, as last shown.
+    int changeCount() const { return m_changes; }
     void startProgress();
     void setProgress(int responses);
     void endProgress();

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 
@@ -99,6 +100,22 @@ QString QtPrompts::saveFileName(QWidget* owner, const QString& filter, const QSt
 
 QString QtPrompts::openFileName(QWidget* owner, const QString& filter, const QString& folder) {
     return RunFileDialog(owner, filter, QFileDialog::AcceptOpen, folder);
+}
+
+int QtPrompts::choose(QWidget* owner, const QString& question, const QString& title,
+                      const QStringList& buttons, int cancel) {
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, owner);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        added.append(box.addButton(buttons[i], i == cancel ? QMessageBox::RejectRole
+                                               : i == 0    ? QMessageBox::AcceptRole
+                                                           : QMessageBox::DestructiveRole));
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(0)));
+    box.setEscapeButton(added.value(cancel));
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return chosen < 0 ? cancel : int(chosen);
 }
 
 std::optional<QString> QtPrompts::text(QWidget* owner, const QString& label, const QString& title,

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -31,6 +32,10 @@ class Prompts {
     virtual QString saveFileName(QWidget* owner, const QString& filter,
                                  const QString& proposed) = 0;
     virtual QString openFileName(QWidget* owner, const QString& filter, const QString& folder) = 0;
+    // A question with a button for each text, the first the default; Escape or closing the box
+    // answers `cancel`. Gives the index of the button chosen.
+    virtual int choose(QWidget* owner, const QString& question, const QString& title,
+                       const QStringList& buttons, int cancel) = 0;
     // A line of text to type, starting from `proposed`, with OK and Cancel; nothing: cancelled.
     virtual std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                         const QString& proposed) = 0;
@@ -52,6 +57,8 @@ class QtPrompts final : public Prompts {
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
     QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
+    int choose(QWidget* owner, const QString& question, const QString& title,
+               const QStringList& buttons, int cancel) override;
     std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                 const QString& proposed) override;
     void errorBox(QWidget* owner, const QString& message) override;

@@ -66,6 +66,8 @@ class TestWindowEndToEnd : public QObject {
     void writeAllSendsWhatTheFieldsShow_data();
     void writeAllSendsWhatTheFieldsShow();
     void noBeforeCopyNoWrite();
+    void unwrittenChangesAsk_data();
+    void unwrittenChangesAsk();
     void badWheelSizeSendsNothing();
     void offlineControllerRefusesReadAll();
     void missingResponseMakesNoBackup();
@@ -347,12 +349,91 @@ void TestWindowEndToEnd::noBeforeCopyNoWrite() {
     Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
     const std::size_t received = m_simulator->receivedFrames().size();
     m_prompts->confirmAnswers = {true};
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
     Find<QToolButton>(m_form, "Btn_Save")->click();
     QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
     QVERIFY2(m_prompts->calls.last().text.startsWith("Nothing was written"),
              qPrintable(m_prompts->calls.last().text));
     QCOMPARE(m_prompts->calls.last().title, QString::fromUtf8("警告"));
     QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
+}
+
+// Closing the window, Read from file and Apply profile over changes not written yet ask first:
+// closing offers Write All and closes once the write is confirmed.
+void TestWindowEndToEnd::unwrittenChangesAsk_data() {
+    QTest::addColumn<QString>("action"); // close, file, profile
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("choice"); // the button chosen; -1: the box is cancelled
+    QTest::addColumn<bool>("writeConfirmed");
+    QTest::addColumn<bool>("goesOn"); // closed, loaded or applied
+    QTest::newRow("close, nothing changed") << "close" << false << -1 << false << true;
+    QTest::newRow("close, cancelled") << "close" << true << -1 << false << false;
+    QTest::newRow("close, discarded") << "close" << true << 1 << false << true;
+    QTest::newRow("close, written first") << "close" << true << 0 << true << true;
+    QTest::newRow("close, write declined") << "close" << true << 0 << false << false;
+    QTest::newRow("file, nothing changed") << "file" << false << -1 << false << true;
+    QTest::newRow("file, cancelled") << "file" << true << -1 << false << false;
+    QTest::newRow("file, discarded") << "file" << true << 0 << false << true;
+    QTest::newRow("profile, nothing changed") << "profile" << false << -1 << false << true;
+    QTest::newRow("profile, cancelled") << "profile" << true << -1 << false << false;
+    QTest::newRow("profile, discarded") << "profile" << true << 0 << false << true;
+}
+
+void TestWindowEndToEnd::unwrittenChangesAsk() {
+    QFETCH(QString, action);
+    QFETCH(bool, changed);
+    QFETCH(int, choice);
+    QFETCH(bool, writeConfirmed);
+    QFETCH(bool, goesOn);
+    m_form->show();
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    auto* angle = Find<TSpinEdit>(m_form, "startupangle");
+    if (changed) {
+        angle->setValue(120);
+    }
+    m_prompts->calls.clear();
+    if (choice >= 0) {
+        m_prompts->choices = {choice};
+    }
+    m_prompts->confirmAnswers = {writeConfirmed};
+    settings::SettingsImage other = m_simulator->image();
+    settings::Set(other, settings::startupAngle, 150);
+    settings::SaveSettingsFile(QFile::encodeName(m_dir->filePath("other.can")).toStdString(),
+                               other);
+    QFile profile(m_dir->filePath("other.profile"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("[profile]\nname = other\n[settings]\nstartupAngle = 150\n");
+    profile.close();
+    m_prompts->fileNames = {
+        m_dir->filePath("other." + QString(action == "file" ? "can" : "profile"))};
+
+    if (action == "close") {
+        m_form->close();
+    } else {
+        Find<QAction>(m_form, action == "file" ? "ReadFille1" : "ApplyProfile1")->trigger();
+    }
+    QCOMPARE(Count(*m_prompts, Kind::Choose), changed ? 1 : 0);
+    if (changed) {
+        const auto question = std::find_if(m_prompts->calls.begin(), m_prompts->calls.end(),
+                                           [](const auto& c) { return c.kind == Kind::Choose; });
+        QCOMPARE(question->details, action == "close" ? QStringLiteral("Write All|Discard|Cancel")
+                                                      : QStringLiteral("Discard|Cancel"));
+        QVERIFY2(question->text.startsWith("1 field changed is not written"),
+                 qPrintable(question->text));
+    }
+    if (action == "close") {
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->isVisible(), !goesOn, 10000);
+        QTest::qWait(100);
+        QCOMPARE(m_form->isVisible(), !goesOn);
+        QCOMPARE(int(settings::Get(m_simulator->committedImage(), settings::startupAngle)),
+                 writeConfirmed ? 120 : 90);
+        return;
+    }
+    QCOMPARE(Count(*m_prompts, Kind::OpenFile), goesOn ? 1 : 0);
+    QCOMPARE(angle->Value(), goesOn ? 150 : 120);
 }
 
 void TestWindowEndToEnd::writeAllAnsweredNoSendsNothing() {

@@ -56,6 +56,11 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         return script.openFileName(owner, filter, folder);
     }
+    int choose(QWidget* owner, const QString& question, const QString& title,
+               const QStringList& buttons, int cancel) override {
+        owners.append(owner);
+        return script.choose(owner, question, title, buttons, cancel);
+    }
     std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                 const QString& proposed) override {
         owners.append(owner);

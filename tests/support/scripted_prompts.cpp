@@ -19,6 +19,12 @@ QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter, const QSt
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+int ScriptedPrompts::choose(QWidget*, const QString& question, const QString& title,
+                            const QStringList& buttons, int cancel) {
+    calls.append({Kind::Choose, question, title, {}, buttons.join(QLatin1Char('|'))});
+    return choices.isEmpty() ? cancel : choices.takeFirst();
+}
+
 std::optional<QString> ScriptedPrompts::text(QWidget*, const QString& label, const QString& title,
                                              const QString& proposed) {
     calls.append({Kind::Text, label, title, {}, {}, proposed});

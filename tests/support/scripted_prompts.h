@@ -8,13 +8,13 @@
 // Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
 class ScriptedPrompts final : public platform::Prompts {
   public:
-    enum class Kind { Warning, Information, Confirm, SaveFile, OpenFile, Text, Error };
+    enum class Kind { Warning, Information, Confirm, Choose, SaveFile, OpenFile, Text, Error };
     struct Call {
         Kind kind;
         QString text; // message, question, or the dialog's filter
         QString title;
         QString informative = {}; // of a warning
-        QString details = {};     // of a confirmation
+        QString details = {};     // of a confirmation; a choice's buttons, joined by '|'
         QString start = {};       // where a file dialog starts: the proposed path or folder;
                                   // the text proposed
     };
@@ -25,6 +25,8 @@ class ScriptedPrompts final : public platform::Prompts {
     bool confirm(QWidget* owner, const QString& question, const QString& details = {}) override;
     QString saveFileName(QWidget* owner, const QString& filter, const QString& proposed) override;
     QString openFileName(QWidget* owner, const QString& filter, const QString& folder) override;
+    int choose(QWidget* owner, const QString& question, const QString& title,
+               const QStringList& buttons, int cancel) override;
     std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                 const QString& proposed) override;
     void errorBox(QWidget* owner, const QString& message) override;
@@ -33,4 +35,5 @@ class ScriptedPrompts final : public platform::Prompts {
     QList<bool> confirmAnswers;
     QList<QString> fileNames; // shared by the save and the open dialog, in call order
     QList<QString> texts;     // typed into text prompts, in call order
+    QList<int> choices;       // buttons chosen, in call order; none left: the cancel button
 };

@@ -263,6 +263,10 @@ class TestSupervision : public QObject {
             bool confirm(QWidget*, const QString&, const QString&) override { return false; }
             QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
             QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+            int choose(QWidget*, const QString&, const QString&, const QStringList&,
+                       int cancel) override {
+                return cancel;
+            }
             std::optional<QString> text(QWidget*, const QString&, const QString&,
                                         const QString&) override {
                 return std::nullopt;

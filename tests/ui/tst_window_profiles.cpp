@@ -116,8 +116,11 @@ class TestWindowProfiles : public QObject {
                                       "hardware=HW-V2.1\n[settings]\nspeedLimit = 32 km/h\n"
                                       "levelAcceleration[3] = 3\n")};
         Find<TSpinEdit>(m_form.get(), "startupangle")->setValue(120); // gone: the controller's
+        m_prompts->choices = {0};                                     // Discard the change
         Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
-        QCOMPARE(m_prompts->calls.size(), 1); // the open dialog only
+        QCOMPARE(m_prompts->calls.size(), 2); // the question and the open dialog
+        QCOMPARE(m_prompts->calls[0].kind, Kind::Choose);
+        QCOMPARE(m_prompts->calls[0].details, QStringLiteral("Discard|Cancel"));
         QCOMPARE(speedLimitField(), 32);
         QCOMPARE(Find<TSpinEdit>(m_form.get(), "SpinEdit_6010_3")->Value(), 3);
         QCOMPARE(Find<TSpinEdit>(m_form.get(), "startupangle")->Value(), 90);
