@@ -3,8 +3,8 @@
 //   QT_PLUGIN_PATH=DIR QT_QPA_GENERIC_PLUGINS=ebikesetdriver:SCENARIO
 // and that finds the window's controls by their names. Every message box is logged on standard
 // error as "box: ICON | TITLE | TEXT | INFORMATIVE" and answered (Yes to a question, OK
-// otherwise). DRIVER_OUT names a folder for pictures of the port dialog and the boxes,
-// DRIVER_PORT the text to choose in the port dialog.
+// otherwise, Discard where the box offers it instead). DRIVER_OUT names a folder for pictures of
+// the port dialog and the boxes, DRIVER_PORT the text to choose in the port dialog.
 //   session   switch the language, choose the port, Open Port, Read All, Write All, close
 //   openfail  Open Port, expecting the warning, then close
 //   read      Open Port, Read All, wait for the notice of the copy, edit a field, then close;
@@ -193,7 +193,15 @@ class Driver : public QObject {
                 .replace(QLatin1Char('\n'), QLatin1String("\\n")));
         Save(box, QStringLiteral("%1-box-%2.png").arg(m_scenario).arg(m_boxes));
         QAbstractButton* answer = box->button(QMessageBox::Yes);
-        Click(answer != nullptr ? answer : box->button(QMessageBox::Ok));
+        if (answer == nullptr) {
+            answer = box->button(QMessageBox::Ok);
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (answer == nullptr && box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                answer = button; // Discard, over changes not written
+            }
+        }
+        Click(answer);
     }
 
     void tick() {
@@ -212,7 +220,9 @@ class Driver : public QObject {
         if (m_closeWhenDone && m_clock.elapsed() > 1500 && !QApplication::activeModalWidget() &&
             Window()) {
             Log("closing the window");
-            Window()->close();
+            // From the event loop, so a box the closing opens is answered.
+            QMetaObject::invokeMethod(Window(), &QWidget::close, Qt::QueuedConnection);
+            m_clock.restart();
         }
     }
 
