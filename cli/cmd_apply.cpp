@@ -34,8 +34,7 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
         std::fprintf(stderr, "ebikeset-cli: %s; applied as --force asks\n",
                      text.toLocal8Bit().constData());
     }
-    const AppliedProfile applied =
-        ApplyProfile(before, profile, a.force ? WheelSizes::Any : WheelSizes::Listed);
+    const AppliedProfile applied = ApplyProfile(before, profile, WheelSizesAllowed(a.force));
     if (!applied.errors.empty()) {
         ProfileFailure(path, applied.errors);
     }
@@ -60,8 +59,7 @@ int Apply(Arguments a) {
     if (a.station && QStringList(a.devices).removeDuplicates() > 0) {
         UsageError(QStringLiteral("an adapter given twice"), &kApplyCommand);
     }
-    const settings::Profile profile =
-        ReadProfile(a.positional[0], a.force ? WheelSizes::Any : WheelSizes::Listed);
+    const settings::Profile profile = ReadProfile(a.positional[0], WheelSizesAllowed(a.force));
     return a.station ? RunStation(a, profile) : ApplyOnce(a, profile);
 }
 

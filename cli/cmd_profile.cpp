@@ -33,8 +33,8 @@ int Check(const QString& path) {
         names.append(Utf8(setting.name));
     }
     QString lines;
-    for (const settings::ProfileSetting& setting : profile.settings) {
-        lines += QStringLiteral("  %1\n").arg(EscapeControls(ProfileSettingText(profile, setting)));
+    for (const QString& text : ProfileSettingTexts(profile)) {
+        lines += QStringLiteral("  %1\n").arg(EscapeControls(text));
     }
     Print(QStringLiteral("%1: profile '%2' for models %3, hardware %4; sets %5\n%6")
               .arg(Shown(path), EscapeControls(Utf8(profile.name)), Texts(profile.models, "any"),

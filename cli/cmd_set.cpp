@@ -10,7 +10,7 @@ namespace {
 int SetFields(Arguments a) {
     const QString& name = a.positional[0];
     const QStringList assignments = a.positional.mid(1);
-    const WheelSizes sizes = a.force ? WheelSizes::Any : WheelSizes::Listed;
+    const WheelSizes sizes = WheelSizesAllowed(a.force);
     if (name == kStdin) {
         WriteImage(ApplyAssignments(Load(name), assignments, sizes));
         return ExitOk;

@@ -63,20 +63,20 @@ QString Shown(const QString& name) {
 }
 
 void FileFailure(const QString& name, const settings::SettingsFileError& error) {
-    const QString exactly =
-        QStringLiteral("a settings file is exactly %1 bytes").arg(settings::kImageSize);
+    const auto wrongSize = [](const std::string& size) {
+        return QString::fromStdString(settings::WrongSizeText(size));
+    };
     if (error.cause() == settings::SettingsFileError::ReadBeyondEnd) {
         // How short: a copy cut off on the way, or no settings file at all.
-        throw Failure(ExitUsage, QStringLiteral("%1: %2\n%1: %3 bytes; %4")
+        throw Failure(ExitUsage, QStringLiteral("%1: %2\n%1: %3")
                                      .arg(Shown(name), QString::fromStdString(error.what()),
-                                          QString::number(error.bytesRead()), exactly));
+                                          wrongSize(std::to_string(error.bytesRead()))));
     }
     if (error.cause() == settings::SettingsFileError::TooLong) {
-        const QString size = error.bytesRead() > 0
-                                 ? QString::number(error.bytesRead())
-                                 : QStringLiteral("more than %1").arg(settings::kImageSize);
-        throw Failure(ExitUsage,
-                      QStringLiteral("%1: %2 bytes; %3").arg(Shown(name), size, exactly));
+        const std::string size = error.bytesRead() > 0
+                                     ? std::to_string(error.bytesRead())
+                                     : "more than " + std::to_string(settings::kImageSize);
+        throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(Shown(name), wrongSize(size)));
     }
     throw Failure(ExitUsage,
                   QStringLiteral("%1: %2").arg(Shown(name), QString::fromStdString(error.what())));

@@ -15,7 +15,6 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kWheelSize = kWheelSizeName;
 constexpr double kLargestWheelSize = 4096; // 12 bits of whole inches
 
 [[noreturn]] void Refuse(const QString& assignment, const QString& reason) {
@@ -97,7 +96,7 @@ int Distance(const QString& a, const QString& b) {
 
 // The known name closest to an unknown one, within two edits; empty when none is.
 QString ClosestName(const QString& name) {
-    QStringList known{Name(kWheelSize)};
+    QStringList known{Name(kWheelSizeName)};
     for (const Field& field : NumericFields) {
         known.append(Name(field.name));
     }
@@ -172,7 +171,7 @@ void Apply(SettingsImage& image, const QString& assignment, WheelSizes sizes) {
     if (value.contains(QLatin1Char('#')) || value.contains(QLatin1Char(';'))) {
         Refuse(assignment, QStringLiteral("a comment starts a line of its own"));
     }
-    if (name == Name(kWheelSize) && index.isEmpty()) {
+    if (name == Name(kWheelSizeName) && index.isEmpty()) {
         SetWheelSize(image, assignment, value, sizes);
         return;
     }
@@ -228,7 +227,7 @@ QString SettableFieldsHelp() {
                                    "the smallest\n    of the size's range, as the window's list "
                                    "does; with --force any number\n    from 0 to %2, which "
                                    "keeps it)\n")
-                        .arg(Name(kWheelSize))
+                        .arg(Name(kWheelSizeName))
                         .arg(kLargestWheelSize - 0.1);
             continue;
         }
@@ -258,12 +257,12 @@ SettingsImage ApplyAssignments(const SettingsImage& image, const QStringList& as
     SettingsImage edited = image;
     // The wheel size first: the circumference's limits follow from it.
     for (const QString& assignment : assignments) {
-        if (assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
+        if (assignment.startsWith(Name(kWheelSizeName) + QLatin1Char('='))) {
             Apply(edited, assignment, sizes);
         }
     }
     for (const QString& assignment : assignments) {
-        if (!assignment.startsWith(Name(kWheelSize) + QLatin1Char('='))) {
+        if (!assignment.startsWith(Name(kWheelSizeName) + QLatin1Char('='))) {
             Apply(edited, assignment, sizes);
         }
     }

@@ -9,6 +9,9 @@ namespace cli {
 // Whether a wheel size outside the wheel-size list may be set: only when the user forces it, as
 // a wrong size makes the bike's speed reading and so its speed limit wrong.
 enum class WheelSizes : std::uint8_t { Listed, Any };
+constexpr WheelSizes WheelSizesAllowed(bool forced) {
+    return forced ? WheelSizes::Any : WheelSizes::Listed;
+}
 
 // The refusal of a wheel size outside the list, which forcing would take.
 class UnlistedWheelSize : public Failure {

@@ -43,10 +43,6 @@ QString Assignment(const ProfileSetting& setting) {
     return Utf8(setting.name) + QLatin1Char('=') + Utf8(setting.value);
 }
 
-} // namespace
-
-namespace {
-
 // The text of a profile on standard input, at most kLargestProfile bytes.
 std::string ReadStandardInput(const std::function<void(const QString&)>& fail) {
     std::string text;
@@ -193,60 +189,74 @@ std::pair<QStringList, QStringList> SizesTaking(int mm) {
     return {taking, any};
 }
 
-} // namespace
-
-QString ProfileSettingText(const Profile& profile, const ProfileSetting& setting) {
+// What a value the profile sets depends on in the bike it goes to; empty when nothing.
+QString BikeCondition(const Profile& profile, const FieldValue& value, int v) {
     const auto sets = [&](const std::string& name) {
         return std::any_of(profile.settings.begin(), profile.settings.end(),
                            [&](const ProfileSetting& s) { return s.name == name; });
     };
+    const int level = int(value.index) + 1;
+    if (value.field == &circumference) {
+        if (sets(std::string(kWheelSizeName))) {
+            return {};
+        }
+        const auto [taking, any] = SizesTaking(v);
+        const QString others =
+            QStringLiteral("%1 and unlisted ones").arg(any.join(QStringLiteral(", ")));
+        return taking.isEmpty()
+                   ? QStringLiteral("fits no listed wheel size (holds on sizes %1)").arg(others)
+                   : QStringLiteral("holds only on wheel sizes %1 (and %2)")
+                         .arg(taking.join(QStringLiteral(", ")), others);
+    }
+    if (value.field->count == 1 || level == 1) {
+        return {};
+    }
+    if (value.field != &levelAcceleration) {
+        // Raised to the level below it, as that level stands on the bike.
+        return sets(FieldValueName({value.field, value.index - 1}))
+                   ? QString()
+                   : QStringLiteral("holds only where level %1 is at most %2")
+                         .arg(level - 1)
+                         .arg(v);
+    }
+    // Each acceleration level is raised to the highest below it.
+    QStringList unset;
+    for (int below = 1; below < level; ++below) {
+        if (!sets(FieldValueName({value.field, std::size_t(below - 1)}))) {
+            unset.append(QString::number(below));
+        }
+    }
+    if (unset.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("holds only where level%1 %2 %3 at most %4")
+        .arg(unset.size() > 1 ? QStringLiteral("s") : QString(), unset.join(QStringLiteral(", ")),
+             unset.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"))
+        .arg(v);
+}
+
+} // namespace
+
+QStringList ProfileSettingTexts(const Profile& profile) {
     const SettingsImage applied = ApplyProfile(SettingsImage{}, profile, WheelSizes::Any).image;
-    if (setting.name == kWheelSizeName) {
-        return QStringLiteral("%1 = %2").arg(Utf8(setting.name), Utf8(setting.value));
-    }
-    for (const FieldValue& value : EveryFieldValue()) {
-        if (FieldValueName(value) != setting.name) {
-            continue;
-        }
-        const int v = Get(applied, *value.field, value.index);
-        QString text = QStringLiteral("%1 = %2").arg(Utf8(setting.name),
-                                                     Latin1(FieldValueText(applied, value)));
-        const int level = int(value.index) + 1;
-        QString condition;
-        if (value.field == &circumference && !sets(std::string(kWheelSizeName))) {
-            const auto [taking, any] = SizesTaking(v);
-            const QString others =
-                QStringLiteral("%1 and unlisted ones").arg(any.join(QStringLiteral(", ")));
-            condition =
-                taking.isEmpty()
-                    ? QStringLiteral("fits no listed wheel size (holds on sizes %1)").arg(others)
-                    : QStringLiteral("holds only on wheel sizes %1 (and %2)")
-                          .arg(taking.join(QStringLiteral(", ")), others);
-        } else if (value.field == &levelAcceleration && level > 1) {
-            // Each level is raised to the highest below it.
-            QStringList unset;
-            for (int below = 1; below < level; ++below) {
-                if (!sets(FieldValueName({value.field, std::size_t(below - 1)}))) {
-                    unset.append(QString::number(below));
-                }
+    const std::vector<FieldValue> values = EveryFieldValue();
+    QStringList texts;
+    for (const ProfileSetting& setting : profile.settings) {
+        QString text = QStringLiteral("%1 = %2").arg(Utf8(setting.name), Utf8(setting.value));
+        const auto value = std::find_if(values.begin(), values.end(), [&](const FieldValue& v) {
+            return v.field != &wheelSizeCode && FieldValueName(v) == setting.name;
+        });
+        if (value != values.end()) {
+            const int v = Get(applied, *value->field, value->index);
+            text = QStringLiteral("%1 = %2").arg(Utf8(setting.name),
+                                                 Latin1(FieldValueText(applied, *value)));
+            if (const QString condition = BikeCondition(profile, *value, v); !condition.isEmpty()) {
+                text += QStringLiteral(": ") + condition;
             }
-            if (!unset.isEmpty()) {
-                condition =
-                    QStringLiteral("holds only where level%1 %2 %3 at most %4")
-                        .arg(unset.size() > 1 ? QStringLiteral("s") : QString(),
-                             unset.join(QStringLiteral(", ")),
-                             unset.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"))
-                        .arg(v);
-            }
-        } else if (value.field->count > 1 && level > 1 &&
-                   !sets(FieldValueName({value.field, value.index - 1}))) {
-            // Raised to the level below it, as that level stands on the bike.
-            condition =
-                QStringLiteral("holds only where level %1 is at most %2").arg(level - 1).arg(v);
         }
-        return condition.isEmpty() ? text : text + QStringLiteral(": ") + condition;
+        texts.append(text);
     }
-    return QStringLiteral("%1 = %2").arg(Utf8(setting.name), Utf8(setting.value));
+    return texts;
 }
 
 QString ProfileMismatch(const Profile& profile, const SettingsImage& controller) {
@@ -294,7 +304,8 @@ Profile MakeProfile(const QString& name, const SettingsImage& image, const QStri
     for (const QString& field : fields) {
         const QRegularExpressionMatch match = kForm.match(field);
         const QString base = match.captured(1);
-        if (match.hasMatch() && base == QLatin1String("wheelSize") && match.captured(2).isEmpty()) {
+        if (match.hasMatch() && base == Latin1(std::string(kWheelSizeName)) &&
+            match.captured(2).isEmpty()) {
             add(std::string(kWheelSizeName), WheelSizeText(Get(image, wheelSizeCode)));
             continue;
         }

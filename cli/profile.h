@@ -33,11 +33,10 @@ AppliedProfile ApplyProfile(const settings::SettingsImage& controller,
                             const settings::Profile& profile,
                             WheelSizes sizes = WheelSizes::Listed);
 
-// One setting of a profile without errors as a person reads it: "speedLimit = 25.00 km/h", and
+// Each setting of a profile without errors as a person reads it: "speedLimit = 25.00 km/h", and
 // what it depends on in the bike it goes to, after ": " ("holds only where level 8 is at most
 // 50"), when the level passes or the wheel size of that bike may refuse it.
-QString ProfileSettingText(const settings::Profile& profile,
-                           const settings::ProfileSetting& setting);
+QStringList ProfileSettingTexts(const settings::Profile& profile);
 
 // Why the profile is not meant for this controller, both named; empty when it is (or names no
 // models and no hardware).

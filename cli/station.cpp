@@ -167,7 +167,7 @@ class Station::Adapter {
             return;
         }
         const AppliedProfile applied =
-            ApplyProfile(before, setup.profile, setup.force ? WheelSizes::Any : WheelSizes::Listed);
+            ApplyProfile(before, setup.profile, WheelSizesAllowed(setup.force));
         if (!applied.errors.empty()) {
             QStringList reasons;
             for (const settings::ProfileError& e : applied.errors) {

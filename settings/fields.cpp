@@ -37,16 +37,17 @@ std::string WheelSizeText(std::uint16_t code) {
     return text;
 }
 
+Range CircumferenceRange(const WheelSize& row) {
+    if (row.minCircumference == row.maxCircumference) {
+        return circumference.range;
+    }
+    return {row.minCircumference, row.maxCircumference};
+}
+
 Range CircumferenceRange(std::uint16_t wheelCode) {
     const int row = WheelRowOf(WheelSizeText(wheelCode));
-    if (row < 0) {
-        return circumference.range;
-    }
-    const WheelSize& wheel = WheelSizeTable[static_cast<std::size_t>(row)];
-    if (wheel.minCircumference == wheel.maxCircumference) {
-        return circumference.range;
-    }
-    return {wheel.minCircumference, wheel.maxCircumference};
+    return row < 0 ? circumference.range
+                   : CircumferenceRange(WheelSizeTable[static_cast<std::size_t>(row)]);
 }
 
 std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
@@ -54,9 +55,13 @@ std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm) {
     return static_cast<std::uint16_t>(std::clamp<int>(mm, range.minimum, range.maximum));
 }
 
+std::uint16_t CircumferenceOnChoosing(const WheelSize& row) {
+    return row.minCircumference;
+}
+
 std::uint16_t CircumferenceOnChoosing(std::uint16_t wheelCode, std::uint16_t mm) {
     const int row = WheelRowOf(WheelSizeText(wheelCode));
-    return row < 0 ? mm : WheelSizeTable[static_cast<std::size_t>(row)].minCircumference;
+    return row < 0 ? mm : CircumferenceOnChoosing(WheelSizeTable[static_cast<std::size_t>(row)]);
 }
 
 bool IsListedWheelSize(std::uint16_t code) {

@@ -374,15 +374,19 @@ constexpr std::uint16_t EncodeSpeedLimit(bool noLimit, int kmh) {
 // "27.5" for 0x01B5, "700" for 0x2BC0; a tenths nibble of 10 to 15 gives two digits.
 std::string WheelSizeText(std::uint16_t code);
 
+struct WheelSize;
+
 // A listed wheel size bounds the circumference: the range of the size's list row; the field's
 // own range for a size the list does not hold or a row whose limits are equal (no limits).
 Range CircumferenceRange(std::uint16_t wheelCode);
+Range CircumferenceRange(const WheelSize& row);
 // mm brought into that range.
 std::uint16_t BoundCircumference(std::uint16_t wheelCode, std::uint16_t mm);
 // The circumference once a size is chosen, as the window's wheel list sets it: a listed size
 // starts from the smallest circumference of its row (the one value of a row of one); any other
 // size keeps mm.
 std::uint16_t CircumferenceOnChoosing(std::uint16_t wheelCode, std::uint16_t mm);
+std::uint16_t CircumferenceOnChoosing(const WheelSize& row);
 
 // Whether a stored code is one of the sizes of the wheel-size list. Other codes are shown as
 // their own text and, left untouched, written back as they are.

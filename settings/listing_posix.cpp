@@ -64,8 +64,7 @@ std::string ReadListedImage(const std::string& path, bool regular, SettingsImage
             reason = SettingsFileError::messageFor(SettingsFileError::ReadBeyondEnd);
         } else {
             ::fstat(fd, &st);
-            reason = std::to_string(st.st_size) + " bytes; a settings file is exactly " +
-                     std::to_string(kImageSize) + " bytes";
+            reason = WrongSizeText(std::to_string(st.st_size));
         }
     } else {
         std::copy_n(bytes.begin(), kImageSize, image.bytes.begin());

@@ -23,6 +23,10 @@ SettingsFileError SettingsFileError::longFile(std::size_t size) {
     return error;
 }
 
+std::string WrongSizeText(const std::string& size) {
+    return size + " bytes; a settings file is exactly " + std::to_string(kImageSize) + " bytes";
+}
+
 SettingsFileError SettingsFileError::naming(const std::string& path) const {
     SettingsFileError named(m_cause, m_systemError, std::string(what()) + ": " + path);
     named.m_bytesRead = m_bytesRead;

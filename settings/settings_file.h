@@ -62,6 +62,10 @@ class SettingsFileError : public std::runtime_error {
     std::size_t m_bytesRead = 0;
 };
 
+// Why a file of that size is no settings file: "38497 bytes; a settings file is exactly 465
+// bytes" (the size as text, so a pipe can say "more than 465").
+std::string WrongSizeText(const std::string& size);
+
 // How long a save or a change waits for another program's lock on the file.
 inline constexpr std::chrono::seconds kLockWait{10};
 

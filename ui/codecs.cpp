@@ -110,7 +110,7 @@ void ApplyWheelLimits(QWidget& form, int row) {
     if (mm.value() > size.maxCircumference) {
         mm.setValue(size.maxCircumference);
     }
-    const Range range = CircumferenceRange(EncodeWheelSize(ParseWheelSize(size.size)));
+    const Range range = CircumferenceRange(size);
     mm.setLimits(range.minimum, range.maximum);
 }
 

@@ -487,10 +487,8 @@ void TForm1::Timer2Timer() {
         return;
     }
     ApplyWheelLimits(row);
-    m_ui.rimzise_mm->setValue(settings::CircumferenceOnChoosing(
-        settings::EncodeWheelSize(
-            settings::ParseWheelSize(settings::WheelSizeTable[static_cast<std::size_t>(row)].size)),
-        static_cast<std::uint16_t>(m_ui.rimzise_mm->Value())));
+    m_ui.rimzise_mm->setValue(
+        settings::CircumferenceOnChoosing(settings::WheelSizeTable[static_cast<std::size_t>(row)]));
 }
 
 void TForm1::FormShow() {
@@ -1023,9 +1021,11 @@ void TForm1::ApplyProfile1Click() {
             std::all_of(parsed.errors.begin(), parsed.errors.end(),
                         [](const settings::ProfileError& e) { return e.unlistedWheelSize; })) {
             // A wheel size outside the list only when the user says so.
-            const auto size = std::find_if(
-                parsed.profile.settings.begin(), parsed.profile.settings.end(),
-                [](const settings::ProfileSetting& s) { return s.name == "wheelSize"; });
+            const auto size =
+                std::find_if(parsed.profile.settings.begin(), parsed.profile.settings.end(),
+                             [](const settings::ProfileSetting& s) {
+                                 return s.name == settings::kWheelSizeName;
+                             });
             if (!m_prompts.confirm(
                     this,
                     tr("The profile %1 sets the wheel size %2, which is not in the wheel-size "

@@ -325,6 +325,15 @@ class TestCli : public QObject {
   private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A fresh copy of the tool in a folder of its own, which then keeps its copies and history;
+    // empty when it could not be made.
+    QString toolInOwnFolder() const {
+        QDir(path("bin")).removeRecursively();
+        const QString tool = path("bin/ebikeset-cli");
+        return QDir().mkpath(path("bin")) && QFile::copy(QStringLiteral(CLI_PATH), tool)
+                   ? tool
+                   : QString();
+    }
 
   private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -1796,10 +1805,8 @@ class TestCli : public QObject {
         QFETCH(bool, committed);
         QFETCH(QString, outcome);
         // A copy of the tool in a folder of its own keeps its copies and history there.
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         Save(path("edited.can"), EditedImage());
 
         SimProcess sim(simArgs);
@@ -1840,10 +1847,8 @@ class TestCli : public QObject {
     // A history that is no file, or holds lines that are no entries, is reported, never waited
     // on; the entries around a bad line still show.
     void historyOfHostileFiles() {
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         const QByteArray history = QFile::encodeName(path("bin/history.jsonl"));
         QCOMPARE(::mkfifo(history.constData(), 0600), 0);
         Result result = RunCli({"history"}, tool);
@@ -1865,10 +1870,8 @@ class TestCli : public QObject {
 
     // Several writes at once each keep their line in the history, whole.
     void historyTakesParallelWrites() {
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         Save(path("edited.can"), EditedImage());
         std::vector<std::unique_ptr<QProcess>> writes;
         for (int i = 0; i < 4; ++i) {
@@ -1892,10 +1895,8 @@ class TestCli : public QObject {
     // The history is appended under its lock: a write waits while another program holds it,
     // then adds one whole line.
     void historyWaitsForItsLock() {
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         Save(path("edited.can"), EditedImage());
         QFile history(path("bin/history.jsonl"));
         QVERIFY(history.open(QIODevice::WriteOnly));
@@ -1918,10 +1919,8 @@ class TestCli : public QObject {
 
     // A history line that cannot be made durable is said, with the system's reason.
     void historyNotSyncedIsSaid() {
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         Save(path("edited.can"), EditedImage());
         QProcess write;
         write.setProcessEnvironment(
@@ -1936,10 +1935,8 @@ class TestCli : public QObject {
     // No copy of the controller's settings before the write, no write: Temp/ cannot be made
     // where a file of that name stands.
     void noBeforeCopyNoWrite() {
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         WriteFile(path("bin/Temp"), "not a folder");
         Save(path("edited.can"), EditedImage());
         const QString saved = path("committed-nocopy.can");
@@ -2184,10 +2181,8 @@ class TestCli : public QObject {
         QFETCH(QString, expected);
         QFETCH(bool, committed);
         QFETCH(int, historyLines);
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         const SettingsImage controller =
             WithText(sim::DefaultControllerImage(), settings::modelName, controllerModel);
         Save(path("controller.can"), controller);
@@ -2262,10 +2257,8 @@ class TestCli : public QObject {
         QFETCH(QString, report);
         QFETCH(QStringList, options);
         const bool again = options.contains("--again");
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         WriteFile(path("p.profile"), kProfile);
         QFile::remove(path(report));
 
@@ -2363,10 +2356,8 @@ class TestCli : public QObject {
         SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "3",
                         "--image", path("quoted.can")});
         QVERIFY(!sim.device().isEmpty());
-        QDir(path("bin")).removeRecursively();
-        QVERIFY(QDir().mkpath(path("bin")));
-        const QString tool = path("bin/ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), tool));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
         QFile::remove(path("lost.csv"));
         QProcess station;
         station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device(),
