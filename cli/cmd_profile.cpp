@@ -2,9 +2,9 @@
 #include "cli/command.h"
 #include "cli/escape.h"
 #include "cli/profile.h"
+#include "platform/whole_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace cli {
 
@@ -58,11 +58,8 @@ int Make(const Arguments& a, const QString& path, const QString& file, const QSt
         Print(QString::fromUtf8(text));
         return ExitOk;
     }
-    // Written whole or not at all.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        throw Failure(ExitUsage,
-                      QStringLiteral("%1: %2").arg(PrintableName(path), out.errorString()));
+    if (const QString why = platform::WriteWholeFile(target, text); !why.isEmpty()) {
+        throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(path), why));
     }
     Print(QStringLiteral("Wrote %1: sets %2 fields.\n")
               .arg(PrintableName(path))

@@ -7,6 +7,7 @@
 #include "platform/ini_profile.h"
 #include "platform/port_map.h"
 #include "platform/port_open_failure.h"
+#include "platform/whole_file.h"
 #include "platform/widgets/elided_label.h"
 #include "platform/widgets/font_hinting.h"
 #include "platform/widgets/prompts.h"
@@ -44,7 +45,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -965,18 +965,16 @@ void TForm1::ExportSheet1Click() {
         name += QStringLiteral(".pdf");
     }
     const QByteArray pdf = SettingsSheetPdf(settings::MakeSheet(image), page);
-    QSaveFile file(name);
-    if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() ||
-        !file.commit()) {
+    const QString why =
+        pdf.isEmpty() ? tr("the PDF could not be made") : platform::WriteWholeFile(name, pdf);
+    if (!why.isEmpty()) {
         m_status->say([name] {
             return tr("Settings sheet not saved to %1").arg(QDir::toNativeSeparators(name));
         });
-        m_prompts.warning(
-            this,
-            tr("The settings sheet could not be saved to %1: %2")
-                .arg(QDir::toNativeSeparators(name),
-                     pdf.isEmpty() ? tr("the PDF could not be made") : file.errorString()),
-            MessageText(Message::WarningTitle, flag));
+        m_prompts.warning(this,
+                          tr("The settings sheet could not be saved to %1: %2")
+                              .arg(QDir::toNativeSeparators(name), why),
+                          MessageText(Message::WarningTitle, flag));
         return;
     }
     // Changes waiting for Write All are not on the controller, so not on its sheet.
@@ -1107,11 +1105,7 @@ void TForm1::SaveAsProfile1Click() {
     try {
         const std::string text =
             settings::ProfileText(cli::MakeProfile(profileName->trimmed(), preview, fields));
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-            why = file.errorString();
-        }
+        why = platform::WriteWholeFile(name, QByteArray::fromStdString(text));
     } catch (const cli::Failure& failure) {
         why = QString::fromStdString(failure.what());
     }

@@ -2100,6 +2100,17 @@ class TestCli : public QObject {
         result = RunCli({"profile", "check", made});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
 
+        // On a full disk nothing is made, and the system's reason is said.
+        QProcess full;
+        full.setProcessEnvironment(testsupport::FaultEnvironment("write", "file", ENOSPC));
+        full.start(CLI_PATH,
+                   {"profile", "make", path("full.profile"), path("source.can"), "speedLimit"});
+        const Result fullDisk = Finish(full);
+        QCOMPARE(fullDisk.exitCode, 2);
+        QVERIFY2(fullDisk.err.contains("full.profile: No space left on device"),
+                 qPrintable(fullDisk.err));
+        QVERIFY(!QFile::exists(path("full.profile")));
+
         // A profile that exists is replaced only when forced, under the name given.
         WriteFile(made, "# kept by hand\n" + text.toUtf8());
         result = RunCli({"profile", "make", made, path("source.can"), "speedLimit"});

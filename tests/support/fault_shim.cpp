@@ -1,6 +1,6 @@
 // A library preloaded into a program under test (LD_PRELOAD) that makes one call of the system
 // fail, so a test can see what the program reports then. Chosen by the environment:
-//   FAULT_CALL   fsync, close or fchmod
+//   FAULT_CALL   fsync, close, fchmod or write
 //   FAULT_ON     file (the descriptor of a regular file), folder, name:NAME (a file whose path
 //                ends in /NAME), or a descriptor number; unset: every call
 //   FAULT_ERRNO  the error number, EIO when unset
@@ -59,6 +59,12 @@ extern "C" {
 
 int fsync(int fd) {
     return Chosen("fsync", fd) ? Fault() : Next<int(int)>("fsync")(fd);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    return Chosen("write", fd)
+               ? Fault()
+               : Next<ssize_t(int, const void*, size_t)>("write")(fd, buffer, count);
 }
 
 int fchmod(int fd, mode_t mode) {
