@@ -68,17 +68,17 @@ int Apply(Arguments a) {
 const Command kApplyCommand{
     .name = "apply",
     .run = Apply,
-    .synopsis = "apply PROFILE (--device PATH | --port N | --demo) [--force] [--dry-run] [--json] "
-                "[--timeout SECONDS]\n"
+    .synopsis = "apply PROFILE (--device PATH | --port N | --demo) [--force] [--dry-run] "
+                "[--no-history] [--json] [--timeout SECONDS]\n"
                 "apply PROFILE --station --device PATH... [--report FILE] [--again] [--force] "
-                "[--json] [--timeout SECONDS]",
+                "[--no-history] [--json] [--timeout SECONDS]",
     .summary = R"(set a profile's settings on a controller as write does, checked by a
 read-back; --station: on every bike that comes to the adapters, until Ctrl+C)",
     .help = R"(Reads the controller, sets the profile's settings on what it holds (see profile
 --help for the format) with the window's level passes, shows the changes and writes
 them as write does: the controller's settings are kept as an automatic copy first,
 the settings are read back and compared, and the attempt is recorded in the write
-history. A profile that names models or hardware versions is refused (exit 2) on any
+history before the first frame goes out. A profile that names models or hardware versions is refused (exit 2) on any
 other controller, naming both. A profile value the level passes would change is
 refused: a profile must already be in order.
 
@@ -92,13 +92,20 @@ worst a bike had (0 when none failed).
   --force          apply it to another model or hardware version, or set a wheel size
                    that is not in the wheel-size list
   --dry-run        show what would change on the controller and send nothing
+  --no-history     write without a record in the history
   --json           the report as JSON (station: one object per bike and a summary)
   --station        serve the adapters of every --device until interrupted
   --report FILE    station: add a line per bike to FILE, CSV (.csv) or JSON lines
                    (.jsonl), after its extension
   --again          station: write a serial number again when it comes again
 )",
-    .options = {{"force"}, {"dry-run"}, {"json"}, {"station"}, {"report", "FILE"}, {"again"}},
+    .options = {{"force"},
+                {"dry-run"},
+                {"no-history"},
+                {"json"},
+                {"station"},
+                {"report", "FILE"},
+                {"again"}},
     .minimumArguments = 1,
     .maximumArguments = 1,
     .takes = "1 profile",
@@ -107,11 +114,12 @@ worst a bike had (0 when none failed).
     .exitCodes = R"(  0  done: written, committed and read back alike (--dry-run: nothing sent);
      station: no bike failed
   2  bad usage, a profile with errors or for another model or hardware version, a
-     value this controller refuses, standard output that cannot be written
+     value this controller refuses, standard output that cannot be written, a write
+     that cannot be recorded in the history (nothing sent)
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
   4  the read-back differs from what was written
-  5  the blocks were sent and committed, but the end of the write or the read-back
+  5  the commit was sent, but the controller did not confirm it or the read-back
      did not come (link lost, no status, read-back incomplete)
 )",
 };

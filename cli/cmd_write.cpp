@@ -66,7 +66,7 @@ const Command kWriteCommand{
     .name = "write",
     .run = Write,
     .synopsis = "write FILE (--device PATH | --port N | --demo) [--dry-run] [--force] "
-                "[--no-verify] [--json] [--timeout SECONDS]",
+                "[--no-verify] [--no-history] [--json] [--timeout SECONDS]",
     .summary = R"(write a .can file to the controller as the window's Write All does, then
 read it back and compare)",
     .help = R"(Writes a .can file (a regular file of exactly 465 bytes, or exactly 465 bytes on
@@ -75,16 +75,18 @@ adjusted as the window would, the four writable blocks are sent and committed, t
 the settings are read back and compared. The controller's settings are read first; a
 file whose model name or hardware version differs from the controller's is refused
 (exit 2). The controller's settings are kept as an automatic copy first, and every
-attempt is recorded in the write history (see history). A failure after frames went
-out says which blocks were sent and whether the commit was; when they were all sent
-and committed and only the check failed, the exit code is 5.
+attempt is recorded in the write history (see history) before the first frame goes
+out: what cannot be recorded is not sent. A failure after frames went out says which
+blocks were sent and whether the commit was; when the commit was sent but the
+controller did not confirm it, or only the read-back failed, the exit code is 5.
 
   --dry-run        show what would change on the controller and send nothing
   --force          write a file of another model or hardware version
   --no-verify      skip the read-back
+  --no-history     write without a record in the history
   --json           the report as JSON
 )",
-    .options = {{"dry-run"}, {"force"}, {"no-verify"}, {"json"}},
+    .options = {{"dry-run"}, {"force"}, {"no-verify"}, {"no-history"}, {"json"}},
     .minimumArguments = 1,
     .maximumArguments = 1,
     .takes = "1 file name",
@@ -93,11 +95,12 @@ and committed and only the check failed, the exit code is 5.
     .exitCodes = R"(  0  done: written, committed and read back alike (--no-verify: not read back;
      --dry-run: nothing sent)
   2  bad usage, a file that cannot be read or is no settings file, standard output
-     that cannot be written, a file for another model or hardware version
+     that cannot be written, a file for another model or hardware version, a write
+     that cannot be recorded in the history (nothing sent)
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
   4  the read-back differs from what was written
-  5  the blocks were sent and committed, but the end of the write or the read-back
+  5  the commit was sent, but the controller did not confirm it or the read-back
      did not come (link lost, no status, read-back incomplete)
 )",
 };

@@ -25,6 +25,7 @@ struct Arguments {
     QStringList positional; // decoded: EncodeArgument gives the bytes back
     bool json = false;
     bool noVerify = false;
+    bool noHistory = false;
     bool force = false;
     bool dryRun = false;
     bool watch = false;

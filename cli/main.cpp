@@ -36,12 +36,13 @@ Exit codes:
   1  diff: the files differ
   2  bad usage, a file that cannot be read, locked or written or is no settings file,
      standard output that cannot be written, a value set refuses,
+     write, apply: a write that cannot be recorded in the history (nothing sent),
      write: a file for another model or hardware version,
      profile, apply: a profile with errors or for another model or hardware version
   3  the port cannot be opened, no status from the debugger, debugger not linked,
      controller off line, read or write incomplete, adapter unplugged
   4  write, apply: the read-back differs from what was written
-  5  write, apply: the blocks were sent and committed, but the end of the write or the
+  5  write, apply: the commit was sent, but the controller did not confirm it or the
      read-back did not come (link lost, no status, read-back incomplete)
 )";
 
@@ -211,6 +212,7 @@ Arguments Parse(const QStringList& args) {
 
     a.json = isSet("json");
     a.noVerify = isSet("no-verify");
+    a.noHistory = isSet("no-history");
     a.force = isSet("force");
     a.dryRun = isSet("dry-run");
     a.watch = isSet("watch");
@@ -291,6 +293,7 @@ int RunTool(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("ebikeset-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
     platform::OnTerminationRequest(&app, [](int signal) { Interrupt(signal); });
+    platform::ReportFileSizeLimit();
 
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         Print(ToolUsage());

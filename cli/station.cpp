@@ -178,7 +178,6 @@ class Station::Adapter {
             fail(ExitUsage, reasons.join(QStringLiteral("; ")));
             return;
         }
-        m_before = before;
         m_prepared = settings::PrepareWrite(applied.image);
         m_changes = Diff(before, settings::WithWrittenBlocks(before, m_prepared));
         if (m_changes.equal()) {
@@ -188,7 +187,10 @@ class Station::Adapter {
             return;
         }
         try {
-            m_beforeCopy = KeepBeforeCopy(setup.files, before);
+            const QString beforeCopy = KeepBeforeCopy(setup.files, before);
+            m_journal = BeginJournal(setup.history, setup.files,
+                                     {QStringLiteral("ebikeset-cli"), m_device, before, beforeCopy,
+                                      m_changes, QString::fromStdString(setup.profile.name)});
         } catch (const Failure& failure) {
             fail(failure.exitCode(), QString::fromStdString(failure.what()));
             return;
@@ -199,17 +201,11 @@ class Station::Adapter {
 
     void finishWrite() {
         const proto::WriteOutcome& outcome = m_write.outcome();
-        QJsonObject entry = platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), m_device,
-                                                        m_before, m_beforeCopy, m_changes, outcome);
-        entry.insert(QStringLiteral("profile"),
-                     QString::fromStdString(m_station.m_setup.profile.name));
-        const QString historyError = platform::AppendWriteHistory(
-            platform::WriteHistoryPath(m_station.m_setup.files), entry);
+        const QString historyError = FinishJournal(m_journal, outcome);
         const WriteVerdict verdict = JudgeWrite(outcome, m_prepared);
         QString why = verdict.why;
         if (!historyError.isEmpty()) {
-            why += QStringLiteral("%1the write is not recorded in the history: %2")
-                       .arg(why.isEmpty() ? QString() : QStringLiteral("; "), historyError);
+            why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + historyError;
         }
         if (verdict.exitCode == ExitOk) {
             m_station.m_done.insert(m_report.serialNumber);
@@ -251,10 +247,9 @@ class Station::Adapter {
     Clock::time_point m_deadline{};
     std::bitset<settings::ParameterBlocks.size()> m_arrived;
     BikeReport m_report;
-    settings::SettingsImage m_before;
     settings::SettingsImage m_prepared;
     ImageDiff m_changes;
-    QString m_beforeCopy;
+    std::optional<platform::WriteJournal> m_journal;
 };
 
 Station::Station(StationSetup setup, Reporter reporter, QObject* parent)

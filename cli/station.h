@@ -36,6 +36,7 @@ struct StationSetup {
     bool again = false; // write a serial number done in this run again
     Timeout timeout{5000};
     platform::UserFiles files; // where the copies before a write and the history go
+    bool history = true;       // no record in the history, no write
 };
 
 class Station : public QObject {

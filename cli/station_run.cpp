@@ -169,8 +169,8 @@ int RunStation(const Arguments& a, const settings::Profile& profile) {
                        .force = a.force,
                        .again = a.again,
                        .timeout = a.timeout,
-                       .files =
-                           platform::UserFileLocations(QCoreApplication::applicationDirPath())};
+                       .files = platform::UserFileLocations(QCoreApplication::applicationDirPath()),
+                       .history = !a.noHistory};
     Station station(std::move(setup), onBike);
     station.start();
     if (!a.json) {

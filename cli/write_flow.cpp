@@ -57,24 +57,19 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     const QString beforeCopy = KeepBeforeCopy(files, before);
     platform::InsertJsonPath(json, QStringLiteral("before"), beforeCopy);
 
+    std::optional<platform::WriteJournal> journal = BeginJournal(
+        !a.noHistory, files,
+        {QStringLiteral("ebikeset-cli"), device, before, beforeCopy, changes, plan.profile});
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
-    QJsonObject entry = platform::WriteHistoryEntry(QStringLiteral("ebikeset-cli"), device, before,
-                                                    beforeCopy, changes, outcome);
-    if (!plan.profile.isEmpty()) {
-        entry.insert(QStringLiteral("profile"), plan.profile);
-    }
-    const QString historyError =
-        platform::AppendWriteHistory(platform::WriteHistoryPath(files), entry);
-    if (!historyError.isEmpty()) {
-        std::fprintf(stderr, "ebikeset-cli: the write is not recorded in %s: %s\n",
-                     Shown(platform::WriteHistoryPath(files)).toLocal8Bit().constData(),
-                     historyError.toLocal8Bit().constData());
+    if (const QString unrecorded = FinishJournal(journal, outcome); !unrecorded.isEmpty()) {
+        std::fprintf(stderr, "ebikeset-cli: %s\n", unrecorded.toLocal8Bit().constData());
     }
 
     const WriteVerdict verdict = JudgeWrite(outcome, prepared);
     json.insert(QStringLiteral("sent"), platform::SentBlocksJson(outcome));
-    json.insert(QStringLiteral("committed"), outcome.commitSent);
+    json.insert(QStringLiteral("commitSent"), outcome.commitSent);
+    json.insert(QStringLiteral("confirmed"), outcome.confirmed);
     json.insert(QStringLiteral("error"), outcome.failure.empty()
                                              ? QJsonValue(QJsonValue::Null)
                                              : QJsonValue(QString::fromStdString(outcome.failure)));
@@ -86,8 +81,12 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     if (a.json) {
         PrintJson(json);
     } else if (outcome.commitSent) {
-        Print(QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, assistBlock and "
-                             "systemBlock to %1 and committed them.\n")
+        Print((outcome.confirmed ? QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, "
+                                                  "assistBlock and systemBlock to %1 and "
+                                                  "committed them.\n")
+                                 : QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, "
+                                                  "assistBlock and systemBlock to %1 and sent "
+                                                  "the commit.\n"))
                   .arg(device));
         if (verdict.readBack && verdict.readBack->equal()) {
             Print(QStringLiteral("Read back: the controller holds what was written.\n"));

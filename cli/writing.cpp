@@ -23,7 +23,10 @@ WriteVerdict JudgeWrite(const proto::WriteOutcome& outcome, const settings::Sett
     }
     if (outcome.check == Check::NotDone) {
         return {ExitUnchecked,
-                QStringLiteral("the blocks were sent and committed; only the check failed: %1")
+                (outcome.confirmed ? QStringLiteral("the commit was sent and confirmed; only the "
+                                                    "read-back failed: %1")
+                                   : QStringLiteral("the commit was sent; the controller did not "
+                                                    "confirm it: %1"))
                     .arg(failure),
                 std::nullopt};
     }
@@ -47,6 +50,33 @@ QString KeepBeforeCopy(const platform::UserFiles& files, const settings::Setting
                                      "kept before the write: %1")
                           .arg(PrintableName(QString::fromStdString(error.what()))));
     }
+}
+
+std::optional<platform::WriteJournal> BeginJournal(bool keepHistory,
+                                                   const platform::UserFiles& files,
+                                                   const platform::WriteIntent& intent) {
+    if (!keepHistory) {
+        return std::nullopt;
+    }
+    platform::WriteJournal journal(platform::WriteHistoryPath(files));
+    const QString error = journal.begin(intent);
+    if (!error.isEmpty()) {
+        throw Failure(ExitUsage, QStringLiteral("nothing written: the write could not be recorded "
+                                                "in %1: %2 (--no-history writes without a record)")
+                                     .arg(PrintableName(journal.path()), error));
+    }
+    return journal;
+}
+
+QString FinishJournal(std::optional<platform::WriteJournal>& journal,
+                      const proto::WriteOutcome& outcome) {
+    if (!journal) {
+        return {};
+    }
+    const QString error = journal->finish(outcome);
+    return error.isEmpty() ? QString()
+                           : QStringLiteral("how the write ended is not recorded in %1: %2")
+                                 .arg(PrintableName(journal->path()), error);
 }
 
 } // namespace cli

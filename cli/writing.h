@@ -4,6 +4,7 @@
 #include "cli/report.h"
 #include "link/write_sequence.h"
 #include "platform/app_paths.h"
+#include "platform/write_records.h"
 #include "settings/settings_image.h"
 
 #include <QString>
@@ -23,5 +24,15 @@ WriteVerdict JudgeWrite(const proto::WriteOutcome& outcome, const settings::Sett
 // Keeps the controller's settings as an automatic copy before a write and returns its path.
 // Throws Failure (ExitUsage): no copy, no write.
 QString KeepBeforeCopy(const platform::UserFiles& files, const settings::SettingsImage& before);
+
+// The history's record of a write, begun before the first frame goes out; none when the user
+// keeps no history. Throws Failure (ExitUsage) when the intent cannot be recorded: no record,
+// no write.
+std::optional<platform::WriteJournal> BeginJournal(bool keepHistory,
+                                                   const platform::UserFiles& files,
+                                                   const platform::WriteIntent& intent);
+// Records how the write ended; returns what to warn of when that failed, else an empty text.
+QString FinishJournal(std::optional<platform::WriteJournal>& journal,
+                      const proto::WriteOutcome& outcome);
 
 } // namespace cli

@@ -153,6 +153,7 @@ void WriteSequence::advance(Clock::time_point now) {
             return;
         }
         if (m_session.statusFrames() > m_statusMark && !status.busy()) {
+            m_outcome.confirmed = true;
             if (!m_verify) {
                 m_phase = Phase::Done;
                 return;

@@ -21,12 +21,15 @@ struct WriteOutcome {
         Verified, // the read-back equals what was written
         Differs,  // the read-back differs
         NotDone,  // the commit went out, but the end of the write or the read-back did not come
+                  // (confirmed tells which)
     };
 
     // Writable blocks (by their place in settings::WritableBlocks) that the port took, with no
     // error or hang-up before the next frame.
     std::array<bool, settings::WritableBlocks.size()> sent{};
     bool commitSent = false;
+    // After the commit, a status frame without busy bits: the controller says it took it.
+    bool confirmed = false;
     Check check = Check::NotAsked;
     // Why the write stopped before the commit, or why the check was not done; empty otherwise.
     std::string failure;

@@ -10,4 +10,8 @@ namespace platform {
 // window does. A second request while the first is still being handled ends the program at once.
 void OnTerminationRequest(QObject* context, std::function<void(int signal)> onRequest);
 
+// A file-size limit (ulimit -f) then makes a write fail with an error the program reports and
+// takes back, instead of killing the program in the middle of a line.
+void ReportFileSizeLimit();
+
 } // namespace platform

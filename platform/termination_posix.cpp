@@ -51,4 +51,8 @@ void OnTerminationRequest(QObject* context, std::function<void(int signal)> onRe
     }
 }
 
+void ReportFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 } // namespace platform

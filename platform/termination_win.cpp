@@ -6,4 +6,6 @@ namespace platform {
 // turns into closing the window.
 void OnTerminationRequest(QObject*, std::function<void(int)>) {}
 
+void ReportFileSizeLimit() {}
+
 } // namespace platform

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+#include <QUuid>
 
 namespace platform {
 
@@ -31,12 +33,25 @@ QString OutcomeText(const proto::WriteOutcome& outcome) {
     case Check::Differs:
         return QStringLiteral("differs");
     case Check::NotDone:
-        return QStringLiteral("not verified");
+        return outcome.confirmed ? QStringLiteral("not verified") : QStringLiteral("not confirmed");
     case Check::NotAsked:
         break;
     }
     return QStringLiteral("committed");
 }
+
+QString TimeText(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QJsonValue TextOrNull(const std::string& text) {
+    return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(text));
+}
+
+const QString kRecord = QStringLiteral("record");
+const QString kIntent = QStringLiteral("intent");
+const QString kOutcome = QStringLiteral("outcome");
+const QString kId = QStringLiteral("id");
 
 } // namespace
 
@@ -75,41 +90,49 @@ void InsertJsonPath(QJsonObject& object, const QString& key, const QString& path
     }
 }
 
-QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
-                              const settings::SettingsImage& controller, const QString& beforeCopy,
-                              const settings::ImageDifference& changes,
-                              const proto::WriteOutcome& outcome, const QDateTime& time) {
+QString WriteJournal::begin(const WriteIntent& intent, const QDateTime& time) {
     QJsonArray changed;
-    for (const settings::Difference& d : changes.values) {
+    for (const settings::Difference& d : intent.changes.values) {
         changed.append(QJsonObject{{"field", QString::fromStdString(d.name)},
                                    {"old", QString::fromLatin1(d.oldText)},
                                    {"new", QString::fromLatin1(d.newText)}});
     }
-    using Check = proto::WriteOutcome::Check;
-    const QJsonValue verified = outcome.check == Check::Verified  ? QJsonValue(true)
-                                : outcome.check == Check::Differs ? QJsonValue(false)
-                                                                  : QJsonValue(QJsonValue::Null);
-    QJsonObject entry{{"time", time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)},
-                      {"program", program},
-                      {"model", Text(controller, settings::modelName)},
-                      {"serialNumber", Text(controller, settings::serialNumber)},
-                      {"hardwareVersion", Text(controller, settings::hardwareVersion)},
-                      {"softwareVersion", Text(controller, settings::softwareVersion)},
-                      {"changes", changed},
-                      {"sent", SentBlocksJson(outcome)},
-                      {"committed", outcome.commitSent},
-                      {"verified", verified},
-                      {"outcome", OutcomeText(outcome)},
-                      {"error", outcome.failure.empty()
-                                    ? QJsonValue(QJsonValue::Null)
-                                    : QJsonValue(QString::fromStdString(outcome.failure))}};
-    InsertJsonPath(entry, QStringLiteral("device"), device);
-    if (beforeCopy.isEmpty()) {
-        entry.insert(QStringLiteral("before"), QJsonValue::Null);
+    m_entry = QJsonObject{{kRecord, kIntent},
+                          {kId, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                          {"time", TimeText(time)},
+                          {"program", intent.program},
+                          {"model", Text(intent.controller, settings::modelName)},
+                          {"serialNumber", Text(intent.controller, settings::serialNumber)},
+                          {"hardwareVersion", Text(intent.controller, settings::hardwareVersion)},
+                          {"softwareVersion", Text(intent.controller, settings::softwareVersion)},
+                          {"changes", changed}};
+    InsertJsonPath(m_entry, QStringLiteral("device"), intent.device);
+    if (intent.beforeCopy.isEmpty()) {
+        m_entry.insert(QStringLiteral("before"), QJsonValue::Null);
     } else {
-        InsertJsonPath(entry, QStringLiteral("before"), beforeCopy);
+        InsertJsonPath(m_entry, QStringLiteral("before"), intent.beforeCopy);
     }
-    return entry;
+    if (!intent.profile.isEmpty()) {
+        m_entry.insert(QStringLiteral("profile"), intent.profile);
+    }
+    return AppendWriteHistory(m_path, m_entry);
+}
+
+QString WriteJournal::finish(const proto::WriteOutcome& outcome, const QDateTime& time) {
+    using Check = proto::WriteOutcome::Check;
+    QJsonObject entry = m_entry;
+    entry.insert(kRecord, kOutcome);
+    entry.insert(QStringLiteral("finished"), TimeText(time));
+    entry.insert(QStringLiteral("sent"), SentBlocksJson(outcome));
+    entry.insert(QStringLiteral("commitSent"), outcome.commitSent);
+    entry.insert(QStringLiteral("confirmed"), outcome.confirmed);
+    entry.insert(QStringLiteral("verified"), outcome.check == Check::Verified ? QJsonValue(true)
+                                             : outcome.check == Check::Differs
+                                                 ? QJsonValue(false)
+                                                 : QJsonValue(QJsonValue::Null));
+    entry.insert(kOutcome, OutcomeText(outcome));
+    entry.insert(QStringLiteral("error"), TextOrNull(outcome.failure));
+    return AppendWriteHistory(m_path, entry);
 }
 
 QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
@@ -117,36 +140,88 @@ QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
     return AppendLine(path, QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
 }
 
-WriteHistory ReadWriteHistory(const QString& path) {
-    WriteHistory history;
+namespace {
+
+// Calls line(number, object) for each line of the history that is a JSON object, and
+// problem(number) for each other line that is not empty.
+QString EachLine(QFile& file, const std::function<void(int, const QJsonObject&)>& line,
+                 const std::function<void(int)>& problem) {
+    if (!file.seek(0)) {
+        return file.errorString();
+    }
+    int number = 0;
+    QByteArray text;
+    while (!file.atEnd()) {
+        text = file.readLine().trimmed();
+        ++number;
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        if (doc.isObject()) {
+            line(number, doc.object());
+        } else {
+            problem(number);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList ReadWriteHistory(const QString& path,
+                             const std::function<void(const QJsonObject&)>& entry) {
+    QStringList problems;
     QFile file(path);
     if (!file.exists()) {
-        return history;
+        return problems;
     }
     // A pipe or device in its place would hang or never end the read.
     if (!QFileInfo(path).isFile()) {
-        history.problems.append(QStringLiteral("not a regular file"));
-        return history;
+        return {QStringLiteral("not a regular file")};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        history.problems.append(file.errorString());
-        return history;
+        return {file.errorString()};
     }
-    int number = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        ++number;
-        if (line.isEmpty()) {
-            continue;
-        }
-        const QJsonDocument doc = QJsonDocument::fromJson(line);
-        if (!doc.isObject() || !doc.object().contains(QStringLiteral("outcome"))) {
-            history.problems.append(QStringLiteral("line %1: not a history entry").arg(number));
-            continue;
-        }
-        history.entries.append(doc.object());
+    // First the intents no outcome followed: few, so the read stays a stream.
+    QSet<QString> open;
+    QString error = EachLine(
+        file,
+        [&](int, const QJsonObject& line) {
+            const QString record = line.value(kRecord).toString();
+            if (record == kIntent) {
+                open.insert(line.value(kId).toString());
+            } else if (record == kOutcome) {
+                open.remove(line.value(kId).toString());
+            }
+        },
+        [](int) {});
+    const auto notAnEntry = [&](int number) {
+        problems.append(QStringLiteral("line %1: not a history entry").arg(number));
+    };
+    if (error.isEmpty()) {
+        error = EachLine(
+            file,
+            [&](int number, const QJsonObject& line) {
+                const QString record = line.value(kRecord).toString();
+                if (record == kIntent) {
+                    if (open.contains(line.value(kId).toString())) {
+                        QJsonObject interrupted = line;
+                        interrupted.insert(kOutcome, QStringLiteral("interrupted"));
+                        entry(interrupted);
+                    }
+                } else if (line.contains(kOutcome)) { // also a line from before the journal
+                    entry(line);
+                } else {
+                    notAnEntry(number);
+                }
+            },
+            notAnEntry);
     }
-    return history;
+    if (!error.isEmpty()) {
+        problems.append(error);
+    }
+    return problems;
 }
 
 } // namespace platform

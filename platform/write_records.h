@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -30,28 +32,52 @@ QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome);
 // history.jsonl in the folder that holds the automatic copies.
 QString WriteHistoryPath(const UserFiles& files);
 
-// One write attempt as the history keeps it:
-// time, program, device, model, serialNumber, hardwareVersion, softwareVersion (the
-// controller's as last read), before (the automatic copy of its settings before the write, or
-// null), changes [{field, old, new}], sent [block names], committed, verified (true, false or
-// null when not checked), outcome ("verified", "committed", "not verified", "differs",
-// "failed") and error (why, or null).
-QJsonObject WriteHistoryEntry(const QString& program, const QString& device,
-                              const settings::SettingsImage& controller, const QString& beforeCopy,
-                              const settings::ImageDifference& changes,
-                              const proto::WriteOutcome& outcome,
-                              const QDateTime& time = QDateTime::currentDateTime());
-
-// Appends the entry as one line. Several processes may append at once: each line is written
-// whole under an exclusive lock. Returns the system's reason on failure, else an empty text.
-QString AppendWriteHistory(const QString& path, const QJsonObject& entry);
-
-struct WriteHistory {
-    QList<QJsonObject> entries; // oldest first
-    QStringList problems;       // "line 7: not a history entry"
+// What is about to be written, as the history's line of intent keeps it.
+struct WriteIntent {
+    QString program;
+    QString device;
+    settings::SettingsImage controller; // as last read: its model, serial number, versions
+    QString beforeCopy;                 // the automatic copy of its settings, or empty
+    settings::ImageDifference changes;
+    QString profile; // the profile applied, or empty
 };
 
-// Reads the history; a missing file is an empty history.
-WriteHistory ReadWriteHistory(const QString& path);
+// The write history is a journal, so a write cut short by a crash or kill -9 still shows: a
+// line of intent before the first frame goes out, and an outcome line with the same id after.
+// Both lines carry: id, time (of the intent), program, device, model, serialNumber,
+// hardwareVersion, softwareVersion, before (the automatic copy, or null), changes [{field, old,
+// new}], profile (when one was applied), and record ("intent" or "outcome"). The outcome line
+// adds: finished (its time), sent [block names], commitSent (the commit frame went out),
+// confirmed (after it the controller reported no transfer in progress), verified (the read-back
+// matched: true, false, or null when not read back), outcome ("verified", "committed",
+// "not verified", "not confirmed", "differs" or "failed") and error (why, or null).
+class WriteJournal {
+  public:
+    explicit WriteJournal(QString path) : m_path(std::move(path)) {}
+
+    // Returns the system's reason when the intent could not be recorded (then nothing may be
+    // sent), else an empty text.
+    QString begin(const WriteIntent& intent, const QDateTime& time = QDateTime::currentDateTime());
+    // Records how the write that begin() announced ended; the same result.
+    QString finish(const proto::WriteOutcome& outcome,
+                   const QDateTime& time = QDateTime::currentDateTime());
+    const QString& path() const { return m_path; }
+
+  private:
+    QString m_path;
+    QJsonObject m_entry;
+};
+
+// Appends the entry as one line, starting a fresh line whatever the file ends with. Several
+// processes may append at once: each line is written whole under an exclusive lock, and a
+// line that cannot be written whole is taken back. Returns the system's reason on failure, else
+// an empty text.
+QString AppendWriteHistory(const QString& path, const QJsonObject& entry);
+
+// Reads the history as a stream, oldest first, and calls `entry` for each write: an outcome
+// line, or an intent no outcome followed, with outcome "interrupted". Returns what could not be
+// read ("line 7: not a history entry"); a missing file is an empty history.
+QStringList ReadWriteHistory(const QString& path,
+                             const std::function<void(const QJsonObject&)>& entry);
 
 } // namespace platform

@@ -30,6 +30,13 @@
             <numerusform>%n blocks written and committed at %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n blocks and the commit sent at %1; the controller did not confirm it: %2</source>
+        <translation>
+            <numerusform>%n block and the commit sent at %1; the controller did not confirm it: %2</numerusform>
+            <numerusform>%n blocks and the commit sent at %1; the controller did not confirm it: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ui::BackupsDialog</name>

@@ -398,10 +398,6 @@
         <translation>正在写入...</translation>
     </message>
     <message>
-        <source>Written and committed; waiting for the debugger to finish...</source>
-        <translation>已写入并提交；正在等待调试器完成...</translation>
-    </message>
-    <message>
         <source>Reading back what was written...</source>
         <translation>正在读回写入的设置...</translation>
     </message>
@@ -605,6 +601,16 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>Unwritten changes</source>
         <translation>未写入的更改</translation>
     </message>
+    <message>
+        <source>Nothing was written: the write could not be recorded in the write history %1.
+%2</source>
+        <translation>未写入任何内容：本次写入无法记录到写入历史 %1。
+%2</translation>
+    </message>
+    <message>
+        <source>The commit was sent; waiting for the controller to confirm it...</source>
+        <translation>已发送提交命令；正在等待控制器确认...</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>
@@ -659,10 +665,6 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <translation>%1，未校验：%2</translation>
     </message>
     <message>
-        <source>The settings were sent and committed, but whether the controller took them is not known: %1</source>
-        <translation>设置已发送并提交，但不知道控制器是否接受了它们：%1</translation>
-    </message>
-    <message>
         <source>%1: written %2, read back %3</source>
         <translation>%1：写入 %2，读回 %3</translation>
     </message>
@@ -675,6 +677,20 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
 </source>
         <translation>控制器中的值与写入的不同：
 </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n blocks and the commit sent at %1; the controller did not confirm it: %2</source>
+        <translation>
+            <numerusform>%n 个数据块和提交命令已在 %1 发送；控制器未确认：%2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The controller confirmed the commit, but the read-back did not come, so whether it took the settings is not known: %1</source>
+        <translation>控制器已确认提交，但未收到读回的设置，因此不知道它是否已采用这些设置：%1</translation>
+    </message>
+    <message>
+        <source>The commit was sent; the controller did not confirm it, so whether it took the settings is not known: %1</source>
+        <translation>已发送提交命令，但控制器未确认，因此不知道它是否已采用这些设置：%1</translation>
     </message>
 </context>
 <context>

@@ -130,6 +130,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.ebikeset.eBikeSet"));
     // As if the user closed every window: open dialogs and boxes first, then the main window,
     // whose closing closes the port; the demo folder goes when main returns.
+    platform::ReportFileSizeLimit();
     platform::OnTerminationRequest(&app, [](int) {
         QApplication::closeAllWindows();
         QCoreApplication::quit();

@@ -578,6 +578,7 @@ void TForm1::Timer1Timer() {
                         [](bool filled) { return filled; })) {
             m_controller = m_session.image();
             m_shownFile.clear();
+            m_appliedProfile.clear();
         }
         if (!m_state.settingsRead) {
             saveAutomaticCopy();
@@ -667,9 +668,10 @@ void TForm1::Btn_Save1Click() {
     OrderLevels(LevelFields(*this, settings::levelSpeedLimit), settings::OrderLevelsDownward);
     OrderLevels(LevelFields(*this, settings::levelCurrentLimit), settings::OrderLevelsDownward);
     OrderLevels(LevelFields(*this, settings::levelAcceleration), settings::OrderLevelsUpward);
+    QString beforeCopy;
     if (m_controller) {
         try {
-            m_write.keepBeforeCopy(*m_controller);
+            beforeCopy = m_write.keepBeforeCopy(*m_controller);
         } catch (const settings::SettingsFileError& error) {
             m_prompts.warning(this,
                               tr("Nothing was written: the controller's settings could not be "
@@ -679,9 +681,19 @@ void TForm1::Btn_Save1Click() {
             return;
         }
     }
+    const QString unrecorded =
+        m_write.start(m_avs1.CommName, m_controller.value_or(m_session.image()), toWrite,
+                      m_ui.VerifyAfterWrite1->isChecked(), beforeCopy, m_appliedProfile);
+    if (!unrecorded.isEmpty()) {
+        m_prompts.warning(
+            this,
+            tr("Nothing was written: the write could not be recorded in the write "
+               "history %1.\n%2")
+                .arg(QDir::toNativeSeparators(platform::WriteHistoryPath(m_files)), unrecorded),
+            MessageText(Message::WarningTitle, flag));
+        return;
+    }
     m_status->say([] { return tr("Writing..."); });
-    m_write.start(m_controller.value_or(m_session.image()), toWrite,
-                  m_ui.VerifyAfterWrite1->isChecked());
     // The frames go out a pause apart while the port's events run; the user's input waits.
     QEventLoop loop;
     QTimer pace;
@@ -700,7 +712,7 @@ void TForm1::Btn_Save1Click() {
     } else {
         // The end of the write and the read-back come with the ticks and the frames.
         m_status->say(
-            [] { return tr("Written and committed; waiting for the debugger to finish..."); });
+            [] { return tr("The commit was sent; waiting for the controller to confirm it..."); });
     }
 }
 
@@ -726,7 +738,6 @@ void TForm1::finishWrite() {
     // Whatever a read-back counted belongs to the write.
     m_session.setReadCounter(0);
     endRead();
-    const settings::SettingsImage identity = m_controller.value_or(m_session.image());
     if (outcome.commitSent && outcome.check != Check::Differs) {
         // The fields' values went out: the image takes them, and the marks clear.
         m_session.image() = settings::WithWrittenBlocks(m_session.image(), m_write.written());
@@ -742,7 +753,8 @@ void TForm1::finishWrite() {
             m_state.settingsRead = false;
         }
     }
-    const QString historyError = m_write.record(m_avs1.CommName, identity);
+    const QString historyError = m_write.record();
+    m_appliedProfile.clear();
     m_status->say([outcome, historyError, time = QTime::currentTime()] {
         const QString status = WriteOutcomeStatus(outcome, time);
         return historyError.isEmpty()
@@ -905,6 +917,7 @@ void TForm1::openSettingsFile(const std::string& path) {
     settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+    m_appliedProfile.clear();
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
@@ -1053,6 +1066,7 @@ void TForm1::ApplyProfile1Click() {
         // confirmation show the profile's changes against it.
         m_session.image() = *m_controller;
         m_shownFile.clear();
+        m_appliedProfile = QString::fromStdString(profile.name);
         showValues([&] { ShowAllBlocks(*this, applied.image); });
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
         m_status->say([shown, changes] {

@@ -99,6 +99,12 @@ QString WriteOutcomeStatus(const proto::WriteOutcome& outcome, const QTime& time
     case Check::NotDone:
         break;
     }
+    if (!outcome.confirmed) {
+        return WriteReport::tr("%n blocks and the commit sent at %1; the controller did not "
+                               "confirm it: %2",
+                               nullptr, int(outcome.sent.size()))
+            .arg(at, Why(outcome));
+    }
     return WriteReport::tr("%1, not verified: %2").arg(written, Why(outcome));
 }
 
@@ -109,8 +115,11 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
         return WriteOutcomeStatus(outcome, QTime::currentTime());
     }
     if (outcome.check == Check::NotDone) {
-        return WriteReport::tr("The settings were sent and committed, but whether the controller "
-                               "took them is not known: %1")
+        return (outcome.confirmed
+                    ? WriteReport::tr("The controller confirmed the commit, but the read-back did "
+                                      "not come, so whether it took the settings is not known: %1")
+                    : WriteReport::tr("The commit was sent; the controller did not confirm it, so "
+                                      "whether it took the settings is not known: %1"))
             .arg(Why(outcome));
     }
     if (outcome.check != Check::Differs) {

@@ -1,13 +1,14 @@
 #include "ui/write_run.h"
 
-#include "platform/write_records.h"
+#include "settings/compare.h"
 
 #include <utility>
 
 namespace ui {
 
 WriteRun::WriteRun(proto::Session& session, platform::UserFiles files)
-    : m_sequence(session), m_files(std::move(files)) {}
+    : m_sequence(session), m_files(std::move(files)),
+      m_journal(platform::WriteHistoryPath(m_files)) {}
 
 QString WriteRun::saveCopy(const settings::SettingsImage& image) {
     m_lastCopy = platform::SaveAutomaticCopy(m_files.tempDir, image);
@@ -22,11 +23,18 @@ QString WriteRun::keepBeforeCopy(const settings::SettingsImage& controller) {
     return m_lastCopy;
 }
 
-void WriteRun::start(const settings::SettingsImage& before, const settings::SettingsImage& toWrite,
-                     bool verify) {
-    m_changes = settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite));
+QString WriteRun::start(const QString& device, const settings::SettingsImage& before,
+                        const settings::SettingsImage& toWrite, bool verify,
+                        const QString& beforeCopy, const QString& profile) {
+    const QString error = m_journal.begin(
+        {QStringLiteral("ebikeset"), device, before, beforeCopy,
+         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)), profile});
+    if (!error.isEmpty()) {
+        return error;
+    }
     m_open = true;
     m_sequence.start(toWrite, verify, proto::WriteSequence::Clock::now());
+    return {};
 }
 
 void WriteRun::advance() {
@@ -47,11 +55,8 @@ bool WriteRun::takeFinished() {
     return true;
 }
 
-QString WriteRun::record(const QString& device, const settings::SettingsImage& identity) {
-    return platform::AppendWriteHistory(
-        platform::WriteHistoryPath(m_files),
-        platform::WriteHistoryEntry(QStringLiteral("ebikeset"), device, identity, m_lastCopy,
-                                    m_changes, m_sequence.outcome()));
+QString WriteRun::record() {
+    return m_journal.finish(m_sequence.outcome());
 }
 
 } // namespace ui

@@ -1,16 +1,16 @@
 #pragma once
 #include "link/write_sequence.h"
 #include "platform/app_paths.h"
-#include "settings/compare.h"
+#include "platform/write_records.h"
 #include "settings/settings_image.h"
 
 #include <QString>
 
 namespace ui {
 
-// Write All from its start to its record: the before-copy, the write sequence with its
-// verification, and the line in the write history. Also keeps the newest automatic copy, so a
-// write right after a read reuses the read's copy.
+// Write All from its start to its record: the before-copy, the intent in the write history, the
+// write sequence with its verification, and the outcome in the history. Also keeps the newest
+// automatic copy, so a write right after a read reuses the read's copy.
 class WriteRun {
   public:
     WriteRun(proto::Session& session, platform::UserFiles files);
@@ -21,10 +21,13 @@ class WriteRun {
     // settings::SettingsFileError when none can be saved.
     QString keepBeforeCopy(const settings::SettingsImage& controller);
 
-    // Starts sending `toWrite`; `before` is what the controller holds (or, when not known, the
-    // image the window shows), for the history's list of changes.
-    void start(const settings::SettingsImage& before, const settings::SettingsImage& toWrite,
-               bool verify);
+    // Records the write's intent in the history, then starts sending `toWrite`. `before` is
+    // what the controller holds (or, when not known, the image the window shows), for the
+    // history's list of changes; beforeCopy and profile may be empty. Returns why the intent
+    // could not be recorded, and then sends nothing.
+    QString start(const QString& device, const settings::SettingsImage& before,
+                  const settings::SettingsImage& toWrite, bool verify, const QString& beforeCopy,
+                  const QString& profile);
     void advance();
     void portLost(const std::string& why);
     bool running() const { return m_sequence.running(); }
@@ -38,15 +41,15 @@ class WriteRun {
     bool takeFinished();
     const proto::WriteOutcome& outcome() const { return m_sequence.outcome(); }
     const settings::SettingsImage& written() const { return m_sequence.image(); }
-    // Appends the finished write to the history; an empty result, or why it could not.
-    QString record(const QString& device, const settings::SettingsImage& identity);
+    // Records how the finished write ended; an empty result, or why it could not.
+    QString record();
 
   private:
     proto::WriteSequence m_sequence;
     const platform::UserFiles m_files;
-    bool m_open = false;                 // started and not yet reported
-    settings::ImageDifference m_changes; // against the controller, for the history
-    QString m_lastCopy;                  // the newest automatic copy and what it holds
+    bool m_open = false; // started and not yet reported
+    platform::WriteJournal m_journal;
+    QString m_lastCopy; // the newest automatic copy and what it holds
     settings::SettingsImage m_lastCopyImage;
 };
 

@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -244,6 +245,11 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A profile for the simulator's controller: a speed limit, a wheel size and a level.
@@ -1755,26 +1761,28 @@ class TestCli : public QObject {
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected"); // in the messages
-        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("commitSent");
+        QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("outcome"); // in the history
-        QTest::newRow("healthy") << QStringList{} << 0 << "" << true << "verified";
+        QTest::newRow("healthy") << QStringList{} << 0 << "" << true << true << "verified";
         QTest::newRow("busy bit 1 up for a while after the commit")
-            << QStringList{"--busy-after-commit", "1500"} << 0 << "" << true << "verified";
+            << QStringList{"--busy-after-commit", "1500"} << 0 << "" << true << true << "verified";
         QTest::newRow("busy bit 0 up for a while after the commit")
             << QStringList{"--busy-after-commit", "1500", "--busy-bit-after-commit", "0"} << 0 << ""
-            << true << "verified";
+            << true << true << "verified";
         QTest::newRow("unplugged at the second block")
             << QStringList{"--hangup-after-writes", "2"} << 3
-            << "sent before that: speedWheelBlock (0x3203)" << false << "failed";
+            << "sent before that: speedWheelBlock (0x3203)" << false << false << "failed";
         QTest::newRow("unplugged after the commit")
             << QStringList{"--hangup-after-commit"} << 5
-            << "the blocks were sent and committed; only the check failed: the debugger was "
-               "removed"
-            << true << "not verified";
+            << "the commit was sent; the controller did not confirm it: the debugger was removed"
+            << true << false << "not confirmed";
         QTest::newRow("read-back misses an object")
             << QStringList{"--missing", "0x6011", "--repeat", "0x6010", "--faults-after-commit"}
-            << 5 << "the read-back did not complete within 2 s: missing systemBlock (0x6011)"
-            << true << "not verified";
+            << 5
+            << "the commit was sent and confirmed; only the read-back failed: the read-back did "
+               "not complete within 2 s: missing systemBlock (0x6011)"
+            << true << true << "not verified";
         // Nine responses as always, one object twice more and one never: the object check
         // itself, not the count, finds the read-back incomplete.
         QTest::newRow("read-back of nine responses misses an object")
@@ -1786,23 +1794,27 @@ class TestCli : public QObject {
                            "3",
                            "--faults-after-commit"}
             << 5 << "the read-back did not complete within 2 s: missing systemBlock (0x6011)"
-            << true << "not verified";
+            << true << true << "not verified";
         QTest::newRow("busy for ever after the commit")
             << QStringList{"--busy-after-commit", "forever"} << 5
-            << "the debugger still reported a transfer in progress 2 s after the commit" << true
-            << "not verified";
+            << "the commit was sent; the controller did not confirm it: the debugger still "
+               "reported a transfer in progress 2 s after the commit"
+            << true << false << "not confirmed";
         QTest::newRow("no status after the commit")
             << QStringList{"--silent-after-commit"} << 5
-            << "no status frame from the debugger within 2 s after the commit" << true
-            << "not verified";
-        QTest::newRow("speed and wheel not taken") << QStringList{"--ignore-write", "0x3203"} << 4
-                                                   << "verification failed" << true << "differs";
+            << "the commit was sent; the controller did not confirm it: no status frame from the "
+               "debugger within 2 s after the commit"
+            << true << false << "not confirmed";
+        QTest::newRow("speed and wheel not taken")
+            << QStringList{"--ignore-write", "0x3203"} << 4 << "verification failed" << true << true
+            << "differs";
     }
     void writeTellsWhatHappened() {
         QFETCH(QStringList, simArgs);
         QFETCH(int, exitCode);
         QFETCH(QString, expected);
-        QFETCH(bool, committed);
+        QFETCH(bool, commitSent);
+        QFETCH(bool, confirmed);
         QFETCH(QString, outcome);
         // A copy of the tool in a folder of its own keeps its copies and history there.
         const QString tool = toolInOwnFolder();
@@ -1816,8 +1828,9 @@ class TestCli : public QObject {
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2((result.out + result.err).contains(expected), qPrintable(result.err));
         const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
-        QCOMPARE(json["committed"].toBool(), committed);
-        QCOMPARE(json["sent"].toArray().size() == 4, committed);
+        QCOMPARE(json["commitSent"].toBool(), commitSent);
+        QCOMPARE(json["confirmed"].toBool(), confirmed);
+        QCOMPARE(json["sent"].toArray().size() == 4, commitSent);
         QCOMPARE(json["error"].isNull(), exitCode == 0 || exitCode == 4);
 
         // The copy before the write holds the controller's settings as they were.
@@ -1825,22 +1838,33 @@ class TestCli : public QObject {
         QVERIFY2(before.startsWith(path("bin/Temp/Temp")), qPrintable(before));
         QVERIFY(Load(before) == sim::DefaultControllerImage());
 
+        // The intent, then the outcome of the same write.
         QFile historyFile(path("bin/history.jsonl"));
         QVERIFY(historyFile.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = historyFile.readAll().trimmed().split('\n');
-        QCOMPARE(lines.size(), 1);
-        const QJsonObject entry = QJsonDocument::fromJson(lines.first()).object();
+        QCOMPARE(lines.size(), 2);
+        const QJsonObject intent = QJsonDocument::fromJson(lines.first()).object();
+        const QJsonObject entry = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(intent["record"].toString(), QStringLiteral("intent"));
+        QCOMPARE(entry["record"].toString(), QStringLiteral("outcome"));
+        QVERIFY(!intent["id"].toString().isEmpty());
+        QCOMPARE(entry["id"], intent["id"]);
         QCOMPARE(entry["outcome"].toString(), outcome);
-        QCOMPARE(entry["before"].toString(), before);
-        QCOMPARE(entry["serialNumber"].toString(), QStringLiteral("VT5M2024110701"));
-        QCOMPARE(entry["committed"].toBool(), committed);
-        QVERIFY(entry["changes"].toArray().contains(
-            QJsonObject{{"field", "startupAngle"}, {"old", "90 degrees"}, {"new", "180 degrees"}}));
+        QCOMPARE(entry["commitSent"].toBool(), commitSent);
+        QCOMPARE(entry["confirmed"].toBool(), confirmed);
+        for (const QJsonObject& line : {intent, entry}) {
+            QCOMPARE(line["before"].toString(), before);
+            QCOMPARE(line["serialNumber"].toString(), QStringLiteral("VT5M2024110701"));
+            QVERIFY(line["changes"].toArray().contains(QJsonObject{
+                {"field", "startupAngle"}, {"old", "90 degrees"}, {"new", "180 degrees"}}));
+        }
 
         const Result history = RunCli({"history", "--serial", "VT5M2024110701"}, tool);
         QCOMPARE(history.exitCode, 0);
-        QVERIFY2(history.out.contains("serial number VT5M2024110701, model VT-500M: " + outcome),
-                 qPrintable(history.out));
+        QVERIFY2(
+            history.out.contains("serial number VT5M2024110701, model VT-500M: " + outcome + "\n"),
+            qPrintable(history.out));
+        QCOMPARE(history.out.count("serial number"), 1);
         QVERIFY(RunCli({"history", "--serial", "other"}, tool).out.isEmpty());
     }
 
@@ -1911,25 +1935,175 @@ class TestCli : public QObject {
         QCOMPARE(write.exitCode(), 0);
         QVERIFY(history.open(QIODevice::ReadOnly));
         const QByteArray text = history.readAll();
-        QCOMPARE(text.count('\n'), 1);
+        QCOMPARE(text.count('\n'), 2); // the intent and the outcome
         QVERIFY(text.endsWith('\n'));
-        QCOMPARE(QJsonDocument::fromJson(text).object()["outcome"].toString(),
+        QCOMPARE(QJsonDocument::fromJson(text.trimmed().split('\n').last())
+                     .object()["outcome"]
+                     .toString(),
                  QStringLiteral("committed"));
     }
 
-    // A history line that cannot be made durable is said, with the system's reason.
-    void historyNotSyncedIsSaid() {
+    // The history is a journal: what cannot be recorded before the first frame is not sent,
+    // a line is never left cut nor glued to a cut one, and a write whose end is not recorded
+    // shows as interrupted.
+    void historyJournal_data() {
+        QTest::addColumn<QString>("before");    // in history.jsonl: cut, entry, fifo, symlink
+        QTest::addColumn<QString>("faultCall"); // of the shim, on history.jsonl
+        QTest::addColumn<int>("faultErrno");
+        QTest::addColumn<int>("faultAfter");
+        QTest::addColumn<int>("faultShort");
+        QTest::addColumn<int>("sizeLimit"); // ulimit -f, bytes beyond the file's size; 0 none
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected"); // in the messages; PATH the history's path
+        QTest::addColumn<QString>("shown");    // by history; empty when nothing was sent
+        const QString unrecorded =
+            QStringLiteral("nothing written: the write could not be recorded in PATH: ");
+        QTest::newRow("a cut line before") << "cut"
+                                           << "" << 0 << 0 << 0 << 0 << QStringList{} << 0 << ""
+                                           << ": verified\n";
+        QTest::newRow("no space for the intent")
+            << "entry"
+            << "write" << ENOSPC << 0 << 0 << 0 << QStringList{} << 2
+            << unrecorded + "No space left on device"
+            << "";
+        QTest::newRow("disk full in the middle of the intent")
+            << "entry"
+            << "write" << ENOSPC << 0 << 40 << 0 << QStringList{} << 2
+            << unrecorded + "No space left on device"
+            << "";
+        QTest::newRow("file-size limit in the middle of the intent")
+            << "entry"
+            << "" << 0 << 0 << 0 << 40 << QStringList{} << 2 << unrecorded + "File too large"
+            << "";
+        QTest::newRow("intent not made durable") << "entry"
+                                                 << "fsync" << EIO << 0 << 0 << 0 << QStringList{}
+                                                 << 2 << unrecorded + "Input/output error"
+                                                 << "";
+        QTest::newRow("no space for the outcome")
+            << "entry"
+            << "write" << ENOSPC << 1 << 0 << 0 << QStringList{} << 0
+            << "how the write ended is not recorded in PATH: No space left on device"
+            << ": interrupted: outcome not known\n";
+        QTest::newRow("a pipe") << "fifo"
+                                << "" << 0 << 0 << 0 << 0 << QStringList{} << 2
+                                << unrecorded + "not a regular file"
+                                << "";
+        QTest::newRow("a symbolic link") << "symlink"
+                                         << "" << 0 << 0 << 0 << 0 << QStringList{} << 2
+                                         << unrecorded + "a symbolic link, not a regular file"
+                                         << "";
+        QTest::newRow("a pipe, written without a record")
+            << "fifo"
+            << "" << 0 << 0 << 0 << 0 << QStringList{"--no-history"} << 0 << ""
+            << "";
+    }
+    void historyJournal() {
+        QFETCH(QString, before);
+        QFETCH(QString, faultCall);
+        QFETCH(int, faultErrno);
+        QFETCH(int, faultAfter);
+        QFETCH(int, faultShort);
+        QFETCH(int, sizeLimit);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        QFETCH(QString, shown);
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
+        const QString history = path("bin/history.jsonl");
+        // An entry of an earlier write, long enough that the automatic copy fits a size limit
+        // set just above it.
+        const QByteArray entry =
+            "{\"serialNumber\":\"A1\",\"outcome\":\"verified\",\"changes\":[],\"program\":\"" +
+            QByteArray(500, 'x') + "\"}\n";
+        if (before == "cut") {
+            WriteFile(history, "{\"before\":\"x\",\"changes\":[{\"fie");
+        } else if (before == "entry") {
+            WriteFile(history, entry);
+        } else if (before == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(history).constData(), 0600), 0);
+        } else if (before == "symlink") {
+            WriteFile(path("elsewhere.jsonl"), entry);
+            QVERIFY(QFile::link(path("elsewhere.jsonl"), history));
+        }
+        const QByteArray kept = QFileInfo(history).isFile() ? ReadAll(history) : QByteArray();
+        Save(path("edited.can"), EditedImage());
+        const QString saved = path("committed-journal.can");
+        QFile::remove(saved);
+        SimProcess sim({"--save-committed", saved});
+
+        QProcess write;
+        if (!faultCall.isEmpty()) {
+            QProcessEnvironment env =
+                testsupport::FaultEnvironment(faultCall, "name:history.jsonl", faultErrno);
+            env.insert("FAULT_AFTER", QString::number(faultAfter));
+            if (faultShort > 0) {
+                env.insert("FAULT_SHORT", QString::number(faultShort));
+            }
+            write.setProcessEnvironment(env);
+        }
+        if (sizeLimit > 0) {
+            const rlim_t limit = rlim_t(kept.size() + sizeLimit);
+            write.setChildProcessModifier([limit] {
+                const rlimit fileSize{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            });
+        }
+        write.start(tool,
+                    QStringList{"write", path("edited.can"), "--device", sim.device()} + options);
+        const Result result = Finish(write);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(QString(expected).replace("PATH", history)),
+                 qPrintable(result.err));
+        sim.finish();
+        QCOMPARE(Load(saved) == sim::DefaultControllerImage(), exitCode != 0);
+
+        if (before == "symlink") {
+            QCOMPARE(ReadAll(path("elsewhere.jsonl")), entry);
+        }
+        if (!QFileInfo(history).isFile() || QFileInfo(history).isSymLink()) {
+            return;
+        }
+        const QByteArray text = ReadAll(history);
+        if (exitCode != 0) {
+            QCOMPARE(text, kept); // nothing of the refused intent is left behind
+            return;
+        }
+        // The earlier lines stay as they were; each new one starts afresh and is whole.
+        const QByteArray keptLines = kept.endsWith('\n') ? kept : kept + '\n';
+        QVERIFY(text.startsWith(keptLines));
+        QVERIFY(text.endsWith('\n'));
+        const QList<QByteArray> added = text.mid(keptLines.size()).trimmed().split('\n');
+        QCOMPARE(added.size(), faultAfter == 1 ? 1 : 2);
+        for (const QByteArray& line : added) {
+            QVERIFY2(QJsonDocument::fromJson(line).isObject(), line.constData());
+        }
+        const Result listed = RunCli({"history"}, tool);
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.contains("serial number VT5M2024110701, model VT-500M" + shown),
+                 qPrintable(listed.out));
+        QCOMPARE(listed.err.contains("line 1: not a history entry"), before == "cut");
+    }
+
+    // A write killed while the controller holds it busy after the commit leaves its intent,
+    // shown as interrupted.
+    void historyKeepsAKilledWrite() {
         const QString tool = toolInOwnFolder();
         QVERIFY(!tool.isEmpty());
         Save(path("edited.can"), EditedImage());
+        SimProcess sim({"--busy-after-commit", "forever"});
         QProcess write;
-        write.setProcessEnvironment(
-            testsupport::FaultEnvironment("fsync", "name:history.jsonl", EIO));
-        write.start(tool, {"write", path("edited.can"), "--demo", "--no-verify"});
-        const Result result = Finish(write);
-        QVERIFY2(result.err.contains("the write is not recorded in " + path("bin/history.jsonl") +
-                                     ": Input/output error"),
-                 qPrintable(result.err));
+        write.start(tool,
+                    {"write", path("edited.can"), "--device", sim.device(), "--timeout", "60"});
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(path("bin/history.jsonl")).contains("\"intent\""), 20000);
+        ::kill(pid_t(write.processId()), SIGKILL);
+        QVERIFY(write.waitForFinished(10000));
+        const Result listed = RunCli({"history"}, tool);
+        QVERIFY2(listed.out.contains("serial number VT5M2024110701, model VT-500M: interrupted: "
+                                     "outcome not known\n"),
+                 qPrintable(listed.out));
+        QVERIFY(listed.out.contains("startupAngle: 90 degrees \u2192 180 degrees"));
     }
 
     // No copy of the controller's settings before the write, no write: Temp/ cannot be made
@@ -1956,7 +2130,8 @@ class TestCli : public QObject {
         const Result result = RunCli({"write", path("edited.can"), "--demo", "--json"});
         QCOMPARE(result.exitCode, 0);
         const QJsonObject json = QJsonDocument::fromJson(result.raw).object();
-        QCOMPARE(json["committed"].toBool(), true);
+        QCOMPARE(json["commitSent"].toBool(), true);
+        QCOMPARE(json["confirmed"].toBool(), true);
         QCOMPARE(json["verified"].toBool(), true);
         QCOMPARE(json["sent"].toArray().size(), 4);
         QVERIFY(json["adjusted"].toObject()["fields"].toArray().contains(
@@ -2222,9 +2397,10 @@ class TestCli : public QObject {
         const QList<QByteArray> lines = history.open(QIODevice::ReadOnly)
                                             ? history.readAll().trimmed().split('\n')
                                             : QList<QByteArray>{};
-        QCOMPARE(lines.size() == 1 && lines[0].isEmpty() ? 0 : int(lines.size()), historyLines);
-        if (historyLines > 0) {
-            QCOMPARE(QJsonDocument::fromJson(lines[0]).object()["profile"].toString(),
+        // The intent and the outcome of each write, both naming the profile.
+        QCOMPARE(lines.size() == 1 && lines[0].isEmpty() ? 0 : int(lines.size()), 2 * historyLines);
+        for (const QByteArray& line : lines) {
+            QCOMPARE(QJsonDocument::fromJson(line).object()["profile"].toString(),
                      QStringLiteral("EU 25"));
         }
     }
@@ -2350,9 +2526,8 @@ class TestCli : public QObject {
             QCOMPARE(failed, 2);
         }
         // Every write is in the history, with the profile's name.
-        QFile history(path("bin/history.jsonl"));
-        QVERIFY(history.open(QIODevice::ReadOnly));
-        QCOMPARE(history.readAll().trimmed().split('\n').size(), again ? 4 : 3);
+        const Result listed = RunCli({"history"}, tool);
+        QCOMPARE(listed.out.count("  profile: EU 25\n"), again ? 4 : 3);
     }
 
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the

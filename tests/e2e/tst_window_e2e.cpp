@@ -65,7 +65,9 @@ class TestWindowEndToEnd : public QObject {
     void writeAllAnsweredNoSendsNothing();
     void writeAllSendsWhatTheFieldsShow_data();
     void writeAllSendsWhatTheFieldsShow();
-    void noBeforeCopyNoWrite();
+    void noRecordNoWrite_data();
+    void noRecordNoWrite();
+    void writeRecordsTheProfile();
     void unwrittenChangesAsk_data();
     void unwrittenChangesAsk();
     void badWheelSizeSendsNothing();
@@ -331,7 +333,22 @@ void TestWindowEndToEnd::writeAllSendsWhatTheFieldsShow() {
 
 // No copy of the controller's settings before the write, no write; the warning, added by this
 // program, is titled in the window's language.
-void TestWindowEndToEnd::noBeforeCopyNoWrite() {
+void TestWindowEndToEnd::noRecordNoWrite_data() {
+    QTest::addColumn<QString>("blocked"); // a folder or file that stands where one is needed
+    QTest::addColumn<QString>("named");   // in the warning
+    QTest::newRow("no copy of the settings before the write")
+        << "Temp"
+        << "the controller's settings could not be kept";
+    QTest::newRow("no line of intent in the write history")
+        << "history.jsonl"
+        << "could not be recorded in the write history";
+}
+
+// Write All sends nothing when the controller's settings cannot be kept before the write or
+// the write cannot be recorded in the history first.
+void TestWindowEndToEnd::noRecordNoWrite() {
+    QFETCH(QString, blocked);
+    QFETCH(QString, named);
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     readAll();
@@ -341,10 +358,15 @@ void TestWindowEndToEnd::noBeforeCopyNoWrite() {
     m_prompts->confirmAnswers = {true};
     Find<QToolButton>(m_form, "Btn_Save")->click();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
-    QVERIFY(QDir(m_dir->filePath("Temp")).removeRecursively());
-    QFile blocker(m_dir->filePath("Temp"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A file where the folder is needed, a folder where the file is: refused also for root.
+    if (blocked == "Temp") {
+        QVERIFY(QDir(m_dir->filePath("Temp")).removeRecursively());
+        QFile blocker(m_dir->filePath("Temp"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::remove(m_dir->filePath(blocked)));
+        QVERIFY(QDir(m_dir->path()).mkdir(blocked));
+    }
     m_state->languageFlag = 1;
     Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
     const std::size_t received = m_simulator->receivedFrames().size();
@@ -352,10 +374,43 @@ void TestWindowEndToEnd::noBeforeCopyNoWrite() {
     QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
     Find<QToolButton>(m_form, "Btn_Save")->click();
     QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
-    QVERIFY2(m_prompts->calls.last().text.startsWith("Nothing was written"),
-             qPrintable(m_prompts->calls.last().text));
+    const QString text = m_prompts->calls.last().text;
+    QVERIFY2(text.startsWith("Nothing was written") && text.contains(named), qPrintable(text));
     QCOMPARE(m_prompts->calls.last().title, QString::fromUtf8("警告"));
     QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
+}
+
+// A write after Apply profile names the profile in both of its history lines; the next write,
+// of the user's own change, names none.
+void TestWindowEndToEnd::writeRecordsTheProfile() {
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    QFile profile(m_dir->filePath("angle.profile"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("[profile]\nname = shop angle\n[settings]\nstartupAngle = 150\n");
+    profile.close();
+    m_prompts->fileNames = {profile.fileName()};
+    Find<QAction>(m_form, "ApplyProfile1")->trigger();
+    QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 150);
+    for (const int angle : {150, 160}) {
+        Find<TSpinEdit>(m_form, "startupangle")->setValue(angle);
+        m_prompts->confirmAnswers = {true};
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
+        Find<QToolButton>(m_form, "Btn_Save")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"),
+                                 5000);
+    }
+    QFile history(m_dir->filePath("history.jsonl"));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = history.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+        QCOMPARE(line["record"].toString(), i % 2 == 0 ? "intent" : "outcome");
+        QCOMPARE(line["profile"].toString(), i < 2 ? "shop angle" : "");
+    }
 }
 
 // Closing the window, Read from file and Apply profile over changes not written yet ask first:
@@ -831,9 +886,11 @@ void TestWindowEndToEnd::interruptedWriteTellsWhatWasSent() {
 
     QFile history(m_dir->filePath("history.jsonl"));
     QVERIFY(history.open(QIODevice::ReadOnly));
-    const QJsonObject entry = QJsonDocument::fromJson(history.readLine()).object();
+    const QList<QByteArray> lines = history.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2); // the intent and the outcome
+    const QJsonObject entry = QJsonDocument::fromJson(lines.last()).object();
     QCOMPARE(entry["outcome"].toString(), QStringLiteral("failed"));
-    QCOMPARE(entry["committed"].toBool(), false);
+    QCOMPARE(entry["commitSent"].toBool(), false);
     QCOMPARE(entry["before"].toString(), m_dir->filePath("Temp/" + backups().first()));
 }
 

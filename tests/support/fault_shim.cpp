@@ -4,7 +4,11 @@
 //   FAULT_ON     file (the descriptor of a regular file), folder, name:NAME (a file whose path
 //                ends in /NAME), or a descriptor number; unset: every call
 //   FAULT_ERRNO  the error number, EIO when unset
+//   FAULT_AFTER  how many chosen calls succeed before the first fails, 0 when unset
+//   FAULT_SHORT  write: the first failing call writes this many bytes and returns their
+//                number (a disk filling in the middle of a line); the calls after it fail
 // A close that fails still closes the descriptor, as the system's does.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,17 @@ bool Chosen(const char* call, int fd) {
     return std::atoi(on) == fd;
 }
 
+// Counts the chosen calls: true once FAULT_AFTER of them have passed.
+bool Due() {
+    static int passed = 0;
+    const char* after = std::getenv("FAULT_AFTER");
+    if (after != nullptr && passed < std::atoi(after)) {
+        ++passed;
+        return false;
+    }
+    return true;
+}
+
 int Fault() {
     const char* number = std::getenv("FAULT_ERRNO");
     errno = number != nullptr ? std::atoi(number) : EIO;
@@ -58,21 +73,29 @@ int Fault() {
 extern "C" {
 
 int fsync(int fd) {
-    return Chosen("fsync", fd) ? Fault() : Next<int(int)>("fsync")(fd);
+    return Chosen("fsync", fd) && Due() ? Fault() : Next<int(int)>("fsync")(fd);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-    return Chosen("write", fd)
-               ? Fault()
-               : Next<ssize_t(int, const void*, size_t)>("write")(fd, buffer, count);
+    const auto next = Next<ssize_t(int, const void*, size_t)>("write");
+    if (!Chosen("write", fd) || !Due()) {
+        return next(fd, buffer, count);
+    }
+    static bool cut = false;
+    const char* shortBy = std::getenv("FAULT_SHORT");
+    if (shortBy != nullptr && !cut) {
+        cut = true;
+        return next(fd, buffer, std::min(count, std::size_t(std::atoi(shortBy))));
+    }
+    return Fault();
 }
 
 int fchmod(int fd, mode_t mode) {
-    return Chosen("fchmod", fd) ? Fault() : Next<int(int, mode_t)>("fchmod")(fd, mode);
+    return Chosen("fchmod", fd) && Due() ? Fault() : Next<int(int, mode_t)>("fchmod")(fd, mode);
 }
 
 int close(int fd) {
-    const bool fail = Chosen("close", fd);
+    const bool fail = Chosen("close", fd) && Due();
     const int result = Next<int(int)>("close")(fd);
     return fail ? Fault() : result;
 }

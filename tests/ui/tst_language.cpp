@@ -137,6 +137,43 @@ class TestLanguage : public QObject {
         QVERIFY(!chinese.contains("Speed limit of each assist level"));
     }
 
+    // A write is told as far as it went: "committed" only once the controller confirmed it.
+    void writeOutcomeSaysWhatHappened_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("commit not confirmed")
+            << false << false
+            << "4 blocks and the commit sent at 10:00:00; the controller did not confirm it: busy"
+            << "The commit was sent; the controller did not confirm it, so whether it took the "
+               "settings is not known: busy";
+        QTest::newRow("confirmed, no read-back")
+            << true << false << "4 blocks written and committed at 10:00:00, not verified: busy"
+            << "The controller confirmed the commit, but the read-back did not come, so whether "
+               "it took the settings is not known: busy";
+        QTest::newRow("commit not confirmed, Chinese")
+            << false << true
+            << QString::fromUtf8("4 个数据块和提交命令已在 10:00:00 发送；控制器未确认：busy")
+            << QString::fromUtf8("已发送提交命令，但控制器未确认，因此不知道它是否已采用这些设置"
+                                 "：busy");
+    }
+    void writeOutcomeSaysWhatHappened() {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, chinese);
+        QFETCH(QString, status);
+        QFETCH(QString, warning);
+        proto::WriteOutcome outcome;
+        outcome.sent.fill(true);
+        outcome.commitSent = true;
+        outcome.confirmed = confirmed;
+        outcome.check = proto::WriteOutcome::Check::NotDone;
+        outcome.failure = "busy";
+        m_translations->apply(chinese ? 1 : 0);
+        QCOMPARE(WriteOutcomeStatus(outcome, QTime(10, 0)), status);
+        QCOMPARE(WriteOutcomeWarning(outcome, settings::SettingsImage{}), warning);
+    }
+
     // Once the translations are gone (the command-line tool never has them), texts are English.
     void withoutTranslationsEnglish() {
         proto::WriteOutcome outcome;
