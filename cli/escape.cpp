@@ -1,5 +1,7 @@
 #include "cli/escape.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
 
@@ -249,6 +251,19 @@ void AppendJsonPath(std::string& out, std::string_view key, std::string_view byt
         }
         out += '"';
     }
+}
+
+QString CsvField(const QString& text, CsvCell cell) {
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    QString field = text;
+    if (cell == CsvCell::Text && !field.isEmpty() && formulaStart.contains(field.front())) {
+        field.prepend(QLatin1Char('\''));
+    }
+    if (!field.contains(QRegularExpression(QStringLiteral("[\",\r\n]")))) {
+        return field;
+    }
+    return QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 } // namespace cli

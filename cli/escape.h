@@ -36,4 +36,10 @@ void AppendJsonString(std::string& out, std::string_view latin1);
 // `"key_bytes":` its bytes in hexadecimal, so the exact name is never lost.
 void AppendJsonPath(std::string& out, std::string_view key, std::string_view bytes);
 
+// A CSV field, quoted when it holds a comma, a quote or a line break. A text cell (a
+// controller's text, a path, a reason; not a number the tool formats) that a spreadsheet would
+// take for a formula, starting with =, +, -, @, a tab or a carriage return, gets a leading '.
+enum class CsvCell { Text, Number };
+QString CsvField(const QString& text, CsvCell cell = CsvCell::Text);
+
 } // namespace cli

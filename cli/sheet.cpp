@@ -12,18 +12,11 @@ QString Text(std::string_view latin1) {
     return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
 }
 
-QString CsvField(const QString& raw) {
-    const QString text = EscapeControls(raw);
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString CsvRecord(const QString& caption, const QString& value, const QString& unit) {
-    return QStringList{CsvField(caption), CsvField(value), CsvField(unit)}.join(QLatin1Char(',')) +
+QString CsvRecord(const QString& caption, const QString& value, const QString& unit,
+                  CsvCell valueCell) {
+    return QStringList{CsvField(EscapeControls(caption)),
+                       CsvField(EscapeControls(value), valueCell), CsvField(EscapeControls(unit))}
+               .join(QLatin1Char(',')) +
            QStringLiteral("\r\n");
 }
 
@@ -36,29 +29,31 @@ QString HtmlRow(const QString& caption, const QString& value, const QString& uni
         .arg(Html(caption), Html(value), Html(unit));
 }
 
-// The heading's and the sheet's rows, in the order the PDF shows them.
+// The heading's and the sheet's rows, in the order the PDF shows them; the values of the
+// settings are numbers the tool formats, the others texts from the user or the controller.
 template <typename Emit>
 void EachRow(const settings::Sheet& sheet, const SheetHeading& heading, Emit add) {
     if (!heading.shop.isEmpty()) {
-        add(QStringLiteral("Shop"), heading.shop, QString());
+        add(QStringLiteral("Shop"), heading.shop, QString(), CsvCell::Text);
     }
-    add(QStringLiteral("Date"), heading.date.toString(Qt::ISODate), QString());
+    add(QStringLiteral("Date"), heading.date.toString(Qt::ISODate), QString(), CsvCell::Number);
     for (const settings::SheetRow& row : sheet.controller) {
-        add(Text(row.caption), Text(row.value), QString());
+        add(Text(row.caption), Text(row.value), QString(), CsvCell::Text);
     }
     for (const settings::SheetRow& row : sheet.settings) {
-        add(Text(settings::SheetCaption(row)), Text(row.value), Text(row.unit));
+        add(Text(settings::SheetCaption(row)), Text(row.value), Text(row.unit), CsvCell::Number);
     }
 }
 
 } // namespace
 
 QByteArray SheetCsv(const settings::Sheet& sheet, const SheetHeading& heading) {
-    QString out =
-        CsvRecord(QStringLiteral("caption"), QStringLiteral("value"), QStringLiteral("unit"));
-    EachRow(sheet, heading, [&](const QString& caption, const QString& value, const QString& unit) {
-        out += CsvRecord(caption, value, unit);
-    });
+    QString out = CsvRecord(QStringLiteral("caption"), QStringLiteral("value"),
+                            QStringLiteral("unit"), CsvCell::Text);
+    EachRow(sheet, heading,
+            [&](const QString& caption, const QString& value, const QString& unit, CsvCell cell) {
+                out += CsvRecord(caption, value, unit, cell);
+            });
     return out.toUtf8();
 }
 
@@ -68,9 +63,10 @@ QByteArray SheetHtml(const settings::Sheet& sheet, const SheetHeading& heading) 
         "<title>Settings sheet</title>\n"
         "<style>th { text-align: left; font-weight: normal; padding-right: 2em; }</style>\n"
         "</head>\n<body>\n<h1>Settings sheet</h1>\n<table>\n");
-    EachRow(sheet, heading, [&](const QString& caption, const QString& value, const QString& unit) {
-        out += HtmlRow(caption, value, unit);
-    });
+    EachRow(sheet, heading,
+            [&](const QString& caption, const QString& value, const QString& unit, CsvCell) {
+                out += HtmlRow(caption, value, unit);
+            });
     out += QStringLiteral("</table>\n</body>\n</html>\n");
     return out.toUtf8();
 }

@@ -31,14 +31,6 @@ QString ResultText(BikeReport::Result result) {
     return QStringLiteral("SKIPPED");
 }
 
-QString CsvField(const QString& text) {
-    if (!text.contains(QRegularExpression(QStringLiteral("[\",\\r\\n]")))) {
-        return text;
-    }
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 QJsonObject ReportJson(const BikeReport& report) {
     return {{"time", report.time.toString(Qt::ISODate)},
             {"adapter", report.adapter},
@@ -76,14 +68,13 @@ class ReportFile {
             return write(JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) +
                          '\n');
         }
-        QStringList fields{report.time.toString(Qt::ISODate),
-                           report.adapter,
-                           report.serialNumber,
-                           report.model,
-                           ResultText(report.result),
-                           report.why,
-                           QString::number(report.exitCode)};
-        std::transform(fields.begin(), fields.end(), fields.begin(), CsvField);
+        const QStringList fields{CsvField(report.time.toString(Qt::ISODate), CsvCell::Number),
+                                 CsvField(report.adapter),
+                                 CsvField(report.serialNumber),
+                                 CsvField(report.model),
+                                 CsvField(ResultText(report.result)),
+                                 CsvField(report.why),
+                                 CsvField(QString::number(report.exitCode), CsvCell::Number)};
         return write(fields.join(QLatin1Char(',')).toUtf8() + '\n');
     }
 

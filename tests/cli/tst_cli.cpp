@@ -2533,12 +2533,13 @@ class TestCli : public QObject {
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
     // station keeps running until it is ended.
     void stationAdapterLost() {
-        // For any model; this bike's model text holds a quote and a comma.
+        // For any model; this bike's model text starts as a formula and holds a quote and a
+        // comma.
         QByteArray profile = kProfile;
         profile.replace("models = VT-500M, VT-750M\n", "");
         WriteFile(path("p.profile"), profile);
         Save(path("quoted.can"),
-             WithText(sim::DefaultControllerImage(), settings::modelName, "VT-\"500\"M, x"));
+             WithText(sim::DefaultControllerImage(), settings::modelName, "=VT-\"500\"M, x"));
         SimProcess sim({"--serials", "S9", "--bike-away", "200", "--hangup-after-writes", "3",
                         "--image", path("quoted.can")});
         QVERIFY(!sim.device().isEmpty());
@@ -2578,7 +2579,8 @@ class TestCli : public QObject {
         const QStringList header = CsvFields(rows[0]);
         const QStringList bike = CsvFields(rows[1]);
         QCOMPARE(bike.size(), header.size());
-        QCOMPARE(bike[header.indexOf("model")], QStringLiteral("VT-\"500\"M, x"));
+        // A text a spreadsheet would take for a formula stays text.
+        QCOMPARE(bike[header.indexOf("model")], QStringLiteral("'=VT-\"500\"M, x"));
         QCOMPARE(bike[header.indexOf("reason")], reason);
         QCOMPARE(bike[header.indexOf("result")], QStringLiteral("FAILED"));
     }

@@ -180,6 +180,18 @@ class TestSheet : public QObject {
         QTest::newRow("formula, quote and bell")
             << "Model" << QByteArray("\"=1,\x07") << QByteArray("\"\"\"=1,\\x07\"")
             << QByteArray("&quot;=1,\\x07");
+        // Texts a spreadsheet would take for a formula stay text.
+        QTest::newRow("formula") << "Model" << QByteArray("=HYPERLINK(\"http://x\",\"y\")")
+                                 << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"")
+                                 << QByteArray("=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)");
+        QTest::newRow("plus") << "Model" << QByteArray("+SUM(1+1)") << QByteArray("'+SUM(1+1)")
+                              << QByteArray("+SUM(1+1)");
+        QTest::newRow("minus") << "Model" << QByteArray("-2+3") << QByteArray("'-2+3")
+                               << QByteArray("-2+3");
+        QTest::newRow("at") << "Model" << QByteArray("@SUM(A1)") << QByteArray("'@SUM(A1)")
+                            << QByteArray("@SUM(A1)");
+        QTest::newRow("shop formula")
+            << "Shop" << QByteArray("=1+1") << QByteArray("'=1+1") << QByteArray("=1+1");
         QTest::newRow("shop") << "Shop" << QByteArray("Bike & Co, \"北京\" <1>")
                               << QByteArray("\"Bike & Co, \"\"北京\"\" <1>\"")
                               << QByteArray("Bike &amp; Co, &quot;北京&quot; &lt;1&gt;");
@@ -207,8 +219,11 @@ class TestSheet : public QObject {
         for (const QStringList& record : records) {
             QCOMPARE(record.size(), 3);
         }
-        const QString expected =
+        QString expected =
             model ? cli::EscapeControls(QString::fromLatin1(text)) : QString::fromUtf8(text);
+        if (QStringLiteral("=+-@").contains(expected.front())) {
+            expected.prepend('\''); // as the spreadsheet shows it
+        }
         QCOMPARE(records[model ? 2 : 1], (QStringList{caption, expected, ""}));
 
         const QByteArray htmlOut = cli::SheetHtml(sheet, heading);
