@@ -1,69 +1,151 @@
 // ebikeset-cli history: every write attempt recorded.
 #include "cli/command.h"
 #include "cli/escape.h"
+#include "cli/output.h"
 #include "platform/app_paths.h"
 #include "platform/write_records.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <cstdio>
+#include <optional>
 
 namespace cli {
 
 namespace {
 
+// --since: an ISO 8601 date (from its start) or date-time, in local time unless it gives an
+// offset.
+QDateTime Since(const QString& text) {
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid() && text.size() == 10) {
+        return date.startOfDay();
+    }
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid() || text.size() < 16) {
+        UsageError(QStringLiteral("--since takes an ISO 8601 date or date-time (2026-12-17, "
+                                  "2026-12-17T08:30, 2026-12-17T08:30+08:00), not '%1'")
+                       .arg(text),
+                   &kHistoryCommand);
+    }
+    return time;
+}
+
+QString Text(const QJsonObject& entry, const char* key) {
+    return entry.value(QLatin1String(key)).toString();
+}
+
+QString ChangesText(const QJsonObject& entry, const QString& separator) {
+    QStringList lines;
+    for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray()) {
+        const QJsonObject c = change.toObject();
+        lines.append(QStringLiteral("%1: %2 \u2192 %3")
+                         .arg(EscapeControls(Text(c, "field")), EscapeControls(Text(c, "old")),
+                              EscapeControls(Text(c, "new"))));
+    }
+    return lines.join(separator);
+}
+
+QString JsonText(const QJsonValue& value) {
+    return value.isBool() ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                          : value.toString();
+}
+
+constexpr const char* kCsvColumns[] = {
+    "time",         "program",         "device",          "model",
+    "serialNumber", "hardwareVersion", "softwareVersion", "profile",
+    "outcome",      "error",           "before",          "changes",
+    "sent",         "commitSent",      "confirmed",       "verified"};
+
+QString CsvLine(const QJsonObject& entry) {
+    QStringList fields;
+    for (const char* column : kCsvColumns) {
+        const QLatin1String key(column);
+        if (key == QLatin1String("changes")) {
+            fields.append(CsvField(ChangesText(entry, QStringLiteral("; "))));
+        } else if (key == QLatin1String("sent")) {
+            QStringList sent;
+            for (const QJsonValue& block : entry.value(key).toArray()) {
+                sent.append(block.toString());
+            }
+            fields.append(CsvField(sent.join(QStringLiteral(", "))));
+        } else {
+            const QJsonValue value = entry.value(key);
+            fields.append(CsvField(EscapeControls(JsonText(value)),
+                                   value.isBool() || key == QLatin1String("time") ? CsvCell::Number
+                                                                                  : CsvCell::Text));
+        }
+    }
+    return fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString TextLines(const QJsonObject& entry) {
+    const auto text = [&](const char* key) { return Text(entry, key); };
+    const QString outcome = text("outcome") == QLatin1String("interrupted")
+                                ? QStringLiteral("interrupted: outcome not known")
+                                : text("outcome");
+    QString out =
+        QStringLiteral("%1  %2  serial number %3, model %4: %5\n")
+            .arg(text("time"), EscapeControls(text("device")), EscapeControls(text("serialNumber")),
+                 EscapeControls(text("model")), outcome);
+    if (!text("error").isEmpty()) {
+        out += QStringLiteral("  why: %1\n").arg(EscapeControls(text("error")));
+    }
+    if (!text("profile").isEmpty()) {
+        out += QStringLiteral("  profile: %1\n").arg(EscapeControls(text("profile")));
+    }
+    if (!text("before").isEmpty()) {
+        out += QStringLiteral("  before: %1\n").arg(PrintableName(text("before")));
+    }
+    const QString changes = ChangesText(entry, QStringLiteral("\n  "));
+    out += changes.isEmpty() ? QStringLiteral("  no setting changed\n")
+                             : QStringLiteral("  %1\n").arg(changes);
+    return out;
+}
+
 int History(Arguments a) {
+    if (a.format && *a.format != QLatin1String("csv")) {
+        UsageError(QStringLiteral("history --format takes csv, not '%1'").arg(*a.format),
+                   &kHistoryCommand);
+    }
+    const std::optional<QDateTime> since = a.since ? std::optional(Since(*a.since)) : std::nullopt;
     const QString path = platform::WriteHistoryPath(
         platform::UserFileLocations(QCoreApplication::applicationDirPath()));
-    int shown = 0;
-    const QStringList problems = platform::ReadWriteHistory(path, [&](const QJsonObject& entry) {
-        const auto text = [&](const char* key) {
-            return entry.value(QLatin1String(key)).toString();
-        };
-        if (a.serial && text("serialNumber") != *a.serial) {
-            return;
+    if (a.format) {
+        QString header;
+        for (const char* column : kCsvColumns) {
+            header += (header.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(column);
         }
-        ++shown;
-        if (a.json) {
-            PrintJsonLine(entry);
-            return;
-        }
-        const QString outcome = text("outcome") == QLatin1String("interrupted")
-                                    ? QStringLiteral("interrupted: outcome not known")
-                                    : text("outcome");
-        QString out =
-            QStringLiteral("%1  %2  serial number %3, model %4: %5\n")
-                .arg(text("time"), EscapeControls(text("device")),
-                     EscapeControls(text("serialNumber")), EscapeControls(text("model")), outcome);
-        if (!text("error").isEmpty()) {
-            out += QStringLiteral("  why: %1\n").arg(EscapeControls(text("error")));
-        }
-        if (!text("profile").isEmpty()) {
-            out += QStringLiteral("  profile: %1\n").arg(EscapeControls(text("profile")));
-        }
-        if (!text("before").isEmpty()) {
-            out += QStringLiteral("  before: %1\n").arg(PrintableName(text("before")));
-        }
-        const QJsonArray changes = entry.value(QLatin1String("changes")).toArray();
-        for (const QJsonValue& change : changes) {
-            const QJsonObject c = change.toObject();
-            out += QStringLiteral("  %1: %2 \u2192 %3\n")
-                       .arg(EscapeControls(c.value(QLatin1String("field")).toString()),
-                            EscapeControls(c.value(QLatin1String("old")).toString()),
-                            EscapeControls(c.value(QLatin1String("new")).toString()));
-        }
-        if (changes.isEmpty()) {
-            out += QStringLiteral("  no setting changed\n");
-        }
-        Print(out);
-    });
-    for (const QString& problem : problems) {
-        std::fprintf(stderr, "ebikeset-cli: %s: %s\n", Shown(path).toLocal8Bit().constData(),
-                     problem.toLocal8Bit().constData());
+        Print(header + QStringLiteral("\r\n"));
     }
+    qint64 shown = 0;
+    platform::ReadWriteHistory(
+        path,
+        [&](const QJsonObject& entry) {
+            if (a.serial && Text(entry, "serialNumber") != *a.serial) {
+                return;
+            }
+            if (since && !(QDateTime::fromString(Text(entry, "time"), Qt::ISODate) >= *since)) {
+                return;
+            }
+            ++shown;
+            if (a.json) {
+                PrintJsonLine(entry);
+            } else if (a.format) {
+                WriteOut(CsvLine(entry).toUtf8());
+            } else {
+                Print(TextLines(entry));
+            }
+        },
+        [&](const QString& problem) {
+            std::fprintf(stderr, "ebikeset-cli: %s: %s\n", Shown(path).toLocal8Bit().constData(),
+                         problem.toLocal8Bit().constData());
+        },
+        a.newestFirst);
     if (shown == 0) {
         std::fprintf(stderr, "ebikeset-cli: no write recorded%s in %s\n",
-                     a.serial ? " for that serial number" : "",
+                     a.serial || since ? " that matches" : "",
                      Shown(path).toLocal8Bit().constData());
     }
     return ExitOk;
@@ -74,7 +156,7 @@ int History(Arguments a) {
 const Command kHistoryCommand{
     .name = "history",
     .run = History,
-    .synopsis = "history [--serial TEXT] [--json]",
+    .synopsis = "history [--serial TEXT] [--since DATE] [--newest-first] [--json | --format csv]",
     .summary = R"(every write attempt: when, to which controller, what changed, what happened)",
     .help = R"(Shows the write history, oldest first: for every write attempt of the window, of
 write or of apply, its time, the controller's model and serial number, the automatic copy of its
@@ -85,10 +167,16 @@ after kill -9 or a crash). The history is history.jsonl beside the automatic cop
 folder Temp/ (the manual page lists its fields).
 
   --serial TEXT    only the writes to the controller with this serial number
+  --since DATE     only the writes from this ISO 8601 date or date-time on, in local
+                   time unless it gives an offset (2026-12-17, 2026-12-17T08:30,
+                   2026-12-17T08:30+08:00)
+  --newest-first   the newest write first
   --json           the entries as JSON, one object per line: a write's outcome line,
                    or its intent with outcome "interrupted"
+  --format csv     the entries as CSV (UTF-8, CRLF line ends), one row per write
 )",
-    .options = {{"serial", "TEXT"}, {"json"}},
+    .options =
+        {{"serial", "TEXT"}, {"since", "DATE"}, {"newest-first"}, {"json"}, {"format", "FORMAT"}},
     .minimumArguments = 0,
     .maximumArguments = 0,
     .takes = "no arguments",

@@ -39,6 +39,8 @@ struct Arguments {
     std::optional<QString> report;
     std::optional<QString> format; // csv or html
     std::optional<QString> name;   // profile make: the profile's name
+    std::optional<QString> since;  // history: from this date or time on
+    bool newestFirst = false;
     Timeout timeout{5000};
 };
 

@@ -1,7 +1,5 @@
 #include "cli/escape.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cstring>
 
@@ -259,7 +257,8 @@ QString CsvField(const QString& text, CsvCell cell) {
     if (cell == CsvCell::Text && !field.isEmpty() && formulaStart.contains(field.front())) {
         field.prepend(QLatin1Char('\''));
     }
-    if (!field.contains(QRegularExpression(QStringLiteral("[\",\r\n]")))) {
+    if (std::none_of(field.cbegin(), field.cend(),
+                     [](QChar c) { return c == u'"' || c == u',' || c == u'\r' || c == u'\n'; })) {
         return field;
     }
     return QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +

@@ -231,6 +231,10 @@ Arguments Parse(const QStringList& args) {
     if (isSet("name")) {
         a.name = value("name");
     }
+    if (isSet("since")) {
+        a.since = value("since");
+    }
+    a.newestFirst = isSet("newest-first");
     if (isSet("format")) {
         a.format = value("format");
         if (*a.format != QLatin1String("csv") && *a.format != QLatin1String("html")) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 
 namespace platform {
 
@@ -142,86 +143,177 @@ QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
 
 namespace {
 
-// Calls line(number, object) for each line of the history that is a JSON object, and
-// problem(number) for each other line that is not empty.
-QString EachLine(QFile& file, const std::function<void(int, const QJsonObject&)>& line,
-                 const std::function<void(int)>& problem) {
-    if (!file.seek(0)) {
-        return file.errorString();
-    }
-    int number = 0;
-    QByteArray text;
-    while (!file.atEnd()) {
-        text = file.readLine().trimmed();
-        ++number;
-        if (text.isEmpty()) {
-            continue;
+// Longer lines are none the tool wrote, and are not held in memory.
+constexpr qsizetype kLongestLine = 1 << 20;
+constexpr qint64 kBlock = 1 << 16;
+
+// The history's lines, first to last or last to first, each with its number; a line longer
+// than kLongestLine comes as an empty text with tooLong set.
+class LineReader {
+  public:
+    using Line = std::function<void(qint64 number, const QByteArray& text, bool tooLong)>;
+
+    explicit LineReader(QFile& file) : m_file(file) {}
+
+    // Returns the system's reason when the file could not be read, else an empty text.
+    QString forward(const Line& line) {
+        if (!m_file.seek(0)) {
+            return m_file.errorString();
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        if (doc.isObject()) {
-            line(number, doc.object());
-        } else {
-            problem(number);
+        qint64 number = 0;
+        QByteArray text; // the start of a line whose end lies in a later block
+        bool tooLong = false;
+        QByteArray block;
+        while (!m_file.atEnd()) {
+            block = m_file.read(kBlock);
+            if (block.isEmpty()) {
+                return m_file.errorString();
+            }
+            qsizetype start = 0;
+            for (qsizetype end = block.indexOf('\n'); end >= 0;
+                 start = end + 1, end = block.indexOf('\n', start)) {
+                if (tooLong) {
+                    line(++number, QByteArray(), tooLong);
+                } else if (text.isEmpty()) {
+                    line(++number, QByteArray::fromRawData(block.constData() + start, end - start),
+                         tooLong);
+                } else {
+                    text.append(block.constData() + start, end - start);
+                    line(++number, text, tooLong);
+                    text.clear();
+                }
+                tooLong = false;
+            }
+            if (!tooLong) {
+                text.append(block.constData() + start, block.size() - start);
+                if (text.size() > kLongestLine) {
+                    tooLong = true;
+                    text.clear();
+                }
+            }
         }
+        if (!text.isEmpty() || tooLong) {
+            line(++number, text, tooLong);
+        }
+        m_lines = number;
+        return {};
     }
-    return {};
+
+    // After forward(), which counted the lines.
+    QString backward(const Line& line) {
+        qint64 number = m_lines;
+        qint64 position = m_file.size();
+        QByteArray tail; // the end of a line whose start lies in an earlier block
+        bool tooLong = false;
+        bool last = true;
+        const auto give = [&](const QByteArray& text) {
+            // The end of the file after its last line break holds no line.
+            if (!(last && text.isEmpty())) {
+                line(number--, tooLong ? QByteArray() : text, tooLong);
+            }
+            last = false;
+            tooLong = false;
+        };
+        while (position > 0) {
+            const qint64 start = std::max<qint64>(0, position - kBlock);
+            if (!m_file.seek(start)) {
+                return m_file.errorString();
+            }
+            QByteArray block = m_file.read(position - start);
+            if (block.size() != position - start) {
+                return m_file.errorString();
+            }
+            position = start;
+            qsizetype end = block.size();
+            for (qsizetype i = end - 1; i >= 0; --i) {
+                if (block[i] == '\n') {
+                    give(block.mid(i + 1, end - i - 1) + tail);
+                    tail.clear();
+                    end = i;
+                }
+            }
+            if (!tooLong) {
+                tail.prepend(block.left(end));
+                if (tail.size() > kLongestLine) {
+                    tooLong = true;
+                    tail.clear();
+                }
+            }
+        }
+        give(tail);
+        return {};
+    }
+
+  private:
+    QFile& m_file;
+    qint64 m_lines = 0;
+};
+
+// Where the text of a line this tool wrote holds "key":"value", the value; a cheap look for
+// the first pass, before a line is parsed as a whole.
+QByteArray Member(const QByteArray& line, const QByteArray& key) {
+    const QByteArray start = '"' + key + "\":\"";
+    const qsizetype at = line.indexOf(start);
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype from = at + start.size();
+    const qsizetype end = line.indexOf('"', from);
+    return end < 0 ? QByteArray() : line.mid(from, end - from);
 }
 
 } // namespace
 
-QStringList ReadWriteHistory(const QString& path,
-                             const std::function<void(const QJsonObject&)>& entry) {
-    QStringList problems;
+void ReadWriteHistory(const QString& path, const std::function<void(const QJsonObject&)>& entry,
+                      const std::function<void(const QString&)>& problem, bool newestFirst) {
     QFile file(path);
     if (!file.exists()) {
-        return problems;
+        return;
     }
     // A pipe or device in its place would hang or never end the read.
     if (!QFileInfo(path).isFile()) {
-        return {QStringLiteral("not a regular file")};
+        problem(QStringLiteral("not a regular file"));
+        return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return {file.errorString()};
+        problem(file.errorString());
+        return;
     }
     // First the intents no outcome followed: few, so the read stays a stream.
-    QSet<QString> open;
-    QString error = EachLine(
-        file,
-        [&](int, const QJsonObject& line) {
-            const QString record = line.value(kRecord).toString();
-            if (record == kIntent) {
-                open.insert(line.value(kId).toString());
-            } else if (record == kOutcome) {
-                open.remove(line.value(kId).toString());
+    QSet<QByteArray> open;
+    LineReader reader(file);
+    QString error = reader.forward([&](qint64, const QByteArray& text, bool) {
+        const QByteArray record = Member(text, "record");
+        if (record == "intent") {
+            open.insert(Member(text, "id"));
+        } else if (record == "outcome") {
+            open.remove(Member(text, "id"));
+        }
+    });
+    const auto show = [&](qint64 number, const QByteArray& text, bool tooLong) {
+        if (!tooLong && text.trimmed().isEmpty()) {
+            return;
+        }
+        const QJsonObject line = tooLong ? QJsonObject() : QJsonDocument::fromJson(text).object();
+        const QString record = line.value(kRecord).toString();
+        if (record == kIntent) {
+            if (open.contains(line.value(kId).toString().toUtf8())) {
+                QJsonObject interrupted = line;
+                interrupted.insert(kOutcome, QStringLiteral("interrupted"));
+                entry(interrupted);
             }
-        },
-        [](int) {});
-    const auto notAnEntry = [&](int number) {
-        problems.append(QStringLiteral("line %1: not a history entry").arg(number));
+        } else if (line.contains(kOutcome)) { // also a line from before the journal
+            entry(line);
+        } else {
+            problem(QStringLiteral("line %1: not a history entry").arg(number));
+        }
     };
     if (error.isEmpty()) {
-        error = EachLine(
-            file,
-            [&](int number, const QJsonObject& line) {
-                const QString record = line.value(kRecord).toString();
-                if (record == kIntent) {
-                    if (open.contains(line.value(kId).toString())) {
-                        QJsonObject interrupted = line;
-                        interrupted.insert(kOutcome, QStringLiteral("interrupted"));
-                        entry(interrupted);
-                    }
-                } else if (line.contains(kOutcome)) { // also a line from before the journal
-                    entry(line);
-                } else {
-                    notAnEntry(number);
-                }
-            },
-            notAnEntry);
+        error = newestFirst ? reader.backward(show) : reader.forward(show);
     }
     if (!error.isEmpty()) {
-        problems.append(error);
+        problem(error);
     }
-    return problems;
 }
 
 } // namespace platform

@@ -74,10 +74,10 @@ class WriteJournal {
 // an empty text.
 QString AppendWriteHistory(const QString& path, const QJsonObject& entry);
 
-// Reads the history as a stream, oldest first, and calls `entry` for each write: an outcome
-// line, or an intent no outcome followed, with outcome "interrupted". Returns what could not be
-// read ("line 7: not a history entry"); a missing file is an empty history.
-QStringList ReadWriteHistory(const QString& path,
-                             const std::function<void(const QJsonObject&)>& entry);
+// Reads the history as a stream, oldest or newest first, and calls `entry` for each write: an
+// outcome line, or an intent no outcome followed, with outcome "interrupted"; and `problem`
+// for what cannot be read ("line 7: not a history entry"). A missing file is an empty history.
+void ReadWriteHistory(const QString& path, const std::function<void(const QJsonObject&)>& entry,
+                      const std::function<void(const QString&)>& problem, bool newestFirst = false);
 
 } // namespace platform

@@ -1892,6 +1892,104 @@ class TestCli : public QObject {
         QVERIFY(result.out.contains("serial number A1") && result.out.contains("serial number A2"));
     }
 
+    // history reads the journal as a stream: in either order, from a date or time on, as text,
+    // JSON or CSV; an intent without its outcome shows as interrupted, and a line far too long
+    // to be an entry is reported, not read.
+    void historyReads_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("timeZone");
+        QTest::addColumn<QStringList>("serials"); // in the order shown
+        QTest::addColumn<QString>("expected");    // in the output
+        const QStringList all{"A1", "A2", "A3"};
+        QTest::newRow("oldest first") << QStringList{} << "UTC" << all
+                                      << "serial number A3, model M: interrupted: outcome not "
+                                         "known\n  profile: EU 25\n  speedLimit: 32 \u2192 25\n";
+        QTest::newRow("newest first")
+            << QStringList{"--newest-first"} << "UTC" << QStringList{"A3", "A2", "A1"} << "";
+        QTest::newRow("JSON, newest first")
+            << QStringList{"--json", "--newest-first"} << "UTC" << QStringList{"A3", "A2", "A1"}
+            << "\"outcome\":\"interrupted\"";
+        QTest::newRow("since a date, local time")
+            << QStringList{"--since", "2026-12-16"} << "UTC" << QStringList{"A2", "A3"} << "";
+        QTest::newRow("since a date elsewhere") << QStringList{"--since", "2026-12-16"}
+                                                << "America/New_York" << QStringList{"A3"} << "";
+        QTest::newRow("since a time with an offset")
+            << QStringList{"--since", "2026-12-16T03:00:00+01:00"} << "America/New_York"
+            << QStringList{"A2", "A3"} << "";
+        QTest::newRow("since a local time") << QStringList{"--since", "2026-12-16T03:00"}
+                                            << "Europe/Berlin" << QStringList{"A2", "A3"} << "";
+        QTest::newRow("CSV") << QStringList{"--format", "csv"} << "UTC" << all
+                             << "\r\n2026-12-16T02:00:00Z,ebikeset-cli,/dev/ttyUSB0,'=X,A2,";
+    }
+    void historyReads() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, timeZone);
+        QFETCH(QStringList, serials);
+        QFETCH(QString, expected);
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
+        const QByteArray changes =
+            R"("changes":[{"field":"speedLimit","old":"32","new":"25"}],"device":"/dev/ttyUSB0",)"
+            R"("program":"ebikeset-cli")";
+        WriteFile(path("bin/history.jsonl"),
+                  "{\"serialNumber\":\"A1\",\"model\":\"M\",\"outcome\":\"verified\","
+                  "\"time\":\"2026-12-15T10:00:00+01:00\"," +
+                      changes +
+                      "}\n"
+                      "{\"serialNumber\":\"A2\",\"model\":\"=X\",\"record\":\"intent\","
+                      "\"id\":\"2\",\"time\":\"2026-12-16T02:00:00Z\"," +
+                      changes +
+                      "}\n"
+                      "{\"serialNumber\":\"A2\",\"model\":\"=X\",\"record\":\"outcome\","
+                      "\"id\":\"2\",\"outcome\":\"failed\",\"commitSent\":false,"
+                      "\"time\":\"2026-12-16T02:00:00Z\"," +
+                      changes + "}\n" + QByteArray(2 << 20, 'x') +
+                      "\n"
+                      "{\"serialNumber\":\"A3\",\"model\":\"M\",\"record\":\"intent\",\"id\":\"3\","
+                      "\"profile\":\"EU 25\",\"time\":\"2026-12-17T00:00:00Z\"," +
+                      changes + "}\n");
+        QProcess history;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", timeZone);
+        history.setProcessEnvironment(env);
+        history.start(tool, QStringList{"history"} + options);
+        const Result result = Finish(history);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains("line 4: not a history entry"), qPrintable(result.err));
+        QStringList shown;
+        for (const QString& serial : QStringList{"A1", "A2", "A3"}) {
+            const QRegularExpression mark(QStringLiteral("(serial number |\"serialNumber\":\"|,)%1"
+                                                         "(,|\"|\\b)")
+                                              .arg(serial));
+            if (result.out.contains(mark)) {
+                shown.append(serial);
+            }
+        }
+        std::sort(shown.begin(), shown.end(), [&](const QString& a, const QString& b) {
+            return result.out.indexOf(a) < result.out.indexOf(b);
+        });
+        QCOMPARE(shown, serials);
+        QVERIFY2(result.out.contains(expected), qPrintable(result.out));
+    }
+
+    // An unreadable --since or --format is refused with what it takes.
+    void historyRefusesBadOptions_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not a date")
+            << QStringList{"--since", "yesterday"} << "--since takes an ISO 8601 date or date-time";
+        QTest::newRow("no such day") << QStringList{"--since", "2026-02-30"} << "not '2026-02-30'";
+        QTest::newRow("html") << QStringList{"--format", "html"}
+                              << "history --format takes csv, not 'html'";
+    }
+    void historyRefusesBadOptions() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, expected);
+        const Result result = RunCli(QStringList{"history"} + options);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(expected), qPrintable(result.err));
+    }
+
     // Several writes at once each keep their line in the history, whole.
     void historyTakesParallelWrites() {
         const QString tool = toolInOwnFolder();
