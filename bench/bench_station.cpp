@@ -44,11 +44,13 @@ double StationSeconds(int adapters) {
     QTemporaryDir folder;
     cli::StationSetup setup{
         .profile = settings::ParseProfile(kProfile).profile,
+        .profileSha256 = {},
         .devices = devices,
         .force = false,
         .again = false,
         .timeout = cli::Timeout(5000),
-        .files = {folder.path(), folder.path(), folder.filePath(QStringLiteral("Temp"))}};
+        .files = {folder.path(), folder.path(), folder.filePath(QStringLiteral("Temp"))},
+        .history = true};
     QEventLoop loop;
     int reported = 0;
     bool failed = false;

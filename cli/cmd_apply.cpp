@@ -13,7 +13,7 @@ namespace cli {
 
 namespace {
 
-int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
+int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QString& sha256) {
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
     ProgressLine progress;
@@ -44,7 +44,8 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile) {
                            .before = before,
                            .prepared = prepared,
                            .adjusted = Diff(applied.image, prepared),
-                           .profile = QString::fromStdString(profile.name)});
+                           .profile = QString::fromStdString(profile.name),
+                           .profileSha256 = sha256});
 }
 
 int Apply(Arguments a) {
@@ -59,8 +60,10 @@ int Apply(Arguments a) {
     if (a.station && QStringList(a.devices).removeDuplicates() > 0) {
         UsageError(QStringLiteral("an adapter given twice"), &kApplyCommand);
     }
-    const settings::Profile profile = ReadProfile(a.positional[0], WheelSizesAllowed(a.force));
-    return a.station ? RunStation(a, profile) : ApplyOnce(a, profile);
+    QString sha256;
+    const settings::Profile profile =
+        ReadProfile(a.positional[0], WheelSizesAllowed(a.force), &sha256);
+    return a.station ? RunStation(a, profile, sha256) : ApplyOnce(a, profile, sha256);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ int Write(Arguments a) {
                            .before = before,
                            .prepared = prepared,
                            .adjusted = Diff(loaded, prepared),
-                           .profile = {}});
+                           .profile = {},
+                           .profileSha256 = {}});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "settings/fields.h"
 #include "settings/wheel_table.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -91,12 +92,18 @@ std::string ReadProfileFile(const QString& path, const std::function<void(const 
 
 } // namespace
 
-ParsedProfile CheckProfile(const QString& path, WheelSizes sizes) {
+ParsedProfile CheckProfile(const QString& path, WheelSizes sizes, QString* sha256) {
     const std::function<void(const QString&)> fail = [&](const QString& why) {
         throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(Named(path), why));
     };
     const std::string text =
         path == QLatin1String("-") ? ReadStandardInput(fail) : ReadProfileFile(path, fail);
+    if (sha256 != nullptr) {
+        *sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                     QCryptographicHash::Sha256)
+                .toHex());
+    }
     ParsedProfile parsed = ParseProfile(text);
     // The grammar's messages quote the file; set's are escaped already.
     for (ProfileError& e : parsed.errors) {
@@ -109,8 +116,8 @@ ParsedProfile CheckProfile(const QString& path, WheelSizes sizes) {
     return parsed;
 }
 
-Profile ReadProfile(const QString& path, WheelSizes sizes) {
-    const ParsedProfile parsed = CheckProfile(path, sizes);
+Profile ReadProfile(const QString& path, WheelSizes sizes, QString* sha256) {
+    const ParsedProfile parsed = CheckProfile(path, sizes, sha256);
     if (!parsed.errors.empty()) {
         ProfileFailure(path, parsed.errors);
     }

@@ -13,10 +13,14 @@ namespace cli {
 using ProfileErrors = std::vector<settings::ProfileError>;
 
 // The profile in the file (a decoded argument) and every error of it, of the grammar and of the
-// rules of set, in line order. Throws Failure (ExitUsage) for a file that cannot be read.
-settings::ParsedProfile CheckProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed);
+// rules of set, in line order. Throws Failure (ExitUsage) for a file that cannot be read. When
+// asked, sha256 takes the SHA-256 of the file's bytes, in hexadecimal, so a record names
+// exactly the profile used.
+settings::ParsedProfile CheckProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed,
+                                     QString* sha256 = nullptr);
 // The profile in the file; throws ProfileFailure for any error.
-settings::Profile ReadProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed);
+settings::Profile ReadProfile(const QString& path, WheelSizes sizes = WheelSizes::Listed,
+                              QString* sha256 = nullptr);
 // Failure (ExitUsage) naming every error, one "FILE:LINE: why" line each.
 [[noreturn]] void ProfileFailure(const QString& path, const ProfileErrors& errors);
 

@@ -190,7 +190,8 @@ class Station::Adapter {
             const QString beforeCopy = KeepBeforeCopy(setup.files, before);
             m_journal = BeginJournal(setup.history, setup.files,
                                      {QStringLiteral("ebikeset-cli"), m_device, before, beforeCopy,
-                                      m_changes, QString::fromStdString(setup.profile.name)});
+                                      m_changes, QString::fromStdString(setup.profile.name),
+                                      setup.profileSha256});
         } catch (const Failure& failure) {
             fail(failure.exitCode(), QString::fromStdString(failure.what()));
             return;
@@ -206,6 +207,11 @@ class Station::Adapter {
         QString why = verdict.why;
         if (!historyError.isEmpty()) {
             why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + historyError;
+        }
+        if (verdict.readBack) {
+            for (const settings::Difference& d : verdict.readBack->values) {
+                m_report.notTaken.append(QString::fromStdString(d.name));
+            }
         }
         if (verdict.exitCode == ExitOk) {
             m_station.m_done.insert(m_report.serialNumber);
@@ -229,6 +235,8 @@ class Station::Adapter {
     // Reports the bike and waits for it to leave.
     void finish(BikeReport::Result result, int exitCode, const QString& why) {
         m_report.time = QDateTime::currentDateTime();
+        m_report.profile = QString::fromStdString(m_station.m_setup.profile.name);
+        m_report.profileSha256 = m_station.m_setup.profileSha256;
         m_report.adapter = m_device;
         m_report.result = result;
         m_report.exitCode = exitCode;

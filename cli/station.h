@@ -27,10 +27,14 @@ struct BikeReport {
     Result result = Result::Ok;
     QString why; // why it failed or was skipped; for a bike done, what was done
     int exitCode = ExitOk;
+    QStringList notTaken; // a failed check: the fields the controller holds otherwise
+    QString profile;
+    QString profileSha256;
 };
 
 struct StationSetup {
     settings::Profile profile;
+    QString profileSha256; // of the profile's file
     QStringList devices;
     bool force = false; // apply to other models and hardware versions too
     bool again = false; // write a serial number done in this run again

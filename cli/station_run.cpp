@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -31,15 +32,26 @@ QString ResultText(BikeReport::Result result) {
     return QStringLiteral("SKIPPED");
 }
 
+// ISO 8601 with the offset from UTC, so reports of stations in other zones compare.
+QString TimeText(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
 QJsonObject ReportJson(const BikeReport& report) {
-    return {{"time", report.time.toString(Qt::ISODate)},
+    return {{"time", TimeText(report.time)},
             {"adapter", report.adapter},
             {"serialNumber", report.serialNumber},
             {"model", report.model},
             {"result", ResultText(report.result)},
             {"reason", report.why},
-            {"exitCode", report.exitCode}};
+            {"exitCode", report.exitCode},
+            {"profile", report.profile},
+            {"profileSha256", report.profileSha256},
+            {"notTaken", QJsonArray::fromStringList(report.notTaken)}};
 }
+
+const QByteArray kCsvHeader =
+    "time,adapter,serialNumber,model,result,reason,exitCode,profile,profileSha256,notTaken\n";
 
 // The report file: one line per bike, CSV or JSON lines after its extension, each line
 // flushed as it is written.
@@ -59,7 +71,13 @@ class ReportFile {
                           QStringLiteral("%1: %2").arg(PrintableName(name), m_file.errorString()));
         }
         if (m_csv && m_file.size() == 0) {
-            write("time,adapter,serialNumber,model,result,reason,exitCode\n");
+            write(kCsvHeader);
+        } else if (m_csv && ReadHeader() != kCsvHeader) {
+            // Rows under another header would be read into the wrong columns.
+            throw Failure(ExitUsage,
+                          QStringLiteral("%1: its first line is not this report's header (%2); "
+                                         "give a new file")
+                              .arg(PrintableName(name), QString::fromLatin1(kCsvHeader.trimmed())));
         }
     }
     // The system's reason when the line could not be written, else empty.
@@ -68,17 +86,26 @@ class ReportFile {
             return write(JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) +
                          '\n');
         }
-        const QStringList fields{CsvField(report.time.toString(Qt::ISODate), CsvCell::Number),
+        const QStringList fields{CsvField(TimeText(report.time), CsvCell::Number),
                                  CsvField(report.adapter),
                                  CsvField(report.serialNumber),
                                  CsvField(report.model),
                                  CsvField(ResultText(report.result)),
                                  CsvField(report.why),
-                                 CsvField(QString::number(report.exitCode), CsvCell::Number)};
+                                 CsvField(QString::number(report.exitCode), CsvCell::Number),
+                                 CsvField(EscapeControls(report.profile)),
+                                 CsvField(report.profileSha256, CsvCell::Number),
+                                 CsvField(report.notTaken.join(QLatin1Char(' ')))};
         return write(fields.join(QLatin1Char(',')).toUtf8() + '\n');
     }
 
   private:
+    QByteArray ReadHeader() {
+        QFile existing(m_file.fileName());
+        return existing.open(QIODevice::ReadOnly) ? existing.readLine(kCsvHeader.size() + 1)
+                                                  : QByteArray();
+    }
+
     QString write(const QByteArray& line) {
         if (m_file.write(line) != line.size() || !m_file.flush()) {
             return m_file.errorString();
@@ -92,7 +119,7 @@ class ReportFile {
 
 } // namespace
 
-int RunStation(const Arguments& a, const settings::Profile& profile) {
+int RunStation(const Arguments& a, const settings::Profile& profile, const QString& sha256) {
     const QStringList& devices = a.devices;
     std::optional<ReportFile> file;
     if (a.report) {
@@ -156,6 +183,7 @@ int RunStation(const Arguments& a, const settings::Profile& profile) {
     };
 
     StationSetup setup{.profile = profile,
+                       .profileSha256 = sha256,
                        .devices = devices,
                        .force = a.force,
                        .again = a.again,

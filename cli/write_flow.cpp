@@ -57,9 +57,10 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     const QString beforeCopy = KeepBeforeCopy(files, before);
     platform::InsertJsonPath(json, QStringLiteral("before"), beforeCopy);
 
-    std::optional<platform::WriteJournal> journal = BeginJournal(
-        !a.noHistory, files,
-        {QStringLiteral("ebikeset-cli"), device, before, beforeCopy, changes, plan.profile});
+    std::optional<platform::WriteJournal> journal =
+        BeginJournal(!a.noHistory, files,
+                     {QStringLiteral("ebikeset-cli"), device, before, beforeCopy, changes,
+                      plan.profile, plan.profileSha256});
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
     if (const QString unrecorded = FinishJournal(journal, outcome); !unrecorded.isEmpty()) {

@@ -14,6 +14,7 @@ struct WritePlan {
     // apply: the profile's name; the changes are shown before the write, and none means no
     // write.
     QString profile;
+    QString profileSha256; // of the profile's file
 };
 
 // Returns the exit code of a write that succeeded or a dry run; throws Failure otherwise.

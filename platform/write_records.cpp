@@ -116,6 +116,9 @@ QString WriteJournal::begin(const WriteIntent& intent, const QDateTime& time) {
     if (!intent.profile.isEmpty()) {
         m_entry.insert(QStringLiteral("profile"), intent.profile);
     }
+    if (!intent.profileSha256.isEmpty()) {
+        m_entry.insert(QStringLiteral("profileSha256"), intent.profileSha256);
+    }
     return AppendWriteHistory(m_path, m_entry);
 }
 

@@ -39,14 +39,16 @@ struct WriteIntent {
     settings::SettingsImage controller; // as last read: its model, serial number, versions
     QString beforeCopy;                 // the automatic copy of its settings, or empty
     settings::ImageDifference changes;
-    QString profile; // the profile applied, or empty
+    QString profile;       // the profile applied, or empty
+    QString profileSha256; // the SHA-256 of its file, or empty
 };
 
 // The write history is a journal, so a write cut short by a crash or kill -9 still shows: a
 // line of intent before the first frame goes out, and an outcome line with the same id after.
 // Both lines carry: id, time (of the intent), program, device, model, serialNumber,
 // hardwareVersion, softwareVersion, before (the automatic copy, or null), changes [{field, old,
-// new}], profile (when one was applied), and record ("intent" or "outcome"). The outcome line
+// new}], profile and profileSha256 (the name and the SHA-256 of the file of a profile applied),
+// and record ("intent" or "outcome"). The outcome line
 // adds: finished (its time), sent [block names], commitSent (the commit frame went out),
 // confirmed (after it the controller reported no transfer in progress), verified (the read-back
 // matched: true, false, or null when not read back), outcome ("verified", "committed",

@@ -579,6 +579,7 @@ void TForm1::Timer1Timer() {
             m_controller = m_session.image();
             m_shownFile.clear();
             m_appliedProfile.clear();
+            m_appliedProfileSha256.clear();
         }
         if (!m_state.settingsRead) {
             saveAutomaticCopy();
@@ -681,9 +682,9 @@ void TForm1::Btn_Save1Click() {
             return;
         }
     }
-    const QString unrecorded =
-        m_write.start(m_avs1.CommName, m_controller.value_or(m_session.image()), toWrite,
-                      m_ui.VerifyAfterWrite1->isChecked(), beforeCopy, m_appliedProfile);
+    const QString unrecorded = m_write.start(
+        m_avs1.CommName, m_controller.value_or(m_session.image()), toWrite,
+        m_ui.VerifyAfterWrite1->isChecked(), beforeCopy, m_appliedProfile, m_appliedProfileSha256);
     if (!unrecorded.isEmpty()) {
         m_prompts.warning(
             this,
@@ -755,6 +756,7 @@ void TForm1::finishWrite() {
     }
     const QString historyError = m_write.record();
     m_appliedProfile.clear();
+    m_appliedProfileSha256.clear();
     m_status->say([outcome, historyError, time = QTime::currentTime()] {
         const QString status = WriteOutcomeStatus(outcome, time);
         return historyError.isEmpty()
@@ -918,6 +920,7 @@ void TForm1::openSettingsFile(const std::string& path) {
     m_state.blockFilled.fill(true);
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     m_appliedProfile.clear();
+    m_appliedProfileSha256.clear();
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
@@ -1026,7 +1029,8 @@ void TForm1::ApplyProfile1Click() {
     }
     const QString shown = QDir::toNativeSeparators(name);
     try {
-        settings::ParsedProfile parsed = cli::CheckProfile(name);
+        QString sha256;
+        settings::ParsedProfile parsed = cli::CheckProfile(name, cli::WheelSizes::Listed, &sha256);
         auto sizes = cli::WheelSizes::Listed;
         if (!parsed.errors.empty() &&
             std::all_of(parsed.errors.begin(), parsed.errors.end(),
@@ -1046,7 +1050,7 @@ void TForm1::ApplyProfile1Click() {
                 return;
             }
             sizes = cli::WheelSizes::Any;
-            parsed = cli::CheckProfile(name, sizes);
+            parsed = cli::CheckProfile(name, sizes, &sha256);
         }
         if (!parsed.errors.empty()) {
             cli::ProfileFailure(name, parsed.errors);
@@ -1067,6 +1071,7 @@ void TForm1::ApplyProfile1Click() {
         m_session.image() = *m_controller;
         m_shownFile.clear();
         m_appliedProfile = QString::fromStdString(profile.name);
+        m_appliedProfileSha256 = sha256;
         showValues([&] { ShowAllBlocks(*this, applied.image); });
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
         m_status->say([shown, changes] {

@@ -172,8 +172,10 @@ class TForm1 : public QMainWindow {
     ui::WriteRun m_write;
     // What the controller on this link holds: its last complete read or verified write.
     std::optional<settings::SettingsImage> m_controller;
-    QString m_shownFile;      // the file the fields come from, when not from the controller
-    QString m_appliedProfile; // the profile put in the fields since the last read, for the history
+    QString m_shownFile; // the file the fields come from, when not from the controller
+    // The profile put in the fields since the last read, and its file's SHA-256, for the history.
+    QString m_appliedProfile;
+    QString m_appliedProfileSha256;
     bool m_shown = false;
     bool m_closeAfterWrite = false; // the window closes once the write is confirmed
 };

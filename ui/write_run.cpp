@@ -25,10 +25,12 @@ QString WriteRun::keepBeforeCopy(const settings::SettingsImage& controller) {
 
 QString WriteRun::start(const QString& device, const settings::SettingsImage& before,
                         const settings::SettingsImage& toWrite, bool verify,
-                        const QString& beforeCopy, const QString& profile) {
+                        const QString& beforeCopy, const QString& profile,
+                        const QString& profileSha256) {
     const QString error = m_journal.begin(
         {QStringLiteral("ebikeset"), device, before, beforeCopy,
-         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)), profile});
+         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)), profile,
+         profileSha256});
     if (!error.isEmpty()) {
         return error;
     }

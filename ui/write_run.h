@@ -23,11 +23,11 @@ class WriteRun {
 
     // Records the write's intent in the history, then starts sending `toWrite`. `before` is
     // what the controller holds (or, when not known, the image the window shows), for the
-    // history's list of changes; beforeCopy and profile may be empty. Returns why the intent
-    // could not be recorded, and then sends nothing.
+    // history's list of changes; beforeCopy and the profile may be empty. Returns why the
+    // intent could not be recorded, and then sends nothing.
     QString start(const QString& device, const settings::SettingsImage& before,
                   const settings::SettingsImage& toWrite, bool verify, const QString& beforeCopy,
-                  const QString& profile);
+                  const QString& profile, const QString& profileSha256);
     void advance();
     void portLost(const std::string& why);
     bool running() const { return m_sequence.running(); }

@@ -6,6 +6,7 @@
 #include "sim/simulated_debugger.h"
 #include "tests/support/fault_injection.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -684,6 +685,11 @@ class TestCli : public QObject {
             << QStringList{"write", "/dev/urandom", "--demo"} << "/dev/urandom: Not a regular";
         QTest::newRow("write folder")
             << QStringList{"write", "@sub", "--demo"} << "@sub: Is a directory";
+        // Rows under another header would land in the wrong columns.
+        QTest::newRow("station report with other columns")
+            << QStringList{"apply", "@good.profile", "--station", "--device",
+                           "a",     "--report",      "@old.csv"}
+            << "@old.csv: its first line is not this report's header";
     }
     void fileErrors() {
         QFETCH(QStringList, args);
@@ -697,6 +703,8 @@ class TestCli : public QObject {
         longFile.write(QByteArray(466, 'x'));
         longFile.close();
         Save(path("good.can"), sim::DefaultControllerImage());
+        WriteFile(path("good.profile"), kProfile);
+        WriteFile(path("old.csv"), "time,adapter,serialNumber,model,result,reason,exitCode\n");
         QDir(m_dir.path()).mkpath("sub");
         if (!QFile::exists(path("fifo.can"))) {
             QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.can")).constData(), 0644), 0);
@@ -2599,33 +2607,60 @@ class TestCli : public QObject {
         const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
         QVERIFY(n > 0 && QByteArray(buffer, int(n)).contains('\a'));
 
+        // Each row names the profile and its file's SHA-256, the time with its offset, and for
+        // a failed check the fields the controller did not take.
+        const QString sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(kProfile, QCryptographicHash::Sha256).toHex());
+        const QRegularExpression offsetTime(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)$"));
         QFile file(path(report));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
+        QList<QJsonObject> bikes;
         if (report.endsWith(".csv")) {
             QCOMPARE(rows.size(), 5);
-            QCOMPARE(rows[0], QByteArray("time,adapter,serialNumber,model,result,reason,exitCode"));
-            QCOMPARE(std::count_if(rows.begin(), rows.end(),
-                                   [](const QByteArray& row) {
-                                       return row.contains(",S3,VT-500M,FAILED,verification "
-                                                           "failed");
-                                   }),
-                     1);
+            const QStringList header = CsvFields(QString::fromUtf8(rows[0]));
+            QCOMPARE(header,
+                     (QStringList{"time", "adapter", "serialNumber", "model", "result", "reason",
+                                  "exitCode", "profile", "profileSha256", "notTaken"}));
+            for (const QByteArray& row : rows.mid(1)) {
+                const QStringList fields = CsvFields(QString::fromUtf8(row));
+                QCOMPARE(fields.size(), header.size());
+                QJsonObject bike;
+                for (int i = 0; i < header.size(); ++i) {
+                    bike.insert(header[i], fields[i]);
+                }
+                bike["exitCode"] = fields[6].toInt();
+                bike["notTaken"] =
+                    QJsonArray::fromStringList(fields[9].split(' ', Qt::SkipEmptyParts));
+                bikes.append(bike);
+            }
         } else {
             QCOMPARE(rows.size(), 4);
-            int failed = 0;
             for (const QByteArray& row : rows) {
-                const QJsonObject json = QJsonDocument::fromJson(row).object();
-                QVERIFY(json["serialNumber"].toString().startsWith('S'));
-                const bool hasFailed = json["result"].toString() == "FAILED";
-                failed += hasFailed ? 1 : 0;
-                QCOMPARE(json["exitCode"].toInt(), hasFailed ? 4 : 0);
+                bikes.append(QJsonDocument::fromJson(row).object());
             }
-            QCOMPARE(failed, 2);
         }
-        // Every write is in the history, with the profile's name.
+        int failed = 0;
+        for (const QJsonObject& bike : bikes) {
+            QVERIFY(bike["serialNumber"].toString().startsWith('S'));
+            QVERIFY2(offsetTime.match(bike["time"].toString()).hasMatch(),
+                     qPrintable(bike["time"].toString()));
+            QCOMPARE(bike["profile"].toString(), QStringLiteral("EU 25"));
+            QCOMPARE(bike["profileSha256"].toString(), sha256);
+            const bool hasFailed = bike["result"].toString() == "FAILED";
+            failed += hasFailed ? 1 : 0;
+            QCOMPARE(bike["exitCode"].toInt(), hasFailed ? 4 : 0);
+            const QJsonArray notTaken =
+                hasFailed ? QJsonArray{"wheelSize", "circumference"} : QJsonArray{};
+            QCOMPARE(bike["notTaken"].toArray(), notTaken);
+        }
+        QCOMPARE(failed, again ? 2 : 1);
+        // Every write is in the history, with the profile's name and SHA-256.
         const Result listed = RunCli({"history"}, tool);
         QCOMPARE(listed.out.count("  profile: EU 25\n"), again ? 4 : 3);
+        QCOMPARE(RunCli({"history", "--json"}, tool).out.count("\"profileSha256\":\"" + sha256),
+                 again ? 4 : 3);
     }
 
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
