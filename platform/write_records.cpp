@@ -267,7 +267,7 @@ QByteArray Member(const QByteArray& line, const QByteArray& key) {
 
 } // namespace
 
-void ReadWriteHistory(const QString& path, const std::function<void(const QJsonObject&)>& entry,
+void ReadWriteHistory(const QString& path, const HistoryEntry& entry,
                       const std::function<void(const QString&)>& problem, bool newestFirst) {
     QFile file(path);
     if (!file.exists()) {
@@ -303,10 +303,10 @@ void ReadWriteHistory(const QString& path, const std::function<void(const QJsonO
             if (open.contains(line.value(kId).toString().toUtf8())) {
                 QJsonObject interrupted = line;
                 interrupted.insert(kOutcome, QStringLiteral("interrupted"));
-                entry(interrupted);
+                entry(interrupted, {});
             }
         } else if (line.contains(kOutcome)) { // also a line from before the journal
-            entry(line);
+            entry(line, text);
         } else {
             problem(QStringLiteral("line %1: not a history entry").arg(number));
         }

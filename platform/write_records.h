@@ -77,9 +77,11 @@ class WriteJournal {
 QString AppendWriteHistory(const QString& path, const QJsonObject& entry);
 
 // Reads the history as a stream, oldest or newest first, and calls `entry` for each write: an
-// outcome line, or an intent no outcome followed, with outcome "interrupted"; and `problem`
-// for what cannot be read ("line 7: not a history entry"). A missing file is an empty history.
-void ReadWriteHistory(const QString& path, const std::function<void(const QJsonObject&)>& entry,
+// outcome line with its text as kept, or an intent no outcome followed, with outcome
+// "interrupted" and no text; and `problem` for what cannot be read ("line 7: not a history
+// entry"). A missing file is an empty history.
+using HistoryEntry = std::function<void(const QJsonObject& entry, const QByteArray& kept)>;
+void ReadWriteHistory(const QString& path, const HistoryEntry& entry,
                       const std::function<void(const QString&)>& problem, bool newestFirst = false);
 
 } // namespace platform

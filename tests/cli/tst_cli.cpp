@@ -1892,12 +1892,19 @@ class TestCli : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"serialNumber\":\"A1\",\"outcome\":\"verified\",\"changes\":[]}\n"
                    "not json\n"
-                   "{\"serialNumber\":\"A2\",\"outcome\":\"failed\",\"changes\":[]}\n");
+                   "{\"serialNumber\":\"A2\",\"outcome\":\"failed\",\"changes\":[],"
+                   "\"model\":\"\xc2\x9b" "2J\x7f\"}\n");
         file.close();
         result = RunCli({"history"}, tool);
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.err.contains("line 2: not a history entry"), qPrintable(result.err));
         QVERIFY(result.out.contains("serial number A1") && result.out.contains("serial number A2"));
+        // A control character a terminal would act on is escaped, in text and in JSON.
+        QVERIFY2(result.out.contains("model \\x9b2J\\x7f"), qPrintable(result.out));
+        result = RunCli({"history", "--json"}, tool);
+        QVERIFY2(result.raw.contains("\"model\":\"\\u009b2J\\u007f\"") &&
+                     !result.raw.contains("\xc2\x9b") && !result.raw.contains('\x7f'),
+                 result.raw.constData());
     }
 
     // history reads the journal as a stream: in either order, from a date or time on, as text,
