@@ -80,17 +80,19 @@ read-back; --station: on every bike that comes to the adapters, until Ctrl+C)",
     .help = R"(Reads the controller, sets the profile's settings on what it holds (see profile
 --help for the format) with the window's level passes, shows the changes and writes
 them as write does: the controller's settings are kept as an automatic copy first,
-the settings are read back and compared, and the attempt is recorded in the write
-history before the first frame goes out. A profile that names models or hardware versions is refused (exit 2) on any
-other controller, naming both. A profile value the level passes would change is
-refused: a profile must already be in order.
+the attempt is recorded in the write history before the first frame goes out, and
+the settings are read back and compared. A profile that names models or hardware
+versions is refused (exit 2) on any other controller, naming both. A profile value
+the level passes would change is refused: a profile must already be in order.
 
 Station mode serves each adapter on its own: it waits for a controller to come on
 line, applies the profile, checks it and prints one line per bike (time, adapter,
 serial number, OK or FAILED and why; a failure rings the terminal bell), then waits
-until that controller goes off line. A serial number already done in this run is
-reported, not written again. Ctrl+C ends it with a summary; the exit code is the
-worst a bike had (0 when none failed).
+until that controller goes off line. A serial number already done in this run, or
+being written on another adapter, is reported SKIPPED, not written again. An adapter
+missing or unplugged is reported LOST (with the bell) and BACK when it returns, while
+the others are served. Ctrl+C ends it with a summary; the exit code is the worst a
+bike had (0 when none failed), at least 2 when the report file could not be written.
 
   --force          apply it to another model or hardware version, or set a wheel size
                    that is not in the wheel-size list

@@ -48,6 +48,15 @@ class Station::Adapter {
         m_tick.start();
     }
 
+    // Opens the adapter, or reports it lost and looks for it again every second.
+    void start() {
+        try {
+            open();
+        } catch (const platform::CommOpenError& error) {
+            lost(QString::fromStdString(PortOpenFailure(m_device, error).what()));
+        }
+    }
+
     void stop() {
         if (m_state == State::Writing) {
             m_write.portLost("interrupted");
@@ -128,16 +137,34 @@ class Station::Adapter {
         } else if (m_state == State::Reading) {
             fail(ExitLink, why);
         }
+        lost(why);
+    }
+
+    void lost(const QString& why) {
         m_state = State::Closed;
         m_deadline = Clock::now() + kReopenEvery;
+        m_tick.start();
+        adapterReport(BikeReport::Result::Lost, why);
     }
 
     void reopen() {
         try {
             open();
+            adapterReport(BikeReport::Result::Back, QStringLiteral("the adapter is back"));
         } catch (const platform::CommOpenError&) {
             m_deadline = Clock::now() + kReopenEvery;
         }
+    }
+
+    void adapterReport(BikeReport::Result result, const QString& why) {
+        BikeReport report;
+        report.time = QDateTime::currentDateTime();
+        report.adapter = m_device;
+        report.result = result;
+        report.why = why;
+        report.profile = QString::fromStdString(m_station.m_setup.profile.name);
+        report.profileSha256 = m_station.m_setup.profileSha256;
+        m_station.m_reporter(report);
     }
 
     void startRead() {
@@ -161,6 +188,13 @@ class Station::Adapter {
                    QStringLiteral("already done in this run (--again writes it again)"));
             return;
         }
+        // The same serial number on two adapters at once: one bike, or a copied one.
+        if (!m_station.m_serving.insert(m_report.serialNumber).second) {
+            finish(BikeReport::Result::Skipped, ExitOk,
+                   QStringLiteral("the same serial number is being written on another adapter"));
+            return;
+        }
+        m_serving = m_report.serialNumber;
         const QString mismatch = ProfileMismatch(setup.profile, before);
         if (!mismatch.isEmpty() && !setup.force) {
             fail(ExitUsage, mismatch);
@@ -242,6 +276,10 @@ class Station::Adapter {
         m_report.exitCode = exitCode;
         m_report.why = why;
         m_state = controllerHere() ? State::Leaving : State::Waiting;
+        if (!m_serving.isEmpty()) {
+            m_station.m_serving.erase(m_serving);
+            m_serving.clear();
+        }
         m_station.m_reporter(m_report);
     }
 
@@ -258,6 +296,7 @@ class Station::Adapter {
     settings::SettingsImage m_prepared;
     ImageDiff m_changes;
     std::optional<platform::WriteJournal> m_journal;
+    QString m_serving; // the serial number this adapter holds in m_station.m_serving
 };
 
 Station::Station(StationSetup setup, Reporter reporter, QObject* parent)
@@ -268,11 +307,7 @@ Station::~Station() = default;
 void Station::start() {
     for (const QString& device : m_setup.devices) {
         m_adapters.push_back(std::make_unique<Adapter>(*this, device));
-        try {
-            m_adapters.back()->open();
-        } catch (const platform::CommOpenError& error) {
-            throw PortOpenFailure(device, error);
-        }
+        m_adapters.back()->start();
     }
 }
 

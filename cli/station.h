@@ -18,8 +18,9 @@
 
 namespace cli {
 
+// One line of the station's report: a bike, or an adapter lost or back.
 struct BikeReport {
-    enum class Result { Ok, Failed, Skipped };
+    enum class Result { Ok, Failed, Skipped, Lost, Back };
     QDateTime time;
     QString adapter;
     QString serialNumber; // the controller's (escaped for the terminal); empty before a read
@@ -50,7 +51,7 @@ class Station : public QObject {
     Station(StationSetup setup, Reporter reporter, QObject* parent = nullptr);
     ~Station() override;
 
-    // Opens every adapter. Throws Failure (ExitLink) naming one that cannot be opened.
+    // Opens every adapter; one that cannot be opened is reported lost and looked for again.
     void start();
     // Ends the bikes in progress, each reported as failed with what was sent.
     void stop();
@@ -60,7 +61,8 @@ class Station : public QObject {
 
     StationSetup m_setup;
     Reporter m_reporter;
-    std::set<QString> m_done; // serial numbers written in this run
+    std::set<QString> m_done;    // serial numbers written in this run
+    std::set<QString> m_serving; // serial numbers an adapter is reading or writing now
     std::vector<std::unique_ptr<Adapter>> m_adapters;
 };
 

@@ -3,6 +3,7 @@
 #include "cli/escape.h"
 #include "cli/output.h"
 #include "cli/station.h"
+#include "platform/write_records.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,9 +28,13 @@ QString ResultText(BikeReport::Result result) {
     case BikeReport::Result::Failed:
         return QStringLiteral("FAILED");
     case BikeReport::Result::Skipped:
+        return QStringLiteral("SKIPPED");
+    case BikeReport::Result::Lost:
+        return QStringLiteral("LOST");
+    case BikeReport::Result::Back:
         break;
     }
-    return QStringLiteral("SKIPPED");
+    return QStringLiteral("BACK");
 }
 
 // ISO 8601 with the offset from UTC, so reports of stations in other zones compare.
@@ -58,7 +63,7 @@ const QByteArray kCsvHeader =
 class ReportFile {
   public:
     explicit ReportFile(const QString& name)
-        : m_file(QString::fromLocal8Bit(EncodeArgument(name))) {
+        : m_path(QString::fromLocal8Bit(EncodeArgument(name))) {
         if (name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
             m_csv = true;
         } else if (!name.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive)) {
@@ -66,13 +71,14 @@ class ReportFile {
                            .arg(PrintableName(name)),
                        &kApplyCommand);
         }
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // Said before the first bike, not after it.
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
             throw Failure(ExitUsage,
-                          QStringLiteral("%1: %2").arg(PrintableName(name), m_file.errorString()));
+                          QStringLiteral("%1: %2").arg(PrintableName(name), file.errorString()));
         }
-        if (m_csv && m_file.size() == 0) {
-            write(kCsvHeader);
-        } else if (m_csv && ReadHeader() != kCsvHeader) {
+        file.seek(0);
+        if (m_csv && file.size() > 0 && file.readLine(kCsvHeader.size() + 1) != kCsvHeader) {
             // Rows under another header would be read into the wrong columns.
             throw Failure(ExitUsage,
                           QStringLiteral("%1: its first line is not this report's header (%2); "
@@ -80,11 +86,13 @@ class ReportFile {
                               .arg(PrintableName(name), QString::fromLatin1(kCsvHeader.trimmed())));
         }
     }
-    // The system's reason when the line could not be written, else empty.
+    // The system's reason when the line could not be written whole, else empty. Each line is
+    // appended on its own under the file's lock, so stations may share one report.
     QString add(const BikeReport& report) {
         if (!m_csv) {
-            return write(JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) +
-                         '\n');
+            return platform::AppendLine(
+                m_path,
+                JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) + '\n');
         }
         const QStringList fields{CsvField(TimeText(report.time), CsvCell::Number),
                                  CsvField(report.adapter),
@@ -96,24 +104,12 @@ class ReportFile {
                                  CsvField(EscapeControls(report.profile)),
                                  CsvField(report.profileSha256, CsvCell::Number),
                                  CsvField(report.notTaken.join(QLatin1Char(' ')))};
-        return write(fields.join(QLatin1Char(',')).toUtf8() + '\n');
+        return platform::AppendLine(m_path, fields.join(QLatin1Char(',')).toUtf8() + '\n',
+                                    kCsvHeader);
     }
 
   private:
-    QByteArray ReadHeader() {
-        QFile existing(m_file.fileName());
-        return existing.open(QIODevice::ReadOnly) ? existing.readLine(kCsvHeader.size() + 1)
-                                                  : QByteArray();
-    }
-
-    QString write(const QByteArray& line) {
-        if (m_file.write(line) != line.size() || !m_file.flush()) {
-            return m_file.errorString();
-        }
-        return {};
-    }
-
-    QFile m_file;
+    QString m_path;
     bool m_csv = false;
 };
 
@@ -142,14 +138,19 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
         case BikeReport::Result::Failed:
             ++failed;
             worst = std::max(worst, report.exitCode);
-            if (bell) {
-                std::fputs("\a", stderr);
-                std::fflush(stderr);
-            }
             break;
         case BikeReport::Result::Skipped:
             ++skipped;
             break;
+        case BikeReport::Result::Lost:
+        case BikeReport::Result::Back:
+            break;
+        }
+        const bool alarm = report.result == BikeReport::Result::Failed ||
+                           report.result == BikeReport::Result::Lost;
+        if (bell && alarm) {
+            std::fputs("\a", stderr);
+            std::fflush(stderr);
         }
         if (file && reportError.isEmpty()) {
             reportError = file->add(report);

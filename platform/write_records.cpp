@@ -14,9 +14,6 @@
 
 namespace platform {
 
-// Appends one line to the file under an exclusive lock; in the system's file.
-QString AppendLine(const QString& path, const QByteArray& line);
-
 namespace {
 
 QString Text(const settings::SettingsImage& image, const settings::Block& block) {

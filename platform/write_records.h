@@ -70,6 +70,12 @@ class WriteJournal {
     QJsonObject m_entry;
 };
 
+// Appends a line (ending in a line break) to a regular file, creating it with `header` first
+// when it is empty: under an exclusive lock, so several processes may append at once, started
+// on a fresh line whatever the file ends with, and taken back when it cannot be written whole
+// and made durable. Returns the system's reason on failure, else an empty text.
+QString AppendLine(const QString& path, const QByteArray& line, const QByteArray& header = {});
+
 // Appends the entry as one line, starting a fresh line whatever the file ends with. Several
 // processes may append at once: each line is written whole under an exclusive lock, and a
 // line that cannot be written whole is taken back. Returns the system's reason on failure, else

@@ -34,7 +34,7 @@ QString WriteWhole(int fd, const QByteArray& text) {
 
 } // namespace
 
-QString AppendLine(const QString& path, const QByteArray& line) {
+QString AppendLine(const QString& path, const QByteArray& line, const QByteArray& header) {
     // Read as well, to see how the file ends; no symbolic link, and no pipe to wait on.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -55,7 +55,9 @@ QString AppendLine(const QString& path, const QByteArray& line) {
         // A line cut by a crash or a full disk before must not swallow this one.
         char last = '\n';
         QByteArray text = line;
-        if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        if (st.st_size == 0) {
+            text.prepend(header);
+        } else if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
             text.prepend('\n');
         }
         error = WriteWhole(fd, text);

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-QString AppendLine(const QString& path, const QByteArray& line) {
+QString AppendLine(const QString& path, const QByteArray& line, const QByteArray& header) {
     // Opened for appending, Windows positions every write at the end itself.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
@@ -12,7 +12,9 @@ QString AppendLine(const QString& path, const QByteArray& line) {
     }
     const qint64 start = file.size();
     QByteArray text = line;
-    if (start > 0 && file.seek(start - 1) && file.read(1) != "\n") {
+    if (start == 0) {
+        text.prepend(header);
+    } else if (file.seek(start - 1) && file.read(1) != "\n") {
         text.prepend('\n');
     }
     if (file.write(text) != text.size() || !file.flush()) {

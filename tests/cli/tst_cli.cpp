@@ -1893,7 +1893,8 @@ class TestCli : public QObject {
         file.write("{\"serialNumber\":\"A1\",\"outcome\":\"verified\",\"changes\":[]}\n"
                    "not json\n"
                    "{\"serialNumber\":\"A2\",\"outcome\":\"failed\",\"changes\":[],"
-                   "\"model\":\"\xc2\x9b" "2J\x7f\"}\n");
+                   "\"model\":\"\xc2\x9b"
+                   "2J\x7f\"}\n");
         file.close();
         result = RunCli({"history"}, tool);
         QCOMPARE(result.exitCode, 0);
@@ -2670,6 +2671,64 @@ class TestCli : public QObject {
                  again ? 4 : 3);
     }
 
+    // The station serves the adapters it has: one missing at the start is reported LOST and
+    // BACK when it comes; the same serial number on two adapters at once is written once; and a
+    // report on a full disk names the reason and keeps its lines whole.
+    void stationGaps() {
+        WriteFile(path("p.profile"), kProfile);
+        SimProcess a({"--serials", "S5", "--bike-stay", "60000"});
+        SimProcess b({"--serials", "S5", "--bike-stay", "60000"});
+        QVERIFY(!a.device().isEmpty() && !b.device().isEmpty());
+        const QString late = path("late-adapter");
+        QFile::remove(late);
+        QFile::remove(path("gaps.csv"));
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
+        QProcess station;
+        // The report's third line finds the disk full.
+        QProcessEnvironment env = testsupport::FaultEnvironment("write", "name:gaps.csv", ENOSPC);
+        env.insert("FAULT_AFTER", "2");
+        station.setProcessEnvironment(env);
+        station.start(tool, {"apply", path("p.profile"), "--station", "--device", a.device(),
+                             "--device", b.device(), "--device", late, "--report", path("gaps.csv"),
+                             "--timeout", "3"});
+        QVERIFY(station.waitForStarted());
+        QString out;
+        const auto waitFor = [&](const QString& text) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!out.contains(text) && clock.elapsed() < 20000 &&
+                   station.state() == QProcess::Running) {
+                station.waitForReadyRead(200);
+                out += QString::fromUtf8(station.readAllStandardOutput());
+            }
+            return out.contains(text);
+        };
+        QVERIFY2(waitFor("  " + late + "  -  LOST  cannot open " + late), qPrintable(out));
+        QVERIFY2(waitFor("  SKIPPED  the same serial number is being written on another adapter"),
+                 qPrintable(out));
+        QVERIFY2(waitFor("  S5  OK  "), qPrintable(out));
+        SimProcess c({"--serials", "S7", "--bike-stay", "60000"});
+        QVERIFY(QFile::link(c.device(), late));
+        QVERIFY2(waitFor("  " + late + "  -  BACK  the adapter is back"), qPrintable(out));
+        QVERIFY2(waitFor("  " + late + "  S7  OK  "), qPrintable(out));
+        QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
+        QVERIFY(station.waitForFinished(10000));
+        out += QString::fromUtf8(station.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(station.readAllStandardError());
+        QVERIFY2(out.endsWith("Station ended: 2 bikes done, 0 failed, 1 skipped.\n"),
+                 qPrintable(out));
+        QVERIFY2(err.contains("gaps.csv: No space left on device; the report goes on on "
+                              "standard output only"),
+                 qPrintable(err));
+        QCOMPARE(station.exitCode(), 2); // the report is not whole
+        const QByteArray report = ReadAll(path("gaps.csv"));
+        QVERIFY(report.endsWith('\n'));
+        const QList<QByteArray> rows = report.trimmed().split('\n');
+        QCOMPARE(rows.size(), 3); // the header and two lines, none cut
+        QVERIFY(rows[1].contains(",LOST,"));
+    }
+
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
     // station keeps running until it is ended.
     void stationAdapterLost() {
@@ -2715,10 +2774,14 @@ class TestCli : public QObject {
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QStringList rows =
             QString::fromUtf8(report.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.size(), 3); // the bike, then the adapter lost
         const QStringList header = CsvFields(rows[0]);
         const QStringList bike = CsvFields(rows[1]);
         QCOMPARE(bike.size(), header.size());
+        const QStringList lost = CsvFields(rows[2]);
+        QCOMPARE(lost[header.indexOf("result")], QStringLiteral("LOST"));
+        QCOMPARE(lost[header.indexOf("reason")],
+                 "the adapter was removed (" + sim.device() + " is gone)");
         // A text a spreadsheet would take for a formula stays text.
         QCOMPARE(bike[header.indexOf("model")], QStringLiteral("'=VT-\"500\"M, x"));
         QCOMPARE(bike[header.indexOf("reason")], reason);
