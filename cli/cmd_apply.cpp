@@ -45,7 +45,8 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QStrin
                            .prepared = prepared,
                            .adjusted = Diff(applied.image, prepared),
                            .profile = QString::fromStdString(profile.name),
-                           .profileSha256 = sha256});
+                           .profileSha256 = sha256,
+                           .restoring = {}});
 }
 
 int Apply(Arguments a) {

@@ -11,33 +11,6 @@ namespace cli {
 
 namespace {
 
-// A file saved from another controller model or hardware would set values meant for other
-// hardware: refused unless forced.
-void CheckSameController(const Arguments& a, const settings::SettingsImage& file,
-                         const settings::SettingsImage& controller) {
-    QStringList differences;
-    for (const settings::Block* block : {&settings::modelName, &settings::hardwareVersion}) {
-        const QString ours = QString::fromLatin1(settings::BlockText(file, *block));
-        const QString theirs = QString::fromLatin1(settings::BlockText(controller, *block));
-        if (ours != theirs) {
-            differences.append(
-                QStringLiteral("%1 '%2' in the file, '%3' on the controller")
-                    .arg(QString::fromLatin1(block->name.data(), qsizetype(block->name.size())),
-                         EscapeControls(ours), EscapeControls(theirs)));
-        }
-    }
-    if (differences.isEmpty()) {
-        return;
-    }
-    const QString text = QStringLiteral("%1 is for another controller: %2")
-                             .arg(Shown(a.positional[0]), differences.join(QStringLiteral("; ")));
-    if (!a.force) {
-        throw Failure(ExitUsage, text + QStringLiteral(" (--force writes it all the same)"));
-    }
-    std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
-                 text.toLocal8Bit().constData());
-}
-
 int Write(Arguments a) {
     const settings::SettingsImage loaded = Load(a.positional[0]);
     const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
@@ -50,7 +23,10 @@ int Write(Arguments a) {
     session.waitForLink(a.timeout);
     const settings::SettingsImage before = session.readAll(a.timeout);
     progress.clear();
-    CheckSameController(a, loaded, before);
+    // A file saved from another controller model or hardware would set values meant for other
+    // hardware.
+    CheckSameController(a, Shown(a.positional[0]), loaded, before,
+                        {&settings::modelName, &settings::hardwareVersion});
 
     return WriteAndReport(a, session, progress,
                           {.device = device,
@@ -58,7 +34,8 @@ int Write(Arguments a) {
                            .prepared = prepared,
                            .adjusted = Diff(loaded, prepared),
                            .profile = {},
-                           .profileSha256 = {}});
+                           .profileSha256 = {},
+                           .restoring = {}});
 }
 
 } // namespace

@@ -40,6 +40,7 @@ struct Arguments {
     std::optional<QString> format; // csv or html
     std::optional<QString> name;   // profile make: the profile's name
     std::optional<QString> since;  // history: from this date or time on
+    std::optional<int> entry;      // restore: the write to go back before, 1 the newest
     bool newestFirst = false;
     Timeout timeout{5000};
 };
@@ -84,6 +85,7 @@ extern const Command kStatusCommand;
 extern const Command kHistoryCommand;
 extern const Command kProfileCommand;
 extern const Command kApplyCommand;
+extern const Command kRestoreCommand;
 
 // Ends the command with exit 2: the message, then a line of the command's usage (of the tool's
 // when no command is known).

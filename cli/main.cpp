@@ -17,8 +17,9 @@ using namespace cli;
 namespace {
 
 const Command* const kCommands[] = {
-    &kShowCommand,  &kDiffCommand,   &kSetCommand,     &kListCommand,    &kReadCommand,
-    &kWriteCommand, &kStatusCommand, &kHistoryCommand, &kProfileCommand, &kApplyCommand,
+    &kShowCommand,    &kDiffCommand,  &kSetCommand,     &kListCommand,
+    &kReadCommand,    &kWriteCommand, &kStatusCommand,  &kHistoryCommand,
+    &kProfileCommand, &kApplyCommand, &kRestoreCommand,
 };
 
 // The options of every command that talks to the debugger.
@@ -250,6 +251,16 @@ Arguments Parse(const QStringList& args) {
         if (*a.out == kStdin && a.json) {
             UsageError(QStringLiteral("--out - writes the settings to standard output; "
                                       "--json cannot go there too"),
+                       command);
+        }
+    }
+    if (isSet("entry")) {
+        bool ok = false;
+        const QString text = value("entry");
+        a.entry = text.toInt(&ok);
+        if (!ok || *a.entry < 1) {
+            UsageError(QStringLiteral("--entry needs a number from 1 (the newest write), not '%1'")
+                           .arg(text),
                        command);
         }
     }

@@ -223,9 +223,14 @@ class Station::Adapter {
         try {
             const QString beforeCopy = KeepBeforeCopy(setup.files, before);
             m_journal = BeginJournal(setup.history, setup.files,
-                                     {QStringLiteral("ebikeset-cli"), m_device, before, beforeCopy,
-                                      m_changes, QString::fromStdString(setup.profile.name),
-                                      setup.profileSha256});
+                                     {QStringLiteral("ebikeset-cli"),
+                                      m_device,
+                                      before,
+                                      beforeCopy,
+                                      m_changes,
+                                      QString::fromStdString(setup.profile.name),
+                                      setup.profileSha256,
+                                      {}});
         } catch (const Failure& failure) {
             fail(failure.exitCode(), QString::fromStdString(failure.what()));
             return;

@@ -1,13 +1,42 @@
 #include "cli/write_flow.h"
 
+#include "cli/escape.h"
 #include "cli/writing.h"
 #include "platform/app_paths.h"
 #include "platform/write_records.h"
+#include "settings/fields.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 namespace cli {
+
+void CheckSameController(const Arguments& a, const QString& shownFile,
+                         const settings::SettingsImage& file,
+                         const settings::SettingsImage& controller,
+                         std::initializer_list<const settings::Block*> blocks) {
+    QStringList differences;
+    for (const settings::Block* block : blocks) {
+        const QString ours = QString::fromLatin1(settings::BlockText(file, *block));
+        const QString theirs = QString::fromLatin1(settings::BlockText(controller, *block));
+        if (ours != theirs) {
+            differences.append(
+                QStringLiteral("%1 '%2' in the file, '%3' on the controller")
+                    .arg(QString::fromLatin1(block->name.data(), qsizetype(block->name.size())),
+                         EscapeControls(ours), EscapeControls(theirs)));
+        }
+    }
+    if (differences.isEmpty()) {
+        return;
+    }
+    const QString text = QStringLiteral("%1 is for another controller: %2")
+                             .arg(shownFile, differences.join(QStringLiteral("; ")));
+    if (!a.force) {
+        throw Failure(ExitUsage, text + QStringLiteral(" (--force writes it all the same)"));
+    }
+    std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
+                 text.toLocal8Bit().constData());
+}
 
 int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progress,
                    const WritePlan& plan) {
@@ -25,6 +54,11 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     }
     if (!plan.profile.isEmpty()) {
         json.insert(QStringLiteral("profile"), plan.profile);
+    }
+    if (!plan.restoring.isEmpty()) {
+        platform::InsertJsonPath(json, QStringLiteral("restore"), plan.restoring);
+    }
+    if (!plan.profile.isEmpty() || !plan.restoring.isEmpty()) {
         if (!a.json && !a.dryRun && !changes.equal()) {
             Print(QStringLiteral("Changes on the controller (now, then):\n") + DiffText(changes));
         }
@@ -33,8 +67,11 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
             if (a.json) {
                 PrintJson(json);
             } else {
-                Print(QStringLiteral("The controller holds the profile's settings already; "
-                                     "nothing was written.\n"));
+                Print(plan.restoring.isEmpty()
+                          ? QStringLiteral("The controller holds the profile's settings already; "
+                                           "nothing was written.\n")
+                          : QStringLiteral("The controller holds the copy's settings already; "
+                                           "nothing was written.\n"));
             }
             return ExitOk;
         }
@@ -60,7 +97,7 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     std::optional<platform::WriteJournal> journal =
         BeginJournal(!a.noHistory, files,
                      {QStringLiteral("ebikeset-cli"), device, before, beforeCopy, changes,
-                      plan.profile, plan.profileSha256});
+                      plan.profile, plan.profileSha256, plan.restoring});
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
     if (const QString unrecorded = FinishJournal(journal, outcome); !unrecorded.isEmpty()) {

@@ -4,6 +4,8 @@
 #include "cli/command.h"
 #include "cli/report.h"
 
+#include <initializer_list>
+
 namespace cli {
 
 struct WritePlan {
@@ -15,7 +17,16 @@ struct WritePlan {
     // write.
     QString profile;
     QString profileSha256; // of the profile's file
+    // restore: the copy written back; the changes are shown before the write.
+    QString restoring;
 };
+
+// Refuses (Failure, ExitUsage) a file whose texts in these blocks differ from the
+// controller's, naming each, unless --force; then it warns.
+void CheckSameController(const Arguments& a, const QString& shownFile,
+                         const settings::SettingsImage& file,
+                         const settings::SettingsImage& controller,
+                         std::initializer_list<const settings::Block*> blocks);
 
 // Returns the exit code of a write that succeeded or a dry run; throws Failure otherwise.
 int WriteAndReport(const Arguments& a, Connection& connection, ProgressLine& progress,

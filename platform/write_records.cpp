@@ -116,6 +116,9 @@ QString WriteJournal::begin(const WriteIntent& intent, const QDateTime& time) {
     if (!intent.profileSha256.isEmpty()) {
         m_entry.insert(QStringLiteral("profileSha256"), intent.profileSha256);
     }
+    if (!intent.restoring.isEmpty()) {
+        InsertJsonPath(m_entry, QStringLiteral("restore"), intent.restoring);
+    }
     return AppendWriteHistory(m_path, m_entry);
 }
 

@@ -41,6 +41,7 @@ struct WriteIntent {
     settings::ImageDifference changes;
     QString profile;       // the profile applied, or empty
     QString profileSha256; // the SHA-256 of its file, or empty
+    QString restoring;     // the automatic copy written back, or empty
 };
 
 // The write history is a journal, so a write cut short by a crash or kill -9 still shows: a
@@ -48,10 +49,10 @@ struct WriteIntent {
 // Both lines carry: id, time (of the intent), program, device, model, serialNumber,
 // hardwareVersion, softwareVersion, before (the automatic copy, or null), changes [{field, old,
 // new}], profile and profileSha256 (the name and the SHA-256 of the file of a profile applied),
-// and record ("intent" or "outcome"). The outcome line
-// adds: finished (its time), sent [block names], commitSent (the commit frame went out),
-// confirmed (after it the controller reported no transfer in progress), verified (the read-back
-// matched: true, false, or null when not read back), outcome ("verified", "committed",
+// restore (the automatic copy a restore wrote back), and record ("intent" or "outcome"). The
+// outcome line adds: finished (its time), sent [block names], commitSent (the commit frame went
+// out), confirmed (after it the controller reported no transfer in progress), verified (the
+// read-back matched: true, false, or null when not read back), outcome ("verified", "committed",
 // "not verified", "not confirmed", "differs" or "failed") and error (why, or null).
 class WriteJournal {
   public:

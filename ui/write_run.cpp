@@ -28,9 +28,14 @@ QString WriteRun::start(const QString& device, const settings::SettingsImage& be
                         const QString& beforeCopy, const QString& profile,
                         const QString& profileSha256) {
     const QString error = m_journal.begin(
-        {QStringLiteral("ebikeset"), device, before, beforeCopy,
-         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)), profile,
-         profileSha256});
+        {QStringLiteral("ebikeset"),
+         device,
+         before,
+         beforeCopy,
+         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)),
+         profile,
+         profileSha256,
+         {}});
     if (!error.isEmpty()) {
         return error;
     }

@@ -2200,6 +2200,63 @@ class TestCli : public QObject {
         QCOMPARE(listed.err.contains("line 1: not a history entry"), before == "cut");
     }
 
+    // restore writes back the copy kept before a write, found by serial number and entry, to
+    // that controller only, and records it as a restore.
+    void restoreGoesBackOnlyToItsController() {
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
+        SimProcess sim({});
+        const QString device = sim.device();
+        const auto angle = [&] {
+            QFile::remove(path("now.can"));
+            const Result read = RunCli({"read", "--device", device, "--out", path("now.can")});
+            return read.exitCode == 0
+                       ? int(settings::Get(Load(path("now.can")), settings::startupAngle))
+                       : -1;
+        };
+        for (const int value : {180, 120}) {
+            SettingsImage edited = sim::DefaultControllerImage();
+            settings::Set(edited, settings::startupAngle, std::uint16_t(value));
+            Save(path("edited.can"), edited);
+            QCOMPARE(RunCli({"write", path("edited.can"), "--device", device}, tool).exitCode, 0);
+        }
+        QCOMPARE(angle(), 120);
+
+        // The copy before the older write: 90 degrees.
+        Result result = RunCli(
+            {"restore", "--serial", "VT5M2024110701", "--entry", "2", "--device", device}, tool);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("Restoring " + path("bin/Temp/Temp")) &&
+                     result.out.contains("startupAngle") && result.out.contains("120 degrees"),
+                 qPrintable(result.out));
+        QCOMPARE(angle(), 90);
+        const Result json = RunCli({"history", "--json", "--newest-first"}, tool);
+        const QJsonObject restored = QJsonDocument::fromJson(json.raw.split('\n').first()).object();
+        QVERIFY2(restored["restore"].toString().startsWith(path("bin/Temp/Temp")),
+                 json.raw.constData());
+        QCOMPARE(restored["outcome"].toString(), QStringLiteral("verified"));
+
+        result = RunCli(
+            {"restore", "--serial", "VT5M2024110701", "--entry", "9", "--device", device}, tool);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("there is no write 9 back"), qPrintable(result.err));
+
+        // A copy of another controller goes only where it is forced to.
+        SettingsImage other =
+            WithText(sim::DefaultControllerImage(), settings::serialNumber, "OTHER0000000001");
+        settings::Set(other, settings::startupAngle, 60);
+        Save(path("other.can"), other);
+        result = RunCli({"restore", path("other.can"), "--device", device}, tool);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("serialNumber 'OTHER0000000001' in the file, "
+                                     "'VT5M2024110701' on the controller (--force writes it"),
+                 qPrintable(result.err));
+        QCOMPARE(angle(), 90);
+        result = RunCli({"restore", path("other.can"), "--device", device, "--force"}, tool);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(angle(), 60);
+    }
+
     // A write killed while the controller holds it busy after the commit leaves its intent,
     // shown as interrupted.
     void historyKeepsAKilledWrite() {
