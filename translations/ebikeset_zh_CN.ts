@@ -611,6 +611,18 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>The commit was sent; waiting for the controller to confirm it...</source>
         <translation>已发送提交命令；正在等待控制器确认...</translation>
     </message>
+    <message>
+        <source>Read All first: a copy is written back only to the controller it was taken from, so this controller&apos;s serial number must be known.</source>
+        <translation>请先“读”：备份只会写回到它所来自的控制器，因此必须知道此控制器的序列号。</translation>
+    </message>
+    <message>
+        <source>The copy %1 cannot be read: %2</source>
+        <translation>无法读取备份 %1：%2</translation>
+    </message>
+    <message>
+        <source>The copy %1 was taken from another controller (serial number %2, model %3); this one is serial number %4, model %5. Write it all the same?</source>
+        <translation>备份 %1 来自另一个控制器（序列号 %2，型号 %3）；此控制器的序列号为 %4，型号为 %5。仍要写入吗？</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>
@@ -737,6 +749,10 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source> so far; reading the folder</source>
         <translation>（目前）；正在读取文件夹</translation>
+    </message>
+    <message>
+        <source>Write to controller...</source>
+        <translation>写入控制器...</translation>
     </message>
 </context>
 <context>

@@ -179,8 +179,13 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Close, this);
     QPushButton* open = buttons->button(QDialogButtonBox::Open);
     open->setEnabled(false);
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this, open] { open->setEnabled(!chosenPath().empty()); });
+    writeButton = buttons->addButton(tr("Write to controller..."), QDialogButtonBox::ActionRole);
+    writeButton->setEnabled(false);
+    connect(writeButton, &QPushButton::clicked, this, [this] { done(WriteToController); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, open] {
+        open->setEnabled(!chosenPath().empty());
+        writeButton->setEnabled(!chosenPath().empty());
+    });
     connect(view, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

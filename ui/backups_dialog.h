@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace ui {
@@ -67,8 +68,9 @@ class SerialNumberFilter : public QAbstractTableModel {
 };
 
 // Lists the copies of a folder, newest first, filtered by serial number; the chosen one is
-// opened as Read from file opens a file. The folder is read in the background: the newest
-// copies show at once, the rest fill in while the user can already filter and choose.
+// opened as Read from file opens a file, or written back to the controller. The folder is read in
+// the background: the newest copies show at once, the rest fill in while the user can already
+// filter and choose.
 class BackupsDialog : public QDialog {
     Q_OBJECT
 
@@ -81,9 +83,12 @@ class BackupsDialog : public QDialog {
     std::string chosenPath() const;
     // Whether copies are still being read.
     bool loading() const { return m_loading; }
+    // The dialog's result when the chosen copy is to be written to the controller.
+    static constexpr int WriteToController = 2;
 
     QLineEdit* filter = nullptr;
     QTableView* view = nullptr;
+    QPushButton* writeButton = nullptr;
     SerialNumberFilter* shown = nullptr;
 
   signals:

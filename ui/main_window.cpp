@@ -580,6 +580,7 @@ void TForm1::Timer1Timer() {
             m_shownFile.clear();
             m_appliedProfile.clear();
             m_appliedProfileSha256.clear();
+            m_restoring.clear();
         }
         if (!m_state.settingsRead) {
             saveAutomaticCopy();
@@ -682,9 +683,16 @@ void TForm1::Btn_Save1Click() {
             return;
         }
     }
-    const QString unrecorded = m_write.start(
-        m_avs1.CommName, m_controller.value_or(m_session.image()), toWrite,
-        m_ui.VerifyAfterWrite1->isChecked(), beforeCopy, m_appliedProfile, m_appliedProfileSha256);
+    const QString unrecorded =
+        m_write.start({.program = {},
+                       .device = m_avs1.CommName,
+                       .controller = m_controller.value_or(m_session.image()),
+                       .beforeCopy = beforeCopy,
+                       .changes = {},
+                       .profile = m_appliedProfile,
+                       .profileSha256 = m_appliedProfileSha256,
+                       .restoring = m_restoring},
+                      toWrite, m_ui.VerifyAfterWrite1->isChecked());
     if (!unrecorded.isEmpty()) {
         m_prompts.warning(
             this,
@@ -757,6 +765,7 @@ void TForm1::finishWrite() {
     const QString historyError = m_write.record();
     m_appliedProfile.clear();
     m_appliedProfileSha256.clear();
+    m_restoring.clear();
     m_status->say([outcome, historyError, time = QTime::currentTime()] {
         const QString status = WriteOutcomeStatus(outcome, time);
         return historyError.isEmpty()
@@ -921,6 +930,7 @@ void TForm1::openSettingsFile(const std::string& path) {
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     m_appliedProfile.clear();
     m_appliedProfileSha256.clear();
+    m_restoring.clear();
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
@@ -945,10 +955,61 @@ void TForm1::CompareWithFile1Click() {
 
 void TForm1::Backups1Click() {
     BackupsDialog dialog(m_files.tempDir, this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.chosenPath().empty()) {
+    const int result = dialog.exec();
+    if (dialog.chosenPath().empty()) {
+        return;
+    }
+    if (result == QDialog::Accepted) {
         // As any file: Write All needs Save to file first.
         openSettingsFile(dialog.chosenPath());
+    } else if (result == BackupsDialog::WriteToController) {
+        writeBackToController(dialog.chosenPath());
     }
+}
+
+// A copy goes back to the controller it was taken from, through Write All's confirmation,
+// and is recorded in the history as a restore.
+void TForm1::writeBackToController(const std::string& path) {
+    const qint32 flag = m_state.languageFlag;
+    const QString shown =
+        QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!m_controller) {
+        m_prompts.warning(this,
+                          tr("Read All first: a copy is written back only to the controller it "
+                             "was taken from, so this controller's serial number must be known."),
+                          MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    settings::SettingsImage copy;
+    try {
+        settings::LoadSettingsFile(path, copy);
+    } catch (const settings::SettingsFileError& error) {
+        m_prompts.warning(
+            this,
+            tr("The copy %1 cannot be read: %2").arg(shown, QString::fromStdString(error.what())),
+            MessageText(Message::WarningTitle, flag));
+        return;
+    }
+    const auto text = [](const settings::SettingsImage& image, const settings::Block& block) {
+        return QString::fromLatin1(settings::BlockText(image, block));
+    };
+    if (text(copy, settings::serialNumber) != text(*m_controller, settings::serialNumber) ||
+        text(copy, settings::modelName) != text(*m_controller, settings::modelName)) {
+        if (!m_prompts.confirm(
+                this,
+                tr("The copy %1 was taken from another controller (serial number %2, model "
+                   "%3); this one is serial number %4, model %5. Write it all the same?")
+                    .arg(shown, text(copy, settings::serialNumber), text(copy, settings::modelName),
+                         text(*m_controller, settings::serialNumber),
+                         text(*m_controller, settings::modelName)))) {
+            return;
+        }
+    }
+    openSettingsFile(path);
+    m_restoring = QFile::decodeName(QByteArray::fromStdString(path));
+    Btn_Save1Click();
+    // Recorded with the write, if it began; fields the user edits later are no restore.
+    m_restoring.clear();
 }
 
 void TForm1::ExportSheet1Click() {
@@ -1071,6 +1132,7 @@ void TForm1::ApplyProfile1Click() {
         m_session.image() = *m_controller;
         m_shownFile.clear();
         m_appliedProfile = QString::fromStdString(profile.name);
+        m_restoring.clear();
         m_appliedProfileSha256 = sha256;
         showValues([&] { ShowAllBlocks(*this, applied.image); });
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());

@@ -105,6 +105,7 @@ class TForm1 : public QMainWindow {
     // Loads a settings file (its name's bytes) into the image and the window, as Read from file
     // does.
     void openSettingsFile(const std::string& path);
+    void writeBackToController(const std::string& path);
     // Marks every field whose value differs from the image and counts them in the status bar.
     void markChanges();
     // Shows values from code, then marks once: field by field, the count would pass through
@@ -176,6 +177,7 @@ class TForm1 : public QMainWindow {
     // The profile put in the fields since the last read, and its file's SHA-256, for the history.
     QString m_appliedProfile;
     QString m_appliedProfileSha256;
+    QString m_restoring; // the automatic copy in the fields, to be written back
     bool m_shown = false;
     bool m_closeAfterWrite = false; // the window closes once the write is confirmed
 };

@@ -23,19 +23,12 @@ QString WriteRun::keepBeforeCopy(const settings::SettingsImage& controller) {
     return m_lastCopy;
 }
 
-QString WriteRun::start(const QString& device, const settings::SettingsImage& before,
-                        const settings::SettingsImage& toWrite, bool verify,
-                        const QString& beforeCopy, const QString& profile,
-                        const QString& profileSha256) {
-    const QString error = m_journal.begin(
-        {QStringLiteral("ebikeset"),
-         device,
-         before,
-         beforeCopy,
-         settings::CompareImages(before, settings::WithWrittenBlocks(before, toWrite)),
-         profile,
-         profileSha256,
-         {}});
+QString WriteRun::start(platform::WriteIntent intent, const settings::SettingsImage& toWrite,
+                        bool verify) {
+    intent.program = QStringLiteral("ebikeset");
+    intent.changes = settings::CompareImages(
+        intent.controller, settings::WithWrittenBlocks(intent.controller, toWrite));
+    const QString error = m_journal.begin(intent);
     if (!error.isEmpty()) {
         return error;
     }

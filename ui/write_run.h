@@ -21,13 +21,12 @@ class WriteRun {
     // settings::SettingsFileError when none can be saved.
     QString keepBeforeCopy(const settings::SettingsImage& controller);
 
-    // Records the write's intent in the history, then starts sending `toWrite`. `before` is
-    // what the controller holds (or, when not known, the image the window shows), for the
-    // history's list of changes; beforeCopy and the profile may be empty. Returns why the
-    // intent could not be recorded, and then sends nothing.
-    QString start(const QString& device, const settings::SettingsImage& before,
-                  const settings::SettingsImage& toWrite, bool verify, const QString& beforeCopy,
-                  const QString& profile, const QString& profileSha256);
+    // Records the write's intent in the history, then starts sending `toWrite`. The intent's
+    // controller is what the controller holds (or, when not known, the image the window shows);
+    // its changes are filled in here. Returns why the intent could not be recorded, and then
+    // sends nothing.
+    QString start(platform::WriteIntent intent, const settings::SettingsImage& toWrite,
+                  bool verify);
     void advance();
     void portLost(const std::string& why);
     bool running() const { return m_sequence.running(); }

@@ -9,6 +9,7 @@
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
 
@@ -20,6 +21,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +71,8 @@ class TestWindowEndToEnd : public QObject {
     void noRecordNoWrite_data();
     void noRecordNoWrite();
     void writeRecordsTheProfile();
+    void backupWrittenBack_data();
+    void backupWrittenBack();
     void unwrittenChangesAsk_data();
     void unwrittenChangesAsk();
     void badWheelSizeSendsNothing();
@@ -411,6 +416,65 @@ void TestWindowEndToEnd::writeRecordsTheProfile() {
         QCOMPARE(line["record"].toString(), i % 2 == 0 ? "intent" : "outcome");
         QCOMPARE(line["profile"].toString(), i < 2 ? "shop angle" : "");
     }
+}
+
+void TestWindowEndToEnd::backupWrittenBack_data() {
+    QTest::addColumn<QByteArray>("serialNumber"); // of the copy
+    QTest::addColumn<QList<bool>>("answers");     // to the questions asked, in turn
+    QTest::addColumn<bool>("written");
+    QTest::newRow("this controller's copy") << QByteArray("VT5M2024110701") << QList<bool>{true}
+                                            << true;
+    QTest::newRow("another controller's copy, refused")
+        << QByteArray("VT5M2099999999") << QList<bool>{false} << false;
+    QTest::newRow("another controller's copy, confirmed")
+        << QByteArray("VT5M2099999999") << QList<bool>{true, true} << true;
+}
+
+// Backups writes a listed copy back to the controller through Write All's confirmation; a
+// copy of another serial number only when confirmed. The write is recorded as a restore.
+void TestWindowEndToEnd::backupWrittenBack() {
+    QFETCH(QByteArray, serialNumber);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, written);
+    openAndWaitForLink();
+    QVERIFY(!QTest::currentTestFailed());
+    readAll();
+    QVERIFY(!QTest::currentTestFailed());
+    Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
+    m_prompts->confirmAnswers = {true};
+    Find<QToolButton>(m_form, "Btn_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    // The only copy, the read's, holds 90 degrees; it stands for another controller's if asked.
+    const QString copy = m_dir->filePath("Temp/" + backups().first());
+    settings::SettingsImage image;
+    settings::LoadSettingsFile(QFile::encodeName(copy).toStdString(), image);
+    std::copy(serialNumber.begin(), serialNumber.end(),
+              image.bytes.begin() + settings::serialNumber.offset);
+    settings::SaveSettingsFile(QFile::encodeName(copy).toStdString(), image);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<BackupsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY(!dialog->loading());
+        dialog->view->selectRow(0);
+        dialog->writeButton->click();
+    });
+    m_prompts->confirmAnswers = answers;
+    const int asked = Count(*m_prompts, Kind::Confirm);
+    Find<QAction>(m_form, "Backups1")->trigger();
+    QCOMPARE(Count(*m_prompts, Kind::Confirm), asked + int(answers.size()));
+    if (written) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"),
+                                 5000);
+    }
+    QCOMPARE(int(settings::Get(m_simulator->committedImage(), settings::startupAngle)),
+             written ? 90 : 120);
+    QFile history(m_dir->filePath("history.jsonl"));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = history.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), written ? 4 : 2);
+    QCOMPARE(QJsonDocument::fromJson(lines.last()).object()["restore"].toString(),
+             written ? copy : QString());
 }
 
 // Closing the window, Read from file and Apply profile over changes not written yet ask first:
