@@ -37,16 +37,16 @@ QString CopyBefore(const QString& serial, int entry) {
         },
         [](const QString&) {}, true);
     if (copy.isEmpty()) {
-        throw Failure(ExitUsage,
-                      found == 0 ? QStringLiteral("no write to serial number %1 with a copy of "
-                                                  "its settings before it is recorded in %2")
-                                       .arg(EscapeControls(serial), Shown(path))
-                                 : QStringLiteral("there is no write %1 back: writes to serial "
-                                                  "number %2 with a copy before them recorded "
-                                                  "in %3: %4")
-                                       .arg(entry)
-                                       .arg(EscapeControls(serial), Shown(path))
-                                       .arg(found));
+        throw Failure(ExitUsage, found == 0
+                                     ? QStringLiteral("no write to serial number %1 with a copy of "
+                                                      "its settings before it is recorded in %2")
+                                           .arg(EscapeControls(serial), Shown(path))
+                                     : QStringLiteral("there is no write %1 back: writes to serial "
+                                                      "number %2 with a copy before them recorded "
+                                                      "in %3: %4")
+                                           .arg(entry)
+                                           .arg(EscapeControls(serial), Shown(path))
+                                           .arg(found));
     }
     return copy;
 }

@@ -422,8 +422,8 @@ void TestWindowEndToEnd::backupWrittenBack_data() {
     QTest::addColumn<QByteArray>("serialNumber"); // of the copy
     QTest::addColumn<QList<bool>>("answers");     // to the questions asked, in turn
     QTest::addColumn<bool>("written");
-    QTest::newRow("this controller's copy") << QByteArray("VT5M2024110701") << QList<bool>{true}
-                                            << true;
+    QTest::newRow("this controller's copy")
+        << QByteArray("VT5M2024110701") << QList<bool>{true} << true;
     QTest::newRow("another controller's copy, refused")
         << QByteArray("VT5M2099999999") << QList<bool>{false} << false;
     QTest::newRow("another controller's copy, confirmed")
