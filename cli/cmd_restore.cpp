@@ -6,7 +6,6 @@
 #include "platform/app_paths.h"
 #include "platform/write_records.h"
 #include "settings/fields.h"
-#include "sim/simulated_debugger.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,31 +59,11 @@ int Restore(Arguments a) {
         UsageError(QStringLiteral("--entry belongs to --serial"), &kRestoreCommand);
     }
     const QString copy = a.serial ? CopyBefore(*a.serial, a.entry.value_or(1)) : a.positional[0];
-    const settings::SettingsImage loaded = Load(copy);
-    const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
-    std::unique_ptr<sim::SimulatedDebugger> demo;
-    const QString device = DevicePath(a, demo);
-
-    ProgressLine progress;
-    Connection session(progress.callback());
-    session.open(device);
-    session.waitForLink(a.timeout);
-    const settings::SettingsImage before = session.readAll(a.timeout);
-    progress.clear();
-    // A copy goes back only to the controller it was taken from.
-    CheckSameController(a, Shown(copy), loaded, before,
-                        {&settings::serialNumber, &settings::modelName});
     if (!a.json) {
         Print(QStringLiteral("Restoring %1\n").arg(PrintableName(copy)));
     }
-    return WriteAndReport(a, session, progress,
-                          {.device = device,
-                           .before = before,
-                           .prepared = prepared,
-                           .adjusted = Diff(loaded, prepared),
-                           .profile = {},
-                           .profileSha256 = {},
-                           .restoring = copy});
+    // A copy goes back only to the controller it was taken from.
+    return WriteSettingsFile(a, copy, {&settings::serialNumber, &settings::modelName}, true);
 }
 
 } // namespace

@@ -1,41 +1,17 @@
 // ebikeset-cli write: a settings file to the controller, checked by a read-back.
 #include "cli/command.h"
-#include "cli/escape.h"
 #include "cli/write_flow.h"
 #include "settings/fields.h"
-#include "sim/simulated_debugger.h"
-
-#include <cstdio>
 
 namespace cli {
 
 namespace {
 
 int Write(Arguments a) {
-    const settings::SettingsImage loaded = Load(a.positional[0]);
-    const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
-    std::unique_ptr<sim::SimulatedDebugger> demo;
-    const QString device = DevicePath(a, demo);
-
-    ProgressLine progress;
-    Connection session(progress.callback());
-    session.open(device);
-    session.waitForLink(a.timeout);
-    const settings::SettingsImage before = session.readAll(a.timeout);
-    progress.clear();
     // A file saved from another controller model or hardware would set values meant for other
     // hardware.
-    CheckSameController(a, Shown(a.positional[0]), loaded, before,
-                        {&settings::modelName, &settings::hardwareVersion});
-
-    return WriteAndReport(a, session, progress,
-                          {.device = device,
-                           .before = before,
-                           .prepared = prepared,
-                           .adjusted = Diff(loaded, prepared),
-                           .profile = {},
-                           .profileSha256 = {},
-                           .restoring = {}});
+    return WriteSettingsFile(a, a.positional[0], {&settings::modelName, &settings::hardwareVersion},
+                             false);
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "platform/app_paths.h"
 #include "platform/write_records.h"
 #include "settings/fields.h"
+#include "sim/simulated_debugger.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 namespace cli {
+
+namespace {
 
 void CheckSameController(const Arguments& a, const QString& shownFile,
                          const settings::SettingsImage& file,
@@ -37,6 +40,8 @@ void CheckSameController(const Arguments& a, const QString& shownFile,
     std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
                  text.toLocal8Bit().constData());
 }
+
+} // namespace
 
 int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progress,
                    const WritePlan& plan) {
@@ -138,6 +143,30 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
         throw Failure(verdict.exitCode, verdict.why);
     }
     return ExitOk;
+}
+
+int WriteSettingsFile(const Arguments& a, const QString& file,
+                      std::initializer_list<const settings::Block*> sameIn, bool restoring) {
+    const settings::SettingsImage loaded = Load(file);
+    const settings::SettingsImage prepared = settings::PrepareWrite(loaded);
+    std::unique_ptr<sim::SimulatedDebugger> demo;
+    const QString device = DevicePath(a, demo);
+
+    ProgressLine progress;
+    Connection session(progress.callback());
+    session.open(device);
+    session.waitForLink(a.timeout);
+    const settings::SettingsImage before = session.readAll(a.timeout);
+    progress.clear();
+    CheckSameController(a, Shown(file), loaded, before, sameIn);
+    return WriteAndReport(a, session, progress,
+                          {.device = device,
+                           .before = before,
+                           .prepared = prepared,
+                           .adjusted = Diff(loaded, prepared),
+                           .profile = {},
+                           .profileSha256 = {},
+                           .restoring = restoring ? file : QString()});
 }
 
 } // namespace cli

@@ -21,12 +21,12 @@ struct WritePlan {
     QString restoring;
 };
 
-// Refuses (Failure, ExitUsage) a file whose texts in these blocks differ from the
-// controller's, naming each, unless --force; then it warns.
-void CheckSameController(const Arguments& a, const QString& shownFile,
-                         const settings::SettingsImage& file,
-                         const settings::SettingsImage& controller,
-                         std::initializer_list<const settings::Block*> blocks);
+// write and restore: a settings file (a decoded argument) to the controller, as Read from file
+// and Write All in the window would send it. A file whose texts in the `sameIn` blocks differ
+// from the controller's is refused (Failure, ExitUsage), naming each, unless --force. restoring
+// says the file is an automatic copy written back. Returns as WriteAndReport does.
+int WriteSettingsFile(const Arguments& a, const QString& file,
+                      std::initializer_list<const settings::Block*> sameIn, bool restoring);
 
 // Returns the exit code of a write that succeeded or a dry run; throws Failure otherwise.
 int WriteAndReport(const Arguments& a, Connection& connection, ProgressLine& progress,

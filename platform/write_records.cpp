@@ -51,6 +51,12 @@ const QString kIntent = QStringLiteral("intent");
 const QString kOutcome = QStringLiteral("outcome");
 const QString kId = QStringLiteral("id");
 
+// The entry as one line of the history, in its folder.
+QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
+    QDir().mkpath(QFileInfo(path).path());
+    return AppendLine(path, QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
+
 } // namespace
 
 QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& image,
@@ -137,11 +143,6 @@ QString WriteJournal::finish(const proto::WriteOutcome& outcome, const QDateTime
     entry.insert(kOutcome, OutcomeText(outcome));
     entry.insert(QStringLiteral("error"), TextOrNull(outcome.failure));
     return AppendWriteHistory(m_path, entry);
-}
-
-QString AppendWriteHistory(const QString& path, const QJsonObject& entry) {
-    QDir().mkpath(QFileInfo(path).path());
-    return AppendLine(path, QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
 }
 
 namespace {

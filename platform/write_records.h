@@ -77,12 +77,6 @@ class WriteJournal {
 // and made durable. Returns the system's reason on failure, else an empty text.
 QString AppendLine(const QString& path, const QByteArray& line, const QByteArray& header = {});
 
-// Appends the entry as one line, starting a fresh line whatever the file ends with. Several
-// processes may append at once: each line is written whole under an exclusive lock, and a
-// line that cannot be written whole is taken back. Returns the system's reason on failure, else
-// an empty text.
-QString AppendWriteHistory(const QString& path, const QJsonObject& entry);
-
 // Reads the history as a stream, oldest or newest first, and calls `entry` for each write: an
 // outcome line with its text as kept, or an intent no outcome followed, with outcome
 // "interrupted" and no text; and `problem` for what cannot be read ("line 7: not a history
