@@ -266,26 +266,34 @@ QStringList ProfileSettingTexts(const Profile& profile) {
     return texts;
 }
 
+std::vector<ProfileMismatchItem> ProfileMismatches(const Profile& profile,
+                                                   const SettingsImage& controller) {
+    std::vector<ProfileMismatchItem> items;
+    for (const auto& [meantFor, block] :
+         {std::pair{&profile.models, &modelName}, std::pair{&profile.hardware, &hardwareVersion}}) {
+        if (meantFor->empty()) {
+            continue;
+        }
+        ProfileMismatchItem item{block, QString::fromLatin1(BlockText(controller, *block)), {}};
+        for (const std::string& text : *meantFor) {
+            item.meantFor.append(Utf8(text));
+        }
+        if (!item.meantFor.contains(item.held)) {
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
 QString ProfileMismatch(const Profile& profile, const SettingsImage& controller) {
     QStringList reasons;
-    const auto check = [&](const std::vector<std::string>& meantFor, const Block& block,
-                           const char* what) {
-        if (meantFor.empty()) {
-            return;
-        }
-        const QString held = QString::fromLatin1(BlockText(controller, block));
-        QStringList texts;
-        for (const std::string& text : meantFor) {
-            texts.append(Utf8(text));
-        }
-        if (!texts.contains(held)) {
-            reasons.append(QStringLiteral("%1 '%2' on the controller, the profile is for %3")
-                               .arg(QLatin1String(what), EscapeControls(held),
-                                    EscapeControls(texts.join(QStringLiteral(", ")))));
-        }
-    };
-    check(profile.models, modelName, "model");
-    check(profile.hardware, hardwareVersion, "hardware version");
+    for (const ProfileMismatchItem& item : ProfileMismatches(profile, controller)) {
+        reasons.append(QStringLiteral("%1 '%2' on the controller, the profile is for %3")
+                           .arg(item.block == &modelName ? QStringLiteral("model")
+                                                         : QStringLiteral("hardware version"),
+                                EscapeControls(item.held),
+                                EscapeControls(item.meantFor.join(QStringLiteral(", ")))));
+    }
     return reasons.join(QStringLiteral("; "));
 }
 

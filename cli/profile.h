@@ -42,8 +42,17 @@ AppliedProfile ApplyProfile(const settings::SettingsImage& controller,
 // 50"), when the level passes or the wheel size of that bike may refuse it.
 QStringList ProfileSettingTexts(const settings::Profile& profile);
 
-// Why the profile is not meant for this controller, both named; empty when it is (or names no
-// models and no hardware).
+// Where the profile is not meant for this controller: the block (model or hardware version),
+// the controller's text in it and the texts the profile names. None when it is meant for it
+// (or names no models and no hardware), so each front end words it in its language.
+struct ProfileMismatchItem {
+    const settings::Block* block;
+    QString held;
+    QStringList meantFor;
+};
+std::vector<ProfileMismatchItem> ProfileMismatches(const settings::Profile& profile,
+                                                   const settings::SettingsImage& controller);
+// The same in English, both named; empty when it is meant for it.
 QString ProfileMismatch(const settings::Profile& profile,
                         const settings::SettingsImage& controller);
 

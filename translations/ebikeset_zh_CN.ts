@@ -623,6 +623,26 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
         <source>The copy %1 was taken from another controller (serial number %2, model %3); this one is serial number %4, model %5. Write it all the same?</source>
         <translation>备份 %1 来自另一个控制器（序列号 %2，型号 %3）；此控制器的序列号为 %4，型号为 %5。仍要写入吗？</translation>
     </message>
+    <message>
+        <source>profile *.profile|*.profile</source>
+        <translation>配置文件 *.profile|*.profile</translation>
+    </message>
+    <message>
+        <source>%1 &apos;%2&apos; on the controller, the profile is for %3</source>
+        <translation>控制器的%1为“%2”，配置文件适用于 %3</translation>
+    </message>
+    <message>
+        <source>model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>hardware version</source>
+        <translation>硬件版本</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
 </context>
 <context>
     <name>WriteReport</name>

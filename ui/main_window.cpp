@@ -71,7 +71,6 @@ const QColor kLightGrey(240, 240, 240);
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
 const QString kSettingsFilter = QStringLiteral("controller settings *.can|*.can");
-const QString kProfileFilter = QStringLiteral("profile *.profile|*.profile");
 
 // One pass of the level ordering over a column's fields, each value read as the field holds it;
 // only raised fields are set.
@@ -1083,7 +1082,7 @@ void TForm1::ApplyProfile1Click() {
     if (askOverUnwrittenChanges(false) == Unwritten::Stay) {
         return;
     }
-    const QString name = m_prompts.openFileName(this, kProfileFilter,
+    const QString name = m_prompts.openFileName(this, tr("profile *.profile|*.profile"),
                                                 StartFolder(portconfig::ReadLastFolder(m_exeDir)));
     if (name.isEmpty()) {
         return;
@@ -1117,7 +1116,15 @@ void TForm1::ApplyProfile1Click() {
             cli::ProfileFailure(name, parsed.errors);
         }
         const settings::Profile& profile = parsed.profile;
-        const QString mismatch = cli::ProfileMismatch(profile, *m_controller);
+        QStringList reasons;
+        for (const cli::ProfileMismatchItem& item :
+             cli::ProfileMismatches(profile, *m_controller)) {
+            reasons << tr("%1 '%2' on the controller, the profile is for %3")
+                           .arg(item.block == &settings::modelName ? tr("model")
+                                                                   : tr("hardware version"),
+                                item.held, item.meantFor.join(QStringLiteral(", ")));
+        }
+        const QString mismatch = reasons.join(tr("; "));
         if (!mismatch.isEmpty()) {
             refuse(tr("The profile %1 is not applied: it is not meant for this controller (%2).")
                        .arg(shown, mismatch));
@@ -1166,7 +1173,7 @@ void TForm1::SaveAsProfile1Click() {
                               MessageText(Message::NoticeTitle, flag));
         return;
     }
-    QString name = m_prompts.saveFileName(this, kProfileFilter,
+    QString name = m_prompts.saveFileName(this, tr("profile *.profile|*.profile"),
                                           QDir(StartFolder(portconfig::ReadLastFolder(m_exeDir)))
                                               .filePath(QStringLiteral("settings.profile")));
     if (name.isEmpty()) {

@@ -89,19 +89,36 @@ class TestWindowProfiles : public QObject {
             << QByteArray("[profile]\nname=EU\n[settings]\nspeedLimit=32\nturbo=1\n") << "@:5: ";
         QTest::newRow("level passes would change it")
             << QByteArray("[profile]\nname=EU\n[settings]\nlevelSpeedLimit[9]=10\n") << "@:4: ";
+        // The window words the mismatch in its language; the file dialog's filter too.
+        QTest::newRow("other model and hardware, Chinese")
+            << QByteArray("[profile]\nname=EU\nmodels=VT-750M\nhardware=HW-V3.0\n"
+                          "[settings]\nspeedLimit=32\n")
+            << QString::fromUtf8(
+                   "它不适用于此控制器（控制器的型号为“VT-500M”，配置文件适用于 "
+                   "VT-750M；控制器的硬件版本为“HW-V2.1”，配置文件适用于 HW-V3.0）。");
     }
     void applyRefused() {
         QFETCH(QByteArray, profile);
         QFETCH(QString, why);
+        const bool chinese = QString(QTest::currentDataTag()).endsWith("Chinese");
         readController();
+        if (chinese) {
+            Find<QAction>(m_form.get(), "EnglishChinese1")->trigger();
+        }
         const QString path = write("eu.profile", profile);
         m_prompts->fileNames = {path};
         Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
         QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
+        QCOMPARE(m_prompts->calls[m_prompts->calls.size() - 2].text,
+                 chinese ? QString::fromUtf8("配置文件 *.profile|*.profile")
+                         : QStringLiteral("profile *.profile|*.profile"));
         const QString text = m_prompts->calls.last().text;
-        QVERIFY2(
-            text.startsWith("The profile " + QDir::toNativeSeparators(path) + " is not applied:"),
-            qPrintable(text));
+        QVERIFY2(text.startsWith(
+                     chinese
+                         ? QString::fromUtf8("配置文件 ") + QDir::toNativeSeparators(path) +
+                               QString::fromUtf8(" 未应用")
+                         : "The profile " + QDir::toNativeSeparators(path) + " is not applied:"),
+                 qPrintable(text));
         QVERIFY2(text.contains(why.replace('@', path)), qPrintable(text));
         QCOMPARE(speedLimitField(), 25);
         QCOMPARE(m_form->status().changes->text(), QString());
