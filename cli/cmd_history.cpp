@@ -66,11 +66,23 @@ QString JsonText(const QJsonValue& value) {
                           : value.toString();
 }
 
-constexpr const char* kCsvColumns[] = {
-    "time",         "program",         "device",          "model",
-    "serialNumber", "hardwareVersion", "softwareVersion", "profile",
-    "outcome",      "error",           "before",          "changes",
-    "sent",         "commitSent",      "confirmed",       "verified"};
+constexpr const char* kCsvColumns[] = {"time",
+                                       "program",
+                                       "device",
+                                       "model",
+                                       "serialNumber",
+                                       "hardwareVersion",
+                                       "softwareVersion",
+                                       "profile",
+                                       "restore",
+                                       "outcome",
+                                       "error",
+                                       "before",
+                                       "changes",
+                                       "sent",
+                                       "commitSent",
+                                       "confirmed",
+                                       "verified"};
 
 QString CsvLine(const QJsonObject& entry) {
     QStringList fields;
@@ -108,6 +120,9 @@ QString TextLines(const QJsonObject& entry) {
     }
     if (!text("profile").isEmpty()) {
         out += QStringLiteral("  profile: %1\n").arg(EscapeControls(text("profile")));
+    }
+    if (!text("restore").isEmpty()) {
+        out += QStringLiteral("  restores: %1\n").arg(PrintableName(text("restore")));
     }
     if (!text("before").isEmpty()) {
         out += QStringLiteral("  before: %1\n").arg(PrintableName(text("before")));

@@ -2234,6 +2234,8 @@ class TestCli : public QObject {
         const QJsonObject restored = QJsonDocument::fromJson(json.raw.split('\n').first()).object();
         QVERIFY2(restored["restore"].toString().startsWith(path("bin/Temp/Temp")),
                  json.raw.constData());
+        QVERIFY(RunCli({"history", "--newest-first"}, tool)
+                    .out.contains("  restores: " + restored["restore"].toString() + "\n"));
         QCOMPARE(restored["outcome"].toString(), QStringLiteral("verified"));
 
         result = RunCli(
