@@ -252,9 +252,9 @@ void AppendJsonPath(std::string& out, std::string_view key, std::string_view byt
 }
 
 QString CsvField(const QString& text, CsvCell cell) {
-    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    static const QString kFormulaStart = QStringLiteral("=+-@\t\r");
     QString field = text;
-    if (cell == CsvCell::Text && !field.isEmpty() && formulaStart.contains(field.front())) {
+    if (cell == CsvCell::Text && !field.isEmpty() && kFormulaStart.contains(field.front())) {
         field.prepend(QLatin1Char('\''));
     }
     if (std::none_of(field.cbegin(), field.cend(),

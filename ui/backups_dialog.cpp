@@ -181,7 +181,7 @@ BackupsDialog::BackupsDialog(const QString& folder, QWidget* parent)
     open->setEnabled(false);
     writeButton = buttons->addButton(tr("Write to controller..."), QDialogButtonBox::ActionRole);
     writeButton->setEnabled(false);
-    connect(writeButton, &QPushButton::clicked, this, [this] { done(WriteToController); });
+    connect(writeButton, &QPushButton::clicked, this, [this] { done(kWriteToController); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, open] {
         open->setEnabled(!chosenPath().empty());
         writeButton->setEnabled(!chosenPath().empty());

@@ -84,7 +84,7 @@ class BackupsDialog : public QDialog {
     // Whether copies are still being read.
     bool loading() const { return m_loading; }
     // The dialog's result when the chosen copy is to be written to the controller.
-    static constexpr int WriteToController = 2;
+    static constexpr int kWriteToController = 2;
 
     QLineEdit* filter = nullptr;
     QTableView* view = nullptr;

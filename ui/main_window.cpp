@@ -961,7 +961,7 @@ void TForm1::Backups1Click() {
     if (result == QDialog::Accepted) {
         // As any file: Write All needs Save to file first.
         openSettingsFile(dialog.chosenPath());
-    } else if (result == BackupsDialog::WriteToController) {
+    } else if (result == BackupsDialog::kWriteToController) {
         writeBackToController(dialog.chosenPath());
     }
 }
