@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -119,6 +120,35 @@ class TestLanguage : public QObject {
             m_translations->apply(0);
             QCOMPARE(CaptionText(caption.english), QString::fromUtf8(caption.english));
         }
+    }
+
+    // The caption table and the field rows name each setting alike: a row whose label is in the
+    // table has the table's English as its caption, and a range written into a caption
+    // ("(60-180 Degree)", "(1-8)") is the row's range.
+    void captionsAgreeWithTheFieldRows() {
+        const QRegularExpression range(QStringLiteral("\\((\\d+)-(\\d+)\\b"));
+        int tied = 0;
+        for (const settings::Field& field : settings::NumericFields) {
+            const QString caption = QString::fromLatin1(field.caption);
+            const auto entry =
+                std::find_if(CaptionTable().begin(), CaptionTable().end(), [&](const Caption& c) {
+                    return QLatin1String(c.widget) == QLatin1String(field.label);
+                });
+            if (entry != CaptionTable().end()) {
+                QCOMPARE(caption, QString::fromUtf8(entry->english));
+                ++tied;
+            }
+            const QRegularExpressionMatch written = range.match(caption);
+            if (written.hasMatch()) {
+                QCOMPARE(written.captured(1).toLongLong(), qint64(field.range.minimum));
+                QCOMPARE(written.captured(2).toLongLong(), qint64(field.range.maximum));
+                // The Chinese caption keeps the same range.
+                if (entry != CaptionTable().end()) {
+                    QVERIFY(QString::fromUtf8(entry->chinese).contains(written.captured(0)));
+                }
+            }
+        }
+        QVERIFY(tied >= 8); // the switchable captions of the settings
     }
 
     // The settings guide in the window's language, following the switch while open.
