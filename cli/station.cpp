@@ -241,7 +241,7 @@ class Station::Adapter {
 
     void finishWrite() {
         const proto::WriteOutcome& outcome = m_write.outcome();
-        const QString historyError = FinishJournal(m_journal, outcome);
+        const QString historyError = FinishJournal(m_journal, outcome, m_prepared);
         const WriteVerdict verdict = JudgeWrite(outcome, m_prepared);
         QString why = verdict.why;
         if (!historyError.isEmpty()) {

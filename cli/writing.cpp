@@ -69,11 +69,11 @@ std::optional<platform::WriteJournal> BeginJournal(bool keepHistory,
 }
 
 QString FinishJournal(std::optional<platform::WriteJournal>& journal,
-                      const proto::WriteOutcome& outcome) {
+                      const proto::WriteOutcome& outcome, const settings::SettingsImage& written) {
     if (!journal) {
         return {};
     }
-    const QString error = journal->finish(outcome);
+    const QString error = journal->finish(outcome, written);
     return error.isEmpty() ? QString()
                            : QStringLiteral("how the write ended is not recorded in %1: %2")
                                  .arg(PrintableName(journal->path()), error);

@@ -31,8 +31,9 @@ QString KeepBeforeCopy(const platform::UserFiles& files, const settings::Setting
 std::optional<platform::WriteJournal> BeginJournal(bool keepHistory,
                                                    const platform::UserFiles& files,
                                                    const platform::WriteIntent& intent);
-// Records how the write ended; returns what to warn of when that failed, else an empty text.
+// Records how the write of `written` ended; returns what to warn of when that failed, else an
+// empty text.
 QString FinishJournal(std::optional<platform::WriteJournal>& journal,
-                      const proto::WriteOutcome& outcome);
+                      const proto::WriteOutcome& outcome, const settings::SettingsImage& written);
 
 } // namespace cli

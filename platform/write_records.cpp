@@ -128,7 +128,8 @@ QString WriteJournal::begin(const WriteIntent& intent, const QDateTime& time) {
     return AppendWriteHistory(m_path, m_entry);
 }
 
-QString WriteJournal::finish(const proto::WriteOutcome& outcome, const QDateTime& time) {
+QString WriteJournal::finish(const proto::WriteOutcome& outcome,
+                             const settings::SettingsImage& written, const QDateTime& time) {
     using Check = proto::WriteOutcome::Check;
     QJsonObject entry = m_entry;
     entry.insert(kRecord, kOutcome);
@@ -140,6 +141,16 @@ QString WriteJournal::finish(const proto::WriteOutcome& outcome, const QDateTime
                                              : outcome.check == Check::Differs
                                                  ? QJsonValue(false)
                                                  : QJsonValue(QJsonValue::Null));
+    QJsonArray notTaken;
+    if (outcome.check == Check::Differs) {
+        for (const settings::Difference& d :
+             settings::CompareImages(settings::WithWrittenBlocks(outcome.readBack, written),
+                                     outcome.readBack)
+                 .values) {
+            notTaken.append(QString::fromStdString(d.name));
+        }
+    }
+    entry.insert(QStringLiteral("notTaken"), notTaken);
     entry.insert(kOutcome, OutcomeText(outcome));
     entry.insert(QStringLiteral("error"), TextOrNull(outcome.failure));
     return AppendWriteHistory(m_path, entry);

@@ -52,8 +52,9 @@ struct WriteIntent {
 // restore (the automatic copy a restore wrote back), and record ("intent" or "outcome"). The
 // outcome line adds: finished (its time), sent [block names], commitSent (the commit frame went
 // out), confirmed (after it the controller reported no transfer in progress), verified (the
-// read-back matched: true, false, or null when not read back), outcome ("verified", "committed",
-// "not verified", "not confirmed", "differs" or "failed") and error (why, or null).
+// read-back matched: true, false, or null when not read back), notTaken (the fields the
+// read-back found other than written), outcome ("verified", "committed", "not verified",
+// "not confirmed", "differs" or "failed") and error (why, or null).
 class WriteJournal {
   public:
     explicit WriteJournal(QString path) : m_path(std::move(path)) {}
@@ -61,8 +62,9 @@ class WriteJournal {
     // Returns the system's reason when the intent could not be recorded (then nothing may be
     // sent), else an empty text.
     QString begin(const WriteIntent& intent, const QDateTime& time = QDateTime::currentDateTime());
-    // Records how the write that begin() announced ended; the same result.
-    QString finish(const proto::WriteOutcome& outcome,
+    // Records how the write that begin() announced ended, `written` being what was sent; the
+    // same result.
+    QString finish(const proto::WriteOutcome& outcome, const settings::SettingsImage& written,
                    const QDateTime& time = QDateTime::currentDateTime());
     const QString& path() const { return m_path; }
 

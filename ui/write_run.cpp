@@ -56,7 +56,7 @@ bool WriteRun::takeFinished() {
 }
 
 QString WriteRun::record() {
-    return m_journal.finish(m_sequence.outcome());
+    return m_journal.finish(m_sequence.outcome(), m_sequence.image());
 }
 
 } // namespace ui

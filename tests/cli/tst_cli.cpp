@@ -2726,8 +2726,10 @@ class TestCli : public QObject {
         // Every write is in the history, with the profile's name and SHA-256.
         const Result listed = RunCli({"history"}, tool);
         QCOMPARE(listed.out.count("  profile: EU 25\n"), again ? 4 : 3);
-        QCOMPARE(RunCli({"history", "--json"}, tool).out.count("\"profileSha256\":\"" + sha256),
-                 again ? 4 : 3);
+        const QString historyJson = RunCli({"history", "--json"}, tool).out;
+        QCOMPARE(historyJson.count("\"profileSha256\":\"" + sha256), again ? 4 : 3);
+        // The history's lines name the fields a failed check found not taken, as the report.
+        QCOMPARE(historyJson.count("\"notTaken\":[\"wheelSize\",\"circumference\"]"), failed);
     }
 
     // The station serves the adapters it has: one missing at the start is reported LOST and
