@@ -93,13 +93,13 @@ class Driver : public QObject {
             });
             m_steps.push_back([] { return choosePort(); });
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
-            m_steps.push_back([this] { return clickWhenEnabled("Btn_Read"); });
+            m_steps.push_back([this] { return linkUp() && clickWhenEnabled("Btn_Read"); });
             m_steps.push_back([this] { return m_boxes > 0; }); // the notice of the copy
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Save"); });
             m_steps.push_back([this] { return m_boxes > 1; }); // the question
         } else if (scenario == QLatin1String("read")) {
             m_steps.push_back([this] { return clickWhenEnabled("Btn_Open"); });
-            m_steps.push_back([this] { return clickWhenEnabled("Btn_Read"); });
+            m_steps.push_back([this] { return linkUp() && clickWhenEnabled("Btn_Read"); });
             m_steps.push_back([] {
                 for (QLabel* label : Window()->findChildren<QLabel*>()) {
                     if (label->accessibleDescription() == QLatin1String("Port")) {
@@ -165,6 +165,18 @@ class Driver : public QObject {
             return true;
         }
         return false;
+    }
+
+    // The Link and Controller on-line lights are green: a Read All now finds the controller,
+    // however slowly the first status frame came (a sanitizer build on a busy machine).
+    static bool linkUp() {
+        for (const char* light : {"Shape1", "Shape2"}) {
+            QWidget* shape = Control<QWidget>(light);
+            if (shape == nullptr || shape->property("brushColor").value<QColor>() != Qt::green) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool clickWhenEnabled(const char* name) {
