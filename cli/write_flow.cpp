@@ -105,7 +105,8 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
                       plan.profile, plan.profileSha256, plan.restoring});
     const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
     progress.clear();
-    if (const QString unrecorded = FinishJournal(journal, outcome, prepared); !unrecorded.isEmpty()) {
+    if (const QString unrecorded = FinishJournal(journal, outcome, prepared);
+        !unrecorded.isEmpty()) {
         std::fprintf(stderr, "ebikeset-cli: %s\n", unrecorded.toLocal8Bit().constData());
     }
 
