@@ -18,10 +18,7 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QStrin
     const QString device = DevicePath(a, demo);
     ProgressLine progress;
     Connection session(progress.callback());
-    session.open(device);
-    session.waitForLink(a.timeout);
-    const settings::SettingsImage before = session.readAll(a.timeout);
-    progress.clear();
+    const settings::SettingsImage before = ReadController(a, session, progress, device);
 
     const QString& path = a.positional[0];
     const QString mismatch = ProfileMismatch(profile, before);

@@ -32,20 +32,6 @@ QDateTime Since(const QString& text) {
     return time;
 }
 
-// A line as kept holds a control character a terminal would act on: C1 or DEL (JSON escapes
-// the others).
-bool NeedsEscaping(const QByteArray& line) {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == 0x7F ||
-            (c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
-             static_cast<unsigned char>(line[i + 1]) <= 0x9F)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QString Text(const QJsonObject& entry, const char* key) {
     return entry.value(QLatin1String(key)).toString();
 }
@@ -159,7 +145,7 @@ int History(Arguments a) {
                 return;
             }
             ++shown;
-            if (a.json && !kept.isEmpty() && !NeedsEscaping(kept)) {
+            if (a.json && !kept.isEmpty() && !JsonNeedsEscaping(kept)) {
                 WriteOut(kept.trimmed() + '\n'); // as kept: no need to write it anew
             } else if (a.json) {
                 PrintJsonLine(entry);

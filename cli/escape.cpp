@@ -190,6 +190,17 @@ QByteArray JsonBytes(const QJsonDocument& document, QJsonDocument::JsonFormat fo
     return out;
 }
 
+bool JsonNeedsEscaping(const QByteArray& json) {
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto c = static_cast<unsigned char>(json[i]);
+        if (c == 0x7F ||
+            (c == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) <= 0x9F)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendJsonString(std::string& out, std::string_view latin1) {
     out += '"';
     for (const char ch : latin1) {

@@ -29,6 +29,9 @@ void AppendEscapedControls(std::string& out, std::string_view latin1);
 // UTF-8 JSON in which every control character is escaped, C1 and DEL included (the JSON
 // writer escapes only those below 0x20).
 QByteArray JsonBytes(const QJsonDocument& document, QJsonDocument::JsonFormat format);
+// Whether JSON text holds a character JsonBytes escapes (C1 or DEL), so it cannot be shown as
+// it stands.
+bool JsonNeedsEscaping(const QByteArray& json);
 // A JSON string literal, quotes included, of a Latin-1 text.
 void AppendJsonString(std::string& out, std::string_view latin1);
 // The JSON members that name a file, without braces or a leading comma: `"key":` the path as

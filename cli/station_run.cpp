@@ -37,13 +37,8 @@ QString ResultText(BikeReport::Result result) {
     return QStringLiteral("BACK");
 }
 
-// ISO 8601 with the offset from UTC, so reports of stations in other zones compare.
-QString TimeText(const QDateTime& time) {
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
-}
-
 QJsonObject ReportJson(const BikeReport& report) {
-    return {{"time", TimeText(report.time)},
+    return {{"time", platform::OffsetTimeText(report.time)},
             {"adapter", report.adapter},
             {"serialNumber", report.serialNumber},
             {"model", report.model},
@@ -94,7 +89,7 @@ class ReportFile {
                 m_path,
                 JsonBytes(QJsonDocument(ReportJson(report)), QJsonDocument::Compact) + '\n');
         }
-        const QStringList fields{CsvField(TimeText(report.time), CsvCell::Number),
+        const QStringList fields{CsvField(platform::OffsetTimeText(report.time), CsvCell::Number),
                                  CsvField(report.adapter),
                                  CsvField(report.serialNumber),
                                  CsvField(report.model),

@@ -146,6 +146,15 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     return ExitOk;
 }
 
+settings::SettingsImage ReadController(const Arguments& a, Connection& session,
+                                       ProgressLine& progress, const QString& device) {
+    session.open(device);
+    session.waitForLink(a.timeout);
+    const settings::SettingsImage controller = session.readAll(a.timeout);
+    progress.clear();
+    return controller;
+}
+
 int WriteSettingsFile(const Arguments& a, const QString& file,
                       std::initializer_list<const settings::Block*> sameIn, bool restoring) {
     const settings::SettingsImage loaded = Load(file);
@@ -155,10 +164,7 @@ int WriteSettingsFile(const Arguments& a, const QString& file,
 
     ProgressLine progress;
     Connection session(progress.callback());
-    session.open(device);
-    session.waitForLink(a.timeout);
-    const settings::SettingsImage before = session.readAll(a.timeout);
-    progress.clear();
+    const settings::SettingsImage before = ReadController(a, session, progress, device);
     CheckSameController(a, Shown(file), loaded, before, sameIn);
     return WriteAndReport(a, session, progress,
                           {.device = device,

@@ -21,6 +21,10 @@ struct WritePlan {
     QString restoring;
 };
 
+// Opens the device, waits for the link and reads every setting of the controller.
+settings::SettingsImage ReadController(const Arguments& a, Connection& session,
+                                       ProgressLine& progress, const QString& device);
+
 // write and restore: a settings file (a decoded argument) to the controller, as Read from file
 // and Write All in the window would send it. A file whose texts in the `sameIn` blocks differ
 // from the controller's is refused (Failure, ExitUsage), naming each, unless --force. restoring

@@ -38,10 +38,6 @@ QString OutcomeText(const proto::WriteOutcome& outcome) {
     return QStringLiteral("committed");
 }
 
-QString TimeText(const QDateTime& time) {
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
-}
-
 QJsonValue TextOrNull(const std::string& text) {
     return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(text));
 }
@@ -68,6 +64,10 @@ QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& 
         settings::AutomaticCopyStem(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     return QFile::decodeName(QByteArray::fromStdString(
         settings::SaveNewSettingsFile(QFile::encodeName(folder).toStdString(), stem, image)));
+}
+
+QString OffsetTimeText(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome) {
@@ -103,7 +103,7 @@ QString WriteJournal::begin(const WriteIntent& intent, const QDateTime& time) {
     }
     m_entry = QJsonObject{{kRecord, kIntent},
                           {kId, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                          {"time", TimeText(time)},
+                          {"time", OffsetTimeText(time)},
                           {"program", intent.program},
                           {"model", Text(intent.controller, settings::modelName)},
                           {"serialNumber", Text(intent.controller, settings::serialNumber)},
@@ -133,7 +133,7 @@ QString WriteJournal::finish(const proto::WriteOutcome& outcome,
     using Check = proto::WriteOutcome::Check;
     QJsonObject entry = m_entry;
     entry.insert(kRecord, kOutcome);
-    entry.insert(QStringLiteral("finished"), TimeText(time));
+    entry.insert(QStringLiteral("finished"), OffsetTimeText(time));
     entry.insert(QStringLiteral("sent"), SentBlocksJson(outcome));
     entry.insert(QStringLiteral("commitSent"), outcome.commitSent);
     entry.insert(QStringLiteral("confirmed"), outcome.confirmed);

@@ -26,6 +26,9 @@ QString SaveAutomaticCopy(const QString& folder, const settings::SettingsImage& 
 // UTF-8, also key_bytes with them in hexadecimal.
 void InsertJsonPath(QJsonObject& object, const QString& key, const QString& path);
 
+// ISO 8601 with the offset from UTC, so records made in other time zones compare.
+QString OffsetTimeText(const QDateTime& time);
+
 // The names of the blocks the write sent, as JSON reports list them.
 QJsonArray SentBlocksJson(const proto::WriteOutcome& outcome);
 

@@ -577,9 +577,7 @@ void TForm1::Timer1Timer() {
                         [](bool filled) { return filled; })) {
             m_controller = m_session.image();
             m_shownFile.clear();
-            m_appliedProfile.clear();
-            m_appliedProfileSha256.clear();
-            m_restoring.clear();
+            m_source = {};
         }
         if (!m_state.settingsRead) {
             saveAutomaticCopy();
@@ -688,9 +686,9 @@ void TForm1::Btn_Save1Click() {
                        .controller = m_controller.value_or(m_session.image()),
                        .beforeCopy = beforeCopy,
                        .changes = {},
-                       .profile = m_appliedProfile,
-                       .profileSha256 = m_appliedProfileSha256,
-                       .restoring = m_restoring},
+                       .profile = m_source.profile,
+                       .profileSha256 = m_source.profileSha256,
+                       .restoring = m_source.restoring},
                       toWrite, m_ui.VerifyAfterWrite1->isChecked());
     if (!unrecorded.isEmpty()) {
         m_prompts.warning(
@@ -762,9 +760,7 @@ void TForm1::finishWrite() {
         }
     }
     const QString historyError = m_write.record();
-    m_appliedProfile.clear();
-    m_appliedProfileSha256.clear();
-    m_restoring.clear();
+    m_source = {};
     m_status->say([outcome, historyError, time = QTime::currentTime()] {
         const QString status = WriteOutcomeStatus(outcome, time);
         return historyError.isEmpty()
@@ -927,9 +923,7 @@ void TForm1::openSettingsFile(const std::string& path) {
     settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
-    m_appliedProfile.clear();
-    m_appliedProfileSha256.clear();
-    m_restoring.clear();
+    m_source = {};
     m_status->say([file = m_shownFile] {
         return tr("Showing the file %1, not the controller's settings").arg(file);
     });
@@ -1005,10 +999,10 @@ void TForm1::writeBackToController(const std::string& path) {
         }
     }
     openSettingsFile(path);
-    m_restoring = QFile::decodeName(QByteArray::fromStdString(path));
+    m_source.restoring = QFile::decodeName(QByteArray::fromStdString(path));
     Btn_Save1Click();
     // Recorded with the write, if it began; fields the user edits later are no restore.
-    m_restoring.clear();
+    m_source.restoring.clear();
 }
 
 void TForm1::ExportSheet1Click() {
@@ -1138,9 +1132,7 @@ void TForm1::ApplyProfile1Click() {
         // confirmation show the profile's changes against it.
         m_session.image() = *m_controller;
         m_shownFile.clear();
-        m_appliedProfile = QString::fromStdString(profile.name);
-        m_restoring.clear();
-        m_appliedProfileSha256 = sha256;
+        m_source = {QString::fromStdString(profile.name), sha256, {}};
         showValues([&] { ShowAllBlocks(*this, applied.image); });
         const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
         m_status->say([shown, changes] {

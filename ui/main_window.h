@@ -174,10 +174,13 @@ class TForm1 : public QMainWindow {
     // What the controller on this link holds: its last complete read or verified write.
     std::optional<settings::SettingsImage> m_controller;
     QString m_shownFile; // the file the fields come from, when not from the controller
-    // The profile put in the fields since the last read, and its file's SHA-256, for the history.
-    QString m_appliedProfile;
-    QString m_appliedProfileSha256;
-    QString m_restoring; // the automatic copy in the fields, to be written back
+    // Where the fields come from since the last read, for the history: a profile applied (and
+    // its file's SHA-256) or an automatic copy to write back.
+    struct WriteSource {
+        QString profile;
+        QString profileSha256;
+        QString restoring; // the automatic copy in the fields, to be written back
+    } m_source;
     bool m_shown = false;
     bool m_closeAfterWrite = false; // the window closes once the write is confirmed
 };
