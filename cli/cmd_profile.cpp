@@ -23,7 +23,7 @@ QString Texts(const std::vector<std::string>& texts, const char* none) {
 }
 
 int Check(const QString& path) {
-    const settings::ParsedProfile parsed = CheckProfile(path);
+    const rules::CheckedProfile parsed = CheckProfile(path);
     if (!parsed.errors.empty()) {
         ProfileFailure(path, parsed.errors);
     }

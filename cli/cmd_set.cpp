@@ -12,7 +12,7 @@ int SetFields(Arguments a) {
     const QStringList assignments = a.positional.mid(1);
     const WheelSizes sizes = WheelSizesAllowed(a.force);
     if (name == kStdin) {
-        WriteImage(ApplyAssignments(Load(name), assignments, sizes));
+        WriteImage(Assign(Load(name), assignments, sizes));
         return ExitOk;
     }
     // Read, changed and saved under the file's lock, so a change made at the same time by
@@ -22,7 +22,7 @@ int SetFields(Arguments a) {
     try {
         settings::UpdateSettingsFile(Bytes(name), [&](const settings::SettingsImage& image) {
             before = image;
-            after = ApplyAssignments(image, assignments, sizes);
+            after = Assign(image, assignments, sizes);
             return after;
         });
     } catch (const settings::SettingsFileError& error) {

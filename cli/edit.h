@@ -1,17 +1,15 @@
 #pragma once
+// The rules of editing on the command line: their refusals in English, and set's help.
 #include "cli/connection.h"
+#include "rules/edit.h"
 #include "settings/settings_image.h"
 
 #include <QStringList>
 
 namespace cli {
 
-// Whether a wheel size outside the wheel-size list may be set: only when the user forces it, as
-// a wrong size makes the bike's speed reading and so its speed limit wrong.
-enum class WheelSizes : std::uint8_t { Listed, Any };
-constexpr WheelSizes WheelSizesAllowed(bool forced) {
-    return forced ? WheelSizes::Any : WheelSizes::Listed;
-}
+using rules::WheelSizes;
+using rules::WheelSizesAllowed;
 
 // The refusal of a wheel size outside the list, which forcing would take.
 class UnlistedWheelSize : public Failure {
@@ -19,15 +17,14 @@ class UnlistedWheelSize : public Failure {
     using Failure::Failure;
 };
 
-// The image with the fields named in "FIELD=VALUE" assignments changed as the window's fields
-// take them: the names of show --json, levels as levelSpeedLimit[3], the speed limit in whole
-// km/h or "no limit", the wheel size as its text (a listed size pulls the circumference into
-// its range, as the window's list keeps it), units as show prints them optional. Throws Failure
-// (ExitUsage) naming the first assignment refused: an unknown or shown-only field, a value the
-// window would not take, or (UnlistedWheelSize) a size outside the list unless sizes are Any.
-settings::SettingsImage ApplyAssignments(const settings::SettingsImage& image,
-                                         const QStringList& assignments,
-                                         WheelSizes sizes = WheelSizes::Listed);
+// What is wrong, in English for a terminal: "SUBJECT: why", every text of the input escaped.
+QString InputErrorText(const rules::InputError& error);
+// Failure (ExitUsage; UnlistedWheelSize for a size outside the list) with that text.
+[[noreturn]] void Refuse(const rules::InputError& error);
+
+// The image with the assignments set (rules::ApplyAssignments); Refuse for the first refused.
+settings::SettingsImage Assign(const settings::SettingsImage& image, const QStringList& assignments,
+                               WheelSizes sizes = WheelSizes::Listed);
 
 // The fields set takes, each with its unit and range, for its help.
 QString SettableFieldsHelp();

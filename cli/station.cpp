@@ -204,10 +204,8 @@ class Station::Adapter {
             ApplyProfile(before, setup.profile, WheelSizesAllowed(setup.force));
         if (!applied.errors.empty()) {
             QStringList reasons;
-            for (const settings::ProfileError& e : applied.errors) {
-                reasons.append(QStringLiteral("line %1: %2")
-                                   .arg(e.line)
-                                   .arg(QString::fromStdString(e.message)));
+            for (const rules::InputError& e : applied.errors) {
+                reasons.append(QStringLiteral("line %1: %2").arg(e.line).arg(InputErrorText(e)));
             }
             fail(ExitUsage, reasons.join(QStringLiteral("; ")));
             return;

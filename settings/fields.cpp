@@ -136,7 +136,7 @@ double ParseWheelSize(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) {
         if (std::fabs(value) >= 1.0 || value == 0.0) {
             // from_chars leaves the value alone when it overflows.
-            throw WheelSizeError("Wheel size '" + std::string(text) + "' is too large");
+            throw WheelSizeError("Wheel size '" + std::string(text) + "' is too large", true);
         }
     } else if (result.ec != std::errc{} || result.ptr != number.data() + number.size()) {
         throw WheelSizeError(NotANumber(text));
@@ -149,7 +149,7 @@ std::uint16_t EncodeWheelSize(double size) {
     const long double product = static_cast<long double>(size) * 10.0L;
     constexpr long double kLimit = 9.2e18L;
     if (!std::isfinite(product) || std::fabs(product) >= kLimit) {
-        throw WheelSizeError("Wheel size " + std::to_string(size) + " is too large");
+        throw WheelSizeError("Wheel size " + std::to_string(size) + " is too large", true);
     }
     const auto t = static_cast<std::int64_t>(std::nearbyint(product)); // halves to even
     const std::int64_t tenths = t % 10;

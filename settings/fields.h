@@ -394,7 +394,13 @@ bool IsListedWheelSize(std::uint16_t code);
 
 class WheelSizeError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WheelSizeError(const std::string& what, bool tooLarge = false)
+        : std::runtime_error(what), m_tooLarge(tooLarge) {}
+    // A number, only too large for any wheel; otherwise no number at all.
+    bool tooLarge() const { return m_tooLarge; }
+
+  private:
+    bool m_tooLarge;
 };
 
 // A blank text is 0. Otherwise a decimal number with "." whatever the locale, optional sign and

@@ -116,17 +116,13 @@ std::optional<std::vector<std::string>> List(std::string_view text) {
     }
 }
 
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
-
 } // namespace
 
 ParsedProfile ParseProfile(std::string_view text) {
     ParsedProfile parsed;
     Profile& profile = parsed.profile;
-    const auto error = [&](int line, std::string message) {
-        parsed.errors.push_back({line, std::move(message)});
+    const auto error = [&](int line, InputProblem problem, std::vector<std::string> values = {}) {
+        parsed.errors.push_back({line, problem, std::move(values)});
     };
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
@@ -147,7 +143,7 @@ ParsedProfile ParseProfile(std::string_view text) {
             raw.remove_suffix(1);
         }
         if (!IsUtf8(raw)) {
-            error(line, "not UTF-8 text");
+            error(line, InputProblem::NotUtf8);
             continue;
         }
         const std::string_view content = Trimmed(raw);
@@ -158,15 +154,14 @@ ParsedProfile ParseProfile(std::string_view text) {
             const std::string_view name =
                 content.back() == ']' ? Trimmed(content.substr(1, content.size() - 2)) : "";
             if (name != "profile" && name != "settings") {
-                error(line, "unknown section " + std::string(content) +
-                                "; a profile has [profile] and [settings]");
+                error(line, InputProblem::UnknownSection, {std::string(content)});
                 section = Section::None;
                 continue;
             }
             const auto [first, isNew] = sectionLines.emplace(std::string(name), line);
             if (!isNew) {
-                error(line, "[" + std::string(name) + "] given twice (first on line " +
-                                std::to_string(first->second) + ")");
+                error(line, InputProblem::SectionTwice,
+                      {std::string(name), std::to_string(first->second)});
             }
             section = name == "profile" ? Section::Profile : Section::Settings;
             if (section == Section::Profile && profileLine == 0) {
@@ -176,15 +171,14 @@ ParsedProfile ParseProfile(std::string_view text) {
         }
         const std::size_t equals = content.find('=');
         if (equals == std::string_view::npos) {
-            error(line, "expected FIELD = VALUE, a [section] or a comment, not " + Quoted(content));
+            error(line, InputProblem::NotAnEntry, {std::string(content)});
             continue;
         }
         const std::string_view key = Trimmed(content.substr(0, equals));
         const std::string_view value = Trimmed(content.substr(equals + 1));
         if (section == Section::None) {
             if (sectionLines.empty()) {
-                error(line, Quoted(key) + " outside a section: put it under [profile] or "
-                                          "[settings]");
+                error(line, InputProblem::OutsideSection, {std::string(key)});
             }
             // Below an unknown section: that section's error says it.
             continue;
@@ -192,14 +186,14 @@ ParsedProfile ParseProfile(std::string_view text) {
         std::string name;
         if (section == Section::Profile) {
             if (key != "name" && key != "models" && key != "hardware") {
-                error(line, "[profile] takes name, models and hardware, not " + Quoted(key));
+                error(line, InputProblem::NotAProfileKey, {std::string(key)});
                 continue;
             }
             name = key;
         } else {
             const std::optional<std::string> field = FieldName(key);
             if (!field) {
-                error(line, Quoted(key) + " is no field name (FIELD or FIELD[LEVEL])");
+                error(line, InputProblem::NotAFieldName, {std::string(key)});
                 continue;
             }
             name = *field;
@@ -207,33 +201,32 @@ ParsedProfile ParseProfile(std::string_view text) {
         const std::string id = (section == Section::Profile ? "profile:" : "settings:") + name;
         const auto [first, isNew] = keyLines.emplace(id, line);
         if (!isNew) {
-            error(line,
-                  name + " given twice (first on line " + std::to_string(first->second) + ")");
+            error(line, InputProblem::GivenTwice, {name, std::to_string(first->second)});
             continue;
         }
         if (section == Section::Settings) {
             profile.settings.push_back({line, name, std::string(value)});
         } else if (name == "name") {
             if (value.empty()) {
-                error(line, "name= is empty");
+                error(line, InputProblem::EmptyName);
             }
             profile.name = value;
         } else {
             const auto items = List(value);
             if (!items) {
-                error(line, name + "= holds an empty text; name each one, separated by commas");
+                error(line, InputProblem::EmptyListItem, {name});
                 continue;
             }
             (name == "models" ? profile.models : profile.hardware) = *items;
         }
     }
     if (!sectionLines.contains("profile")) {
-        error(0, "no [profile] section with its name=");
+        error(0, InputProblem::NoProfileSection);
     } else if (!keyLines.contains("profile:name")) {
-        error(profileLine, "[profile] has no name=");
+        error(profileLine, InputProblem::NoName);
     }
     if (profile.settings.empty() && parsed.errors.empty()) {
-        error(0, "no field in [settings]: the profile sets nothing");
+        error(0, InputProblem::NothingSet);
     }
     return parsed;
 }

@@ -11,7 +11,9 @@
 //   speedLimit = 25
 //   levelSpeedLimit[9] = 100
 //
-// This is the grammar only; what a field takes is the command-line tool's set rules.
+// This is the grammar only; what a field takes is decided by the rules of editing (rules/).
+#include "settings/input_problem.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +36,8 @@ struct Profile {
 
 struct ProfileError {
     int line = 0; // 0: the file as a whole
-    std::string message;
-    bool unlistedWheelSize = false; // a wheel size outside the list, which forcing takes
+    InputProblem problem;
+    std::vector<std::string> values; // as the problem lists them, UTF-8
 };
 
 struct ParsedProfile {

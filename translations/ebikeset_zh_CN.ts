@@ -167,6 +167,141 @@
     </message>
 </context>
 <context>
+    <name>InputErrors</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>larger than %1 KiB; no profile</source>
+        <translation>大于 %1 KiB，不是配置文件</translation>
+    </message>
+    <message>
+        <source>not UTF-8 text</source>
+        <translation>不是 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>unknown section %1; a profile has [profile] and [settings]</source>
+        <translation>未知的节 %1；配置文件只有 [profile] 和 [settings]（设置）两节</translation>
+    </message>
+    <message>
+        <source>[%1] given twice (first on line %2)</source>
+        <translation>[%1] 出现了两次（首次在第 %2 行）</translation>
+    </message>
+    <message>
+        <source>expected FIELD = VALUE, a [section] or a comment, not “%1”</source>
+        <translation>应为 FIELD = VALUE、[节] 或注释，而不是“%1”</translation>
+    </message>
+    <message>
+        <source>“%1” outside a section: put it under [profile] or [settings]</source>
+        <translation>“%1”不在任何节中：请放在 [profile] 或 [settings]（设置）之下</translation>
+    </message>
+    <message>
+        <source>[profile] takes name, models and hardware, not “%1”</source>
+        <translation>[profile] 只接受 name、models（型号）和 hardware（硬件），不接受“%1”</translation>
+    </message>
+    <message>
+        <source>“%1” is no field name (FIELD or FIELD[LEVEL])</source>
+        <translation>“%1”不是字段名（FIELD 或 FIELD[档位]）</translation>
+    </message>
+    <message>
+        <source>%1 given twice (first on line %2)</source>
+        <translation>%1 出现了两次（首次在第 %2 行）</translation>
+    </message>
+    <message>
+        <source>name= is empty</source>
+        <translation>name= 为空</translation>
+    </message>
+    <message>
+        <source>%1= holds an empty text; name each one, separated by commas</source>
+        <translation>%1= 含有空项；请逐一写出，以逗号分隔</translation>
+    </message>
+    <message>
+        <source>no [profile] section with its name=</source>
+        <translation>没有带 name= 的 [profile] 节</translation>
+    </message>
+    <message>
+        <source>[profile] has no name=</source>
+        <translation>[profile] 没有 name=</translation>
+    </message>
+    <message>
+        <source>no field in [settings]: the profile sets nothing</source>
+        <translation>[settings]（设置）中没有字段：此配置文件不设置任何内容</translation>
+    </message>
+    <message>
+        <source>expected FIELD = VALUE</source>
+        <translation>应为 FIELD = VALUE</translation>
+    </message>
+    <message>
+        <source>a comment starts a line of its own</source>
+        <translation>注释须单独成行</translation>
+    </message>
+    <message>
+        <source>unit “%1”: write %2</source>
+        <translation>单位“%1”：请写 %2</translation>
+    </message>
+    <message>
+        <source>takes a whole number from %1 to %2</source>
+        <translation>取 %1 到 %2 之间的整数</translation>
+    </message>
+    <message>
+        <source>takes a whole number from %1 to %2 %3</source>
+        <translation>取 %1 到 %2 %3 之间的整数</translation>
+    </message>
+    <message>
+        <source>write the size without “%1”</source>
+        <translation>写尺寸时不要带“%1”</translation>
+    </message>
+    <message>
+        <source>“%1” is not a number</source>
+        <translation>“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>takes a wheel size from 0 to %1 inches</source>
+        <translation>轮径取 0 到 %1 英寸</translation>
+    </message>
+    <message>
+        <source>%1 is not a size of the wheel-size list (%2)</source>
+        <translation>%1 不在轮径列表中（%2）</translation>
+    </message>
+    <message>
+        <source>name a level: %1[1] to %1[%2]</source>
+        <translation>请指明档位：%1[1] 到 %1[%2]</translation>
+    </message>
+    <message>
+        <source>%1 has no levels</source>
+        <translation>%1 没有档位</translation>
+    </message>
+    <message>
+        <source>%1 is shown only; the window does not change it</source>
+        <translation>%1 只显示；窗口不会更改它</translation>
+    </message>
+    <message>
+        <source>unknown field %1</source>
+        <translation>未知字段 %1</translation>
+    </message>
+    <message>
+        <source>unknown field %1 (did you mean %2?)</source>
+        <translation>未知字段 %1（是否指 %2？）</translation>
+    </message>
+    <message>
+        <source>%1: no such level</source>
+        <translation>%1：没有此档位</translation>
+    </message>
+    <message>
+        <source>the level passes before a write would make it %1, as the level below it is higher; a profile must be in order</source>
+        <translation>写入前的档位整理会把它改为 %1，因为低一档的值更高；配置文件中的档位必须已按顺序排列</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+</context>
+<context>
     <name>PortOpenFailure</name>
     <message>
         <source>No serial device is present: plug the adapter in, then choose its port.</source>

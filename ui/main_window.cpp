@@ -1,7 +1,5 @@
 #include "ui/main_window.h"
 
-#include "cli/connection.h"
-#include "cli/profile.h"
 #include "link/frame.h"
 #include "platform/file_attributes.h"
 #include "platform/ini_profile.h"
@@ -15,6 +13,7 @@
 #include "platform/write_records.h"
 #include "portconfig/port_dialog.h"
 #include "portconfig/port_settings.h"
+#include "rules/profile.h"
 #include "settings/compare.h"
 #include "settings/fields.h"
 #include "settings/profile.h"
@@ -25,6 +24,7 @@
 #include "ui/codecs.h"
 #include "ui/differences_dialog.h"
 #include "ui/file_proposals.h"
+#include "ui/input_errors.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
 #include "ui/settings_sheet.h"
@@ -1082,70 +1082,66 @@ void TForm1::ApplyProfile1Click() {
         return;
     }
     const QString shown = QDir::toNativeSeparators(name);
-    try {
-        QString sha256;
-        settings::ParsedProfile parsed = cli::CheckProfile(name, cli::WheelSizes::Listed, &sha256);
-        auto sizes = cli::WheelSizes::Listed;
-        if (!parsed.errors.empty() &&
-            std::all_of(parsed.errors.begin(), parsed.errors.end(),
-                        [](const settings::ProfileError& e) { return e.unlistedWheelSize; })) {
-            // A wheel size outside the list only when the user says so.
-            const auto size =
-                std::find_if(parsed.profile.settings.begin(), parsed.profile.settings.end(),
-                             [](const settings::ProfileSetting& s) {
-                                 return s.name == settings::kWheelSizeName;
-                             });
-            if (!m_prompts.confirm(
-                    this,
-                    tr("The profile %1 sets the wheel size %2, which is not in the wheel-size "
-                       "list. A wrong wheel size makes the bike's speed reading, and so its "
-                       "speed limit, wrong. Apply it all the same?")
-                        .arg(shown, QString::fromStdString(size->value).trimmed()))) {
-                return;
-            }
-            sizes = cli::WheelSizes::Any;
-            parsed = cli::CheckProfile(name, sizes, &sha256);
-        }
-        if (!parsed.errors.empty()) {
-            cli::ProfileFailure(name, parsed.errors);
-        }
-        const settings::Profile& profile = parsed.profile;
-        QStringList reasons;
-        for (const cli::ProfileMismatchItem& item :
-             cli::ProfileMismatches(profile, *m_controller)) {
-            reasons << tr("%1 '%2' on the controller, the profile is for %3")
-                           .arg(item.block == &settings::modelName ? tr("model")
-                                                                   : tr("hardware version"),
-                                item.held, item.meantFor.join(QStringLiteral(", ")));
-        }
-        const QString mismatch = reasons.join(tr("; "));
-        if (!mismatch.isEmpty()) {
-            refuse(tr("The profile %1 is not applied: it is not meant for this controller (%2).")
-                       .arg(shown, mismatch));
-            return;
-        }
-        const cli::AppliedProfile applied = cli::ApplyProfile(*m_controller, profile, sizes);
-        if (!applied.errors.empty()) {
-            cli::ProfileFailure(name, applied.errors);
-        }
-        // The fields start from the controller's values, so the marks and Write All's
-        // confirmation show the profile's changes against it.
-        m_session.image() = *m_controller;
-        m_shownFile.clear();
-        m_source = {QString::fromStdString(profile.name), sha256, {}};
-        showValues([&] { ShowAllBlocks(*this, applied.image); });
-        const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
-        m_status->say([shown, changes] {
-            return tr("Profile %1 put in the fields, changes against the controller: %2; "
-                      "nothing is written until Write All")
-                .arg(shown)
-                .arg(changes);
-        });
-    } catch (const cli::Failure& failure) {
-        refuse(tr("The profile %1 is not applied:\n%2")
-                   .arg(shown, QString::fromStdString(failure.what())));
+    const auto refuseErrors = [&](const QString& errors) {
+        refuse(tr("The profile %1 is not applied:\n%2").arg(shown, errors));
+    };
+    const rules::ProfileFile file = rules::ReadProfileFile(QFile::encodeName(name));
+    if (file.error) {
+        refuseErrors(InputErrorText(*file.error));
         return;
     }
+    rules::CheckedProfile checked = rules::CheckProfile(file.text);
+    auto sizes = rules::WheelSizes::Listed;
+    if (rules::OnlyUnlistedWheelSizes(checked.errors)) {
+        // A wheel size outside the list only when the user says so.
+        const auto size = std::find_if(
+            checked.profile.settings.begin(), checked.profile.settings.end(),
+            [](const settings::ProfileSetting& s) { return s.name == settings::kWheelSizeName; });
+        if (!m_prompts.confirm(
+                this, tr("The profile %1 sets the wheel size %2, which is not in the wheel-size "
+                         "list. A wrong wheel size makes the bike's speed reading, and so its "
+                         "speed limit, wrong. Apply it all the same?")
+                          .arg(shown, QString::fromStdString(size->value).trimmed()))) {
+            return;
+        }
+        sizes = rules::WheelSizes::Any;
+        checked = rules::CheckProfile(file.text, sizes);
+    }
+    if (!checked.errors.empty()) {
+        refuseErrors(InputErrorLines(checked.errors));
+        return;
+    }
+    const settings::Profile& profile = checked.profile;
+    QStringList reasons;
+    for (const rules::ProfileMismatch& item : rules::ProfileMismatches(profile, *m_controller)) {
+        reasons << tr("%1 '%2' on the controller, the profile is for %3")
+                       .arg(item.block == &settings::modelName ? tr("model")
+                                                               : tr("hardware version"),
+                            item.held, item.meantFor.join(QStringLiteral(", ")));
+    }
+    if (!reasons.isEmpty()) {
+        refuse(tr("The profile %1 is not applied: it is not meant for this controller (%2).")
+                   .arg(shown, reasons.join(tr("; "))));
+        return;
+    }
+    const rules::AppliedProfile applied = rules::ApplyProfile(*m_controller, profile, sizes);
+    if (!applied.errors.empty()) {
+        refuseErrors(InputErrorLines(applied.errors));
+        return;
+    }
+    // The fields start from the controller's values, so the marks and Write All's confirmation
+    // show the profile's changes against it.
+    m_session.image() = *m_controller;
+    m_shownFile.clear();
+    m_source = {QString::fromStdString(profile.name), rules::Sha256Hex(file.text), {}};
+    showValues([&] { ShowAllBlocks(*this, applied.image); });
+    const auto changes = int(settings::DifferingValues(*m_controller, applied.image).size());
+    m_status->say([shown, changes] {
+        return tr("Profile %1 put in the fields, changes against the controller: %2; nothing is "
+                  "written until Write All")
+            .arg(shown)
+            .arg(changes);
+    });
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
 }
 
@@ -1181,14 +1177,12 @@ void TForm1::SaveAsProfile1Click() {
     if (!profileName) {
         return;
     }
-    QString why;
-    try {
-        const std::string text =
-            settings::ProfileText(cli::MakeProfile(profileName->trimmed(), preview, fields));
-        why = platform::WriteWholeFile(name, QByteArray::fromStdString(text));
-    } catch (const cli::Failure& failure) {
-        why = QString::fromStdString(failure.what());
-    }
+    const rules::MadeProfile made = rules::MakeProfile(profileName->trimmed(), preview, fields);
+    const QString why =
+        made.errors.empty()
+            ? platform::WriteWholeFile(
+                  name, QByteArray::fromStdString(settings::ProfileText(made.profile)))
+            : InputErrorLines(made.errors);
     if (!why.isEmpty()) {
         m_status->say([shown] { return tr("Profile not saved to %1").arg(shown); });
         m_prompts.warning(this, tr("The profile could not be saved to %1: %2").arg(shown, why),

@@ -1,17 +1,23 @@
 // The profile grammar: what a person may write, and every mistake named on its line.
 #include "settings/profile.h"
 
+#include "cli/edit.h"
+
 #include <QtTest>
 
 using namespace settings;
 
 namespace {
 
+// As the command-line tool words them.
 QString Errors(const ParsedProfile& parsed) {
     QStringList lines;
     for (const ProfileError& error : parsed.errors) {
-        lines.append(
-            QStringLiteral("%1: %2").arg(error.line).arg(QString::fromStdString(error.message)));
+        rules::InputError worded{error.problem, {}, error.line, {}};
+        for (const std::string& value : error.values) {
+            worded.values.append(QString::fromStdString(value));
+        }
+        lines.append(QStringLiteral("%1: %2").arg(error.line).arg(cli::InputErrorText(worded)));
     }
     return lines.join('\n');
 }

@@ -85,10 +85,23 @@ class TestWindowProfiles : public QObject {
             << QByteArray("[profile]\nname=EU\nhardware=HW-V3.0\n[settings]\nspeedLimit=32\n")
             << "it is not meant for this controller (hardware version 'HW-V2.1' on the "
                "controller, the profile is for HW-V3.0).";
+        // What is wrong comes as data, worded by the window in its language, each on its line.
         QTest::newRow("unknown field")
-            << QByteArray("[profile]\nname=EU\n[settings]\nspeedLimit=32\nturbo=1\n") << "@:5: ";
+            << QByteArray("[profile]\nname=EU\n[settings]\nspeedLimit=32\nturbo=1\n")
+            << ":\nline 5: turbo=1: unknown field turbo";
         QTest::newRow("level passes would change it")
-            << QByteArray("[profile]\nname=EU\n[settings]\nlevelSpeedLimit[9]=10\n") << "@:4: ";
+            << QByteArray("[profile]\nname=EU\n[settings]\nlevelSpeedLimit[9]=10\n")
+            << ":\nline 4: levelSpeedLimit[9]: the level passes before a write would make it 95, "
+               "as the level below it is higher; a profile must be in order";
+        QTest::newRow("grammar and values, Chinese")
+            << QByteArray("[profile]\nname=EU\n[settings]\nspeedLimit 25\nspeedlimt=20\n"
+                          "speedLimit=25 mph\n")
+            << QString::fromUtf8(
+                   "：\n第 4 行：应为 FIELD = VALUE、[节] 或注释，而不是“speedLimit 25”\n"
+                   "第 5 行：speedlimt=20：未知字段 speedlimt（是否指 speedLimit？）\n"
+                   "第 6 行：speedLimit=25 mph：单位“mph”：请写 km/h");
+        QTest::newRow("not a profile file, Chinese")
+            << QByteArray(70 * 1024, '#') << QString::fromUtf8("：\n大于 64 KiB，不是配置文件");
         // The window words the mismatch in its language; the file dialog's filter too.
         QTest::newRow("other model and hardware, Chinese")
             << QByteArray("[profile]\nname=EU\nmodels=VT-750M\nhardware=HW-V3.0\n"
