@@ -7,6 +7,9 @@ function(ebike_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+    # The code under test keeps the build's optimisation; a test's own file, mostly QtTest's
+    # macros over tables, compiled at -O3 took twice as long as at -O1 and ran no faster.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
