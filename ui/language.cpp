@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 
 namespace ui {
 
@@ -119,10 +120,15 @@ Translations::Translations() {
         !m_chinese.load(QStringLiteral(":/i18n/ebikeset_zh_CN.qm"))) {
         qWarning("eBikeSet: the embedded translations are missing");
     }
+    // Qt's Chinese for its standard buttons and dialogs comes with the system's Qt
+    // (qt6-translations-l10n); without it they stay English.
+    (void)m_qtChinese.load(QStringLiteral("qtbase_zh_CN"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     QCoreApplication::installTranslator(&m_english);
 }
 
 Translations::~Translations() {
+    QCoreApplication::removeTranslator(&m_qtChinese);
     QCoreApplication::removeTranslator(&m_chinese);
     QCoreApplication::removeTranslator(&m_english);
 }
@@ -134,9 +140,11 @@ void Translations::apply(qint32 flag) {
     }
     m_chineseInstalled = chinese;
     if (chinese) {
+        QCoreApplication::installTranslator(&m_qtChinese);
         QCoreApplication::installTranslator(&m_chinese);
     } else {
         QCoreApplication::removeTranslator(&m_chinese);
+        QCoreApplication::removeTranslator(&m_qtChinese);
     }
     // The widgets' change events are posted: deliver them now, so what is shown has followed
     // by the time the switch returns.

@@ -53,8 +53,8 @@ void WriteLanguageStyle(const QString& exeDir, qint32 style);
 
 // The translations of the texts this program adds to the fixed ones, installed on the
 // application while this object lives: the English one gives plurals their forms, the Chinese
-// one is added for any flag but 0. Every change sends the widgets QEvent::LanguageChange, so what
-// is shown follows at once.
+// one (with Qt's own, where the system has it) is added for any flag but 0. Every change sends the
+// widgets QEvent::LanguageChange, so what is shown follows at once.
 class Translations {
   public:
     Translations();
@@ -67,6 +67,7 @@ class Translations {
   private:
     QTranslator m_english;
     QTranslator m_chinese;
+    QTranslator m_qtChinese; // Qt's own texts: its standard buttons and dialogs
     bool m_chineseInstalled = false;
 };
 

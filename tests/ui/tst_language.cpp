@@ -10,6 +10,8 @@
 #include "ui/settings_guide.h"
 #include "ui/write_report.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
@@ -53,18 +55,23 @@ class TestLanguage : public QObject {
         QTest::addColumn<QString>("backupsTitle");
         QTest::addColumn<QString>("backupsSummary"); // %1 the folder
         QTest::addColumn<QString>("missingDevice");
+        QTest::addColumn<QString>("qtButtons"); // Qt's own, of the Backups dialog
         QTest::newRow("English, one copy") << 0 << 1 << "Backups"
                                            << "1 copy in %1"
-                                           << "There is no device /dev/ebikeset-none.";
+                                           << "There is no device /dev/ebikeset-none."
+                                           << "Open|Close";
         QTest::newRow("English, two copies") << 0 << 2 << "Backups"
                                              << "2 copies in %1"
-                                             << "There is no device /dev/ebikeset-none.";
+                                             << "There is no device /dev/ebikeset-none."
+                                             << "Open|Close";
         QTest::newRow("Chinese, one copy") << 1 << 1 << "备份"
                                            << "%1 中有 1 个备份"
-                                           << "设备 /dev/ebikeset-none 不存在。";
+                                           << "设备 /dev/ebikeset-none 不存在。"
+                                           << "打开|关闭";
         QTest::newRow("Chinese, two copies") << 1 << 2 << "备份"
                                              << "%1 中有 2 个备份"
-                                             << "设备 /dev/ebikeset-none 不存在。";
+                                             << "设备 /dev/ebikeset-none 不存在。"
+                                             << "打开|关闭";
     }
     void addedTexts() {
         QFETCH(int, language);
@@ -72,6 +79,7 @@ class TestLanguage : public QObject {
         QFETCH(QString, backupsTitle);
         QFETCH(QString, backupsSummary);
         QFETCH(QString, missingDevice);
+        QFETCH(QString, qtButtons);
         m_translations->apply(language);
 
         QTemporaryDir dir;
@@ -85,6 +93,15 @@ class TestLanguage : public QObject {
         QCOMPARE(backups.windowTitle(), backupsTitle);
         QTRY_VERIFY(!backups.loading());
         QCOMPARE(Summary(backups), backupsSummary.arg(dir.path()));
+        const QDialogButtonBox* buttons = backups.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QStringList standard;
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->standardButton(button) != QDialogButtonBox::NoButton) {
+                standard << button->text().remove(QLatin1Char('&'));
+            }
+        }
+        QCOMPARE(standard.join(QLatin1Char('|')), qtButtons);
 
         QCOMPARE(platform::ExplainPortOpenFailure(QStringLiteral("/dev/ebikeset-none"),
                                                   QSerialPort::DeviceNotFoundError, {}, {})

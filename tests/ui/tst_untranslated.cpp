@@ -1,0 +1,301 @@
+// Every text the window shows goes through translation, unless the window's fixed texts or data
+// hold it: under a pseudo-translation that marks each translated text, a visible text without
+// the mark bypassed translation, and the Chinese window would show it in English.
+#include "settings/compare.h"
+#include "settings/fields.h"
+#include "settings/settings_file.h"
+#include "sim/simulated_debugger.h"
+#include "tests/support/find.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/backups_dialog.h"
+#include "ui/codecs.h"
+#include "ui/differences_dialog.h"
+#include "ui/language.h"
+#include "ui/main_window.h"
+#include "ui/settings_guide.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+using namespace ui;
+using testsupport::Find;
+
+namespace {
+
+const QString kOpen = QStringLiteral("\u27e6");
+const QString kClose = QStringLiteral("\u27e7");
+
+// Every text asked of a translator comes back marked.
+class Marking final : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return source == nullptr || *source == '\0' ? QString()
+                                                    : kOpen + QString::fromUtf8(source) + kClose;
+    }
+};
+
+// Texts the window shows as they are in every language: its captions (switched by the caption
+// table, not by translation), the fixed menu items, group titles and messages it has always had.
+const QStringList kFixed = {
+    "Veltrona  for eBike V1.6",
+    "System",
+    "Read from Fille",
+    "Save to file",
+    "Uart Port Set",
+    "English-Chinese",
+    "Controller Info",
+    "System Info",
+    "Basic Settings (Modify Enable)",
+    "Advance Settings (Modify Enable)",
+    "Debugger Status",
+    "Link",
+    "Controller on-line",
+    "Read/Write",
+    "S/N",
+    "controller settings *.can|*.can",
+};
+
+// Data and what holds no words: numbers, units, names of devices and files.
+bool IsData(const QString& text) {
+    static const QRegularExpression kData(
+        QStringLiteral(R"(^[\s\d.,:;%/()+\-_=*#]*(km/h|mm|V|mV|A|inch|\s)*$)"));
+    static const QRegularExpression kFileName(QStringLiteral(R"(^[^/]+\.(can|pdf|profile)$)"));
+    // The read's notice is fixed up to the copy's name.
+    return kData.match(text).hasMatch() || kFileName.match(text).hasMatch() ||
+           text.startsWith(MessageText(Message::ReadFinishedPrefix, 0));
+}
+
+struct Seen {
+    QString where;
+    QString text;
+};
+
+class Texts {
+  public:
+    void addPrompts(const QList<ScriptedPrompts::Call>& calls) {
+        for (const ScriptedPrompts::Call& call : calls) {
+            const QString where = QStringLiteral("prompt %1").arg(int(call.kind));
+            add(where, call.text);
+            add(where + QStringLiteral(" title"), call.title);
+            add(where + QStringLiteral(" informative"), call.informative);
+            for (const QString& button : call.details.split(QLatin1Char('|'))) {
+                if (call.kind == ScriptedPrompts::Kind::Choose) {
+                    add(where + QStringLiteral(" button"), button);
+                }
+            }
+        }
+    }
+    void add(const QString& where, QString text) {
+        text.remove(QLatin1Char('&'));
+        if (!text.trimmed().isEmpty()) {
+            m_seen.push_back({where, text});
+        }
+    }
+    void addWidgets(const QWidget& top) {
+        add(top.objectName() + QStringLiteral(" title"), top.windowTitle());
+        for (const QWidget* w : top.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&top)) {
+                continue;
+            }
+            const QString where = QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(w->metaObject()->className()), w->objectName());
+            if (const auto* label = qobject_cast<const QLabel*>(w)) {
+                add(where, label->text());
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+                add(where, button->text());
+            } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+                add(where, group->title());
+            } else if (const auto* table = qobject_cast<const QTableWidget*>(w)) {
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    if (const QTableWidgetItem* item = table->horizontalHeaderItem(c)) {
+                        add(where + QStringLiteral(" header"), item->text());
+                    }
+                }
+            }
+            add(where + QStringLiteral(" tooltip"), w->toolTip());
+        }
+    }
+    void addMenu(const QString& where, const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) {
+                continue;
+            }
+            add(where + QStringLiteral(" > ") + action->objectName(), action->text());
+            if (action->menu() != nullptr) {
+                addMenu(where + QStringLiteral(" > ") + action->text(), action->menu()->actions());
+            }
+        }
+    }
+    // What was shown without the mark that is neither fixed nor data.
+    QStringList unmarked(const std::set<QString>& fixed) const {
+        QStringList found;
+        for (const Seen& seen : m_seen) {
+            if (!seen.text.contains(kOpen) && !fixed.contains(seen.text) && !IsData(seen.text)) {
+                found.append(seen.where + QStringLiteral(": ") + seen.text);
+            }
+        }
+        found.removeDuplicates();
+        return found;
+    }
+
+  private:
+    std::vector<Seen> m_seen;
+};
+
+// The hints the form gives its widgets.
+std::set<QString> FormHints() {
+    std::set<QString> hints;
+    QFile form(QStringLiteral(FORM_PATH));
+    if (!form.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", FORM_PATH);
+    }
+    QXmlStreamReader xml(&form);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QStringLiteral("property") &&
+            xml.attributes().value(QStringLiteral("name")) == QStringLiteral("toolTip")) {
+            xml.readNextStartElement();
+            hints.insert(xml.readElementText());
+        }
+    }
+    return hints;
+}
+
+std::set<QString> FixedTexts() {
+    std::set<QString> fixed = FormHints();
+    fixed.insert(kFixed.begin(), kFixed.end());
+    for (const Caption& caption : CaptionTable()) {
+        fixed.insert(QString::fromUtf8(caption.english));
+        fixed.insert(QString::fromUtf8(caption.chinese));
+    }
+    for (const Message message :
+         {Message::WarningTitle, Message::NoticeTitle, Message::OpenPortError,
+          Message::ReadAllFirst, Message::WriteConfirmQuestion}) {
+        fixed.insert(MessageText(message, 0));
+    }
+    return fixed;
+}
+
+// Fails naming every text shown unmarked (the failure message alone would cut the list).
+void Expect(const Texts& texts) {
+    const QStringList unmarked = texts.unmarked(FixedTexts());
+    for (const QString& line : unmarked) {
+        qWarning("not translated: %s", qPrintable(line));
+    }
+    QVERIFY2(unmarked.isEmpty(), "texts shown without translation (listed above)");
+}
+
+} // namespace
+
+class TestUntranslated : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
+    Marking m_marking;
+
+    // As after a complete Read All of the simulator's controller.
+    void readController() {
+        const settings::SettingsImage image = sim::DefaultControllerImage();
+        m_form->protocol().status().debuggerLinked = 1;
+        m_form->protocol().status().controllerOnline = 1;
+        m_form->protocol().image() = image;
+        m_state->blockFilled.fill(true);
+        m_form->protocol().setReadCounter(9);
+        m_form->Timer1Timer();
+        ShowAllBlocks(*m_form, image);
+        m_form->markChanges();
+    }
+
+  private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_state = std::make_unique<AppState>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
+        m_form->Timer1().stop();
+        // Installed after the window's own translations, so asked first.
+        QCoreApplication::installTranslator(&m_marking);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+    void cleanup() {
+        QCoreApplication::removeTranslator(&m_marking);
+        m_form.reset();
+    }
+
+    // The window after a read with a change: its menus, fields, tooltips, status bar.
+    void window() {
+        readController();
+        Find<TSpinEdit>(m_form.get(), "speedlimit")->setValue(32);
+        m_form->markChanges();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+        Texts texts;
+        texts.addWidgets(*m_form);
+        texts.addMenu(QStringLiteral("menu"), m_form->menuBar()->actions());
+        Expect(texts);
+    }
+
+    // The boxes, file dialogs and dialogs this program added, as the menus open them.
+    void promptsAndDialogs() {
+        Texts texts;
+        Find<QAction>(m_form.get(), "ApplyProfile1")->trigger(); // no controller read yet
+        readController();
+        Find<QAction>(m_form.get(), "SaveAsProfile1")->trigger(); // nothing changed
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();   // the save dialog, cancelled
+
+        const QString copy = m_dir->filePath(QStringLiteral("Temp/Temp20261201 100000.can"));
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Temp")));
+        settings::SaveSettingsFile(copy.toStdString(), settings::SettingsImage{});
+        m_prompts->fileNames = {copy};
+        Find<QAction>(m_form.get(), "CompareWithFile1")->trigger();
+        auto* differences = m_form->findChild<DifferencesDialog*>();
+        QVERIFY(differences != nullptr);
+        texts.addWidgets(*differences);
+
+        // Backups is modal: walked, then closed, once it shows.
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog != nullptr);
+            QTRY_VERIFY(!qobject_cast<BackupsDialog*>(dialog)->loading());
+            texts.addWidgets(*dialog);
+            dialog->close();
+        });
+        Find<QAction>(m_form.get(), "Backups1")->trigger();
+        Find<QAction>(m_form.get(), "SettingsGuide1")->trigger();
+        auto* guide = m_form->findChild<SettingsGuideDialog*>();
+        QVERIFY(guide != nullptr);
+        texts.addWidgets(*guide);
+
+        Find<TSpinEdit>(m_form.get(), "startupangle")->setValue(120);
+        m_form->markChanges();
+        m_form->close(); // asks over the unwritten change; cancelled
+        QCOMPARE(m_prompts->calls.last().kind, ScriptedPrompts::Kind::Choose);
+        texts.addPrompts(m_prompts->calls);
+        Expect(texts);
+    }
+};
+
+QTEST_MAIN(TestUntranslated)
+#include "tst_untranslated.moc"
