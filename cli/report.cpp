@@ -46,7 +46,7 @@ QString ShowText(const SettingsImage& image) {
     }
     const auto single = [&](bool systemInfo) {
         for (const Field& f : NumericFields) {
-            if (f.count == 1 && (f.objectId == systemBlock.objectId) == systemInfo) {
+            if (f.count == 1 && (f.block == &systemBlock) == systemInfo) {
                 out += Row(Caption(f.caption, f.ordinal),
                            QString::fromStdString(FieldValueText(image, {&f, 0})));
             }

@@ -280,7 +280,7 @@ void PrepareSpeedWheel(SettingsImage& image) {
 // Every plain number Write All sends into its window range.
 void PrepareNumbers(SettingsImage& image) {
     for (const Field& field : NumericFields) {
-        if (field.format != Format::Number || !IsWritableObject(field.objectId)) {
+        if (field.format != Format::Number || !IsWritableObject(field.block->objectId)) {
             continue;
         }
         for (std::size_t i = 0; i < field.count; ++i) {

@@ -32,7 +32,7 @@ enum class Format : std::uint8_t {
 // guide, the command-line tool and compare are made from these rows.
 struct Field {
     std::string_view name; // the command-line and JSON name
-    std::uint16_t objectId;
+    const Block* block;    // the block it is read and written in
     std::size_t offset;
     std::size_t width;
     std::size_t count = 1;
@@ -54,7 +54,7 @@ inline constexpr std::string_view kLevelRaisedDownward =
     "Write All raises a level below the one beneath it, level 9 first";
 
 inline constexpr Field speedLimit{.name = "speedLimit",
-                                  .objectId = 0x3203,
+                                  .block = &speedWheelBlock,
                                   .offset = 0,
                                   .width = 2,
                                   .format = Format::SpeedLimit,
@@ -68,7 +68,7 @@ inline constexpr Field speedLimit{.name = "speedLimit",
                                   .widgets = {"speedlimit"}};
 inline constexpr Field wheelSizeCode{
     .name = "wheelSizeCode",
-    .objectId = 0x3203,
+    .block = &speedWheelBlock,
     .offset = 2,
     .width = 2,
     .format = Format::WheelSize,
@@ -81,7 +81,7 @@ inline constexpr Field wheelSizeCode{
     .label = "Label101",
     .widgets = {"rimzise_inch"}};
 inline constexpr Field circumference{.name = "circumference",
-                                     .objectId = 0x3203,
+                                     .block = &speedWheelBlock,
                                      .offset = 4,
                                      .width = 2,
                                      .unit = "mm",
@@ -93,7 +93,7 @@ inline constexpr Field circumference{.name = "circumference",
                                      .label = "Label103",
                                      .widgets = {"rimzise_mm"}};
 inline constexpr Field startupAngle{.name = "startupAngle",
-                                    .objectId = 0x62D9,
+                                    .block = &startupAngleBlock,
                                     .offset = 0,
                                     .width = 2,
                                     .unit = "degrees",
@@ -106,7 +106,7 @@ inline constexpr Field startupAngle{.name = "startupAngle",
                                     .widgets = {"startupangle"}};
 inline constexpr Field levelAcceleration{
     .name = "levelAcceleration",
-    .objectId = 0x6010,
+    .block = &assistBlock,
     .offset = 1,
     .width = 1,
     .count = 9,
@@ -121,7 +121,7 @@ inline constexpr Field levelAcceleration{
                 "SpinEdit_6010_9"}};
 inline constexpr std::string_view kRampMeaning = "Motor output power against human power";
 inline constexpr Field rampCurve1{.name = "rampCurve1",
-                                  .objectId = 0x6010,
+                                  .block = &assistBlock,
                                   .offset = 14,
                                   .width = 2,
                                   .range = {1, 500},
@@ -131,7 +131,7 @@ inline constexpr Field rampCurve1{.name = "rampCurve1",
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_14_15"}};
 inline constexpr Field rampCurve2{.name = "rampCurve2",
-                                  .objectId = 0x6010,
+                                  .block = &assistBlock,
                                   .offset = 18,
                                   .width = 2,
                                   .range = {1, 500},
@@ -141,7 +141,7 @@ inline constexpr Field rampCurve2{.name = "rampCurve2",
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_18_19"}};
 inline constexpr Field rampCurve3{.name = "rampCurve3",
-                                  .objectId = 0x6010,
+                                  .block = &assistBlock,
                                   .offset = 26,
                                   .width = 2,
                                   .range = {1, 500},
@@ -151,7 +151,7 @@ inline constexpr Field rampCurve3{.name = "rampCurve3",
                                   .label = "Label117",
                                   .widgets = {"SpinEdit_6010_26_27"}};
 inline constexpr Field ratedVoltage{.name = "ratedVoltage",
-                                    .objectId = 0x6011,
+                                    .block = &systemBlock,
                                     .offset = 0,
                                     .width = 1,
                                     .unit = "V",
@@ -160,7 +160,7 @@ inline constexpr Field ratedVoltage{.name = "ratedVoltage",
                                     .label = "Label122",
                                     .widgets = {"info_vol"}};
 inline constexpr Field maxCurrent{.name = "maxCurrent",
-                                  .objectId = 0x6011,
+                                  .block = &systemBlock,
                                   .offset = 1,
                                   .width = 1,
                                   .unit = "A",
@@ -169,7 +169,7 @@ inline constexpr Field maxCurrent{.name = "maxCurrent",
                                   .label = "Label123",
                                   .widgets = {"info_cur"}};
 inline constexpr Field overCutVoltage{.name = "overCutVoltage",
-                                      .objectId = 0x6011,
+                                      .block = &systemBlock,
                                       .offset = 2,
                                       .width = 1,
                                       .unit = "V",
@@ -178,7 +178,7 @@ inline constexpr Field overCutVoltage{.name = "overCutVoltage",
                                       .label = "Label126",
                                       .widgets = {"info_overvol"}};
 inline constexpr Field lowCutVoltage{.name = "lowCutVoltage",
-                                     .objectId = 0x6011,
+                                     .block = &systemBlock,
                                      .offset = 3,
                                      .width = 2,
                                      .unit = "mV",
@@ -188,7 +188,7 @@ inline constexpr Field lowCutVoltage{.name = "lowCutVoltage",
                                      .widgets = {"info_lowvol"}};
 inline constexpr Field restoreVoltage{
     .name = "restoreVoltage",
-    .objectId = 0x6011,
+    .block = &systemBlock,
     .offset = 5,
     .width = 2,
     .unit = "mV",
@@ -197,7 +197,7 @@ inline constexpr Field restoreVoltage{
     .label = "Label128",
     .widgets = {"info_restorevol"}};
 inline constexpr Field motorType{.name = "motorType",
-                                 .objectId = 0x6011,
+                                 .block = &systemBlock,
                                  .offset = 18,
                                  .width = 1,
                                  .format = Format::Code,
@@ -207,7 +207,7 @@ inline constexpr Field motorType{.name = "motorType",
                                  .label = "Label134",
                                  .widgets = {"motor_type_d18"}};
 inline constexpr Field polePairs{.name = "polePairs",
-                                 .objectId = 0x6011,
+                                 .block = &systemBlock,
                                  .offset = 19,
                                  .width = 1,
                                  .caption = "Pairs",
@@ -215,7 +215,7 @@ inline constexpr Field polePairs{.name = "polePairs",
                                  .label = "Label135",
                                  .widgets = {"motor_pairs_d19"}};
 inline constexpr Field speedSensor{.name = "speedSensor",
-                                   .objectId = 0x6011,
+                                   .block = &systemBlock,
                                    .offset = 20,
                                    .width = 1,
                                    .caption = "Speed Sensor",
@@ -223,7 +223,7 @@ inline constexpr Field speedSensor{.name = "speedSensor",
                                    .label = "Label1",
                                    .widgets = {"motor_speed_sensor_d20"}};
 inline constexpr Field tempSensor{.name = "tempSensor",
-                                  .objectId = 0x6011,
+                                  .block = &systemBlock,
                                   .offset = 21,
                                   .width = 1,
                                   .format = Format::Code,
@@ -233,7 +233,7 @@ inline constexpr Field tempSensor{.name = "tempSensor",
                                   .label = "Label137",
                                   .widgets = {"motor_temp_d21"}};
 inline constexpr Field reductionRatio{.name = "reductionRatio",
-                                      .objectId = 0x6011,
+                                      .block = &systemBlock,
                                       .offset = 22,
                                       .width = 2,
                                       .format = Format::Ratio,
@@ -244,7 +244,7 @@ inline constexpr Field reductionRatio{.name = "reductionRatio",
                                       .widgets = {"motor_rr_d22_d23"}};
 inline constexpr Field levelCurrentLimit{
     .name = "levelCurrentLimit",
-    .objectId = 0x6011,
+    .block = &systemBlock,
     .offset = 40,
     .width = 1,
     .count = 9,
@@ -260,7 +260,7 @@ inline constexpr Field levelCurrentLimit{
                 "SpinESpinEdit_6011_46", "SpinESpinEdit_6011_47", "SpinESpinEdit_6011_48"}};
 inline constexpr Field levelSpeedLimit{
     .name = "levelSpeedLimit",
-    .objectId = 0x6011,
+    .block = &systemBlock,
     .offset = 49,
     .width = 1,
     .count = 9,
@@ -306,7 +306,7 @@ inline constexpr std::array<TextField, 4> TextFields{{
 }};
 
 constexpr const Block& BlockOf(const Field& field) {
-    return ParameterBlocks[static_cast<std::size_t>(BlockIndexForObject(field.objectId))];
+    return *field.block;
 }
 
 constexpr std::size_t ImageOffset(const Field& field, std::size_t index = 0) {
@@ -314,8 +314,8 @@ constexpr std::size_t ImageOffset(const Field& field, std::size_t index = 0) {
 }
 
 constexpr bool LiesInsideItsBlock(const Field& field) {
-    return BlockIndexForObject(field.objectId) >= 0 && field.width >= 1 && field.width <= 2 &&
-           field.offset + field.width * field.count <= BlockOf(field).capacity;
+    return BlockIndexForObject(field.block->objectId) >= 0 && field.width >= 1 &&
+           field.width <= 2 && field.offset + field.width * field.count <= BlockOf(field).capacity;
 }
 static_assert([] {
     for (const Field& field : NumericFields) {

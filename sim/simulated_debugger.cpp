@@ -41,7 +41,7 @@ void PutText(SettingsImage& image, const settings::Block& block, std::string_vie
 void FillCarried(SettingsImage& image, const settings::Block& block, std::uint8_t base) {
     std::array<bool, 64> used{};
     for (const settings::Field& field : settings::NumericFields) {
-        if (field.objectId == block.objectId) {
+        if (field.block->objectId == block.objectId) {
             std::fill_n(used.begin() + field.offset, field.width * field.count, true);
         }
     }

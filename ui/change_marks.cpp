@@ -20,7 +20,7 @@ int ChangeMarks::update(QWidget& form, const settings::SettingsImage& image,
     int changed = 0;
     for (const settings::FieldValue& value : WrittenValues()) {
         QWidget* field = FieldWidget(form, value);
-        const int block = settings::BlockIndexForObject(value.field->objectId);
+        const int block = settings::BlockIndexForObject(value.field->block->objectId);
         const bool differs = block >= 0 && blockFilled[static_cast<std::size_t>(block)] &&
                              ((value.field == &settings::wheelSizeCode && wheelUnreadable) ||
                               settings::Get(preview, *value.field, value.index) !=

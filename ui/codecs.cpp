@@ -50,7 +50,7 @@ QString ShownText(const QWidget& form, const Field& field, std::uint16_t value) 
 
 void ShowNumbers(QWidget& form, const SettingsImage& image, const Block& block) {
     for (const Field& field : NumericFields) {
-        if (field.objectId != block.objectId || field.format == Format::SpeedLimit ||
+        if (field.block->objectId != block.objectId || field.format == Format::SpeedLimit ||
             field.format == Format::WheelSize || &field == &circumference) {
             continue;
         }
@@ -69,7 +69,7 @@ void ShowNumbers(QWidget& form, const SettingsImage& image, const Block& block) 
 // as Write All sends it.
 void CollectNumbers(const QWidget& form, SettingsImage& image, const Block& block) {
     for (const Field& field : NumericFields) {
-        if (field.objectId != block.objectId || field.format != Format::Number ||
+        if (field.block->objectId != block.objectId || field.format != Format::Number ||
             !SentFromWindow(field) || &field == &circumference) {
             continue;
         }

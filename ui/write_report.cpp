@@ -127,7 +127,7 @@ QString WriteOutcomeWarning(const proto::WriteOutcome& outcome,
     }
     std::vector<settings::FieldValue> writable;
     for (const settings::FieldValue& v : settings::EveryFieldValue()) {
-        if (settings::IsWritableObject(v.field->objectId)) {
+        if (settings::IsWritableObject(v.field->block->objectId)) {
             writable.push_back(v);
         }
     }
