@@ -9,6 +9,7 @@
 #include "settings/sheet.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
@@ -104,13 +105,7 @@ class TestSettingsSheet : public QObject {
 
     // The window as after a complete Read All of this image.
     void readController(const settings::SettingsImage& image) {
-        m_form->protocol().status().debuggerLinked = 1;
-        m_form->protocol().status().controllerOnline = 1;
-        m_form->protocol().image() = image;
-        m_state->blockFilled.fill(true);
-        m_form->protocol().setReadCounter(9);
-        m_form->Timer1Timer();
-        ShowAllBlocks(*m_form, image);
+        testsupport::ShowReadAll(*m_form, *m_state, image);
     }
 
   private slots:

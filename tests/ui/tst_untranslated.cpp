@@ -6,6 +6,7 @@
 #include "settings/settings_file.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
@@ -215,14 +216,7 @@ class TestUntranslated : public QObject {
 
     // As after a complete Read All of the simulator's controller.
     void readController() {
-        const settings::SettingsImage image = sim::DefaultControllerImage();
-        m_form->protocol().status().debuggerLinked = 1;
-        m_form->protocol().status().controllerOnline = 1;
-        m_form->protocol().image() = image;
-        m_state->blockFilled.fill(true);
-        m_form->protocol().setReadCounter(9);
-        m_form->Timer1Timer();
-        ShowAllBlocks(*m_form, image);
+        testsupport::ShowReadAll(*m_form, *m_state, sim::DefaultControllerImage());
         m_form->markChanges();
     }
 

@@ -5,6 +5,7 @@
 #include "settings/profile.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
@@ -33,14 +34,7 @@ class TestWindowProfiles : public QObject {
 
     // The window as after a complete Read All of the simulator's controller.
     void readController() {
-        const settings::SettingsImage image = sim::DefaultControllerImage();
-        m_form->protocol().status().debuggerLinked = 1;
-        m_form->protocol().status().controllerOnline = 1;
-        m_form->protocol().image() = image;
-        m_state->blockFilled.fill(true);
-        m_form->protocol().setReadCounter(9);
-        m_form->Timer1Timer();
-        ShowAllBlocks(*m_form, image);
+        testsupport::ShowReadAll(*m_form, *m_state, sim::DefaultControllerImage());
         m_form->markChanges();
         m_prompts->calls.clear();
     }
