@@ -112,6 +112,13 @@
     </message>
 </context>
 <context>
+    <name>FieldName</name>
+    <message>
+        <source>%1, level %2</source>
+        <translation>%1，第 %2 档</translation>
+    </message>
+</context>
+<context>
     <name>Guide</name>
     <message>
         <source>read only</source>

@@ -63,6 +63,15 @@ QString FieldValueCaption(const settings::FieldValue& value) {
     return number == 0 ? caption : QStringLiteral("%1 %2").arg(caption).arg(number);
 }
 
+QString FieldAccessibleName(const settings::FieldValue& value) {
+    if (value.field->count == 1) {
+        return FieldValueCaption(value);
+    }
+    return QCoreApplication::translate("FieldName", "%1, level %2")
+        .arg(CaptionText(value.field->caption))
+        .arg(settings::FieldValueNumber(value));
+}
+
 QString DifferenceCaption(const settings::Difference& difference) {
     for (const settings::TextField& text : settings::TextFields) {
         if (&text.block == difference.textBlock) {

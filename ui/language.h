@@ -27,6 +27,9 @@ QString CaptionText(std::string_view english);
 // A setting as a person reads it: its caption and, for a level or ramp curve, its row
 // ("Speed Limit(%) 5", "速度分档(%) 5").
 QString FieldValueCaption(const settings::FieldValue& value);
+// The same as a screen reader names the field: a level said as one ("Speed Limit(%), level 5"),
+// so the level and the value it reads next are not two bare numbers side by side.
+QString FieldAccessibleName(const settings::FieldValue& value);
 QString DifferenceCaption(const settings::Difference& difference);
 
 // Sets the 25 switchable captions of the window `form`: English when flag is 0, Chinese

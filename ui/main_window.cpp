@@ -301,7 +301,7 @@ void TForm1::retranslate() {
     // row too, as it stands in the grid; a name of its own, since a list would be named by its
     // current text.
     for (const settings::FieldValue& value : settings::EveryFieldValue()) {
-        FieldWidget(*this, value)->setAccessibleName(FieldValueCaption(value));
+        FieldWidget(*this, value)->setAccessibleName(FieldAccessibleName(value));
     }
     for (const settings::TextField& text : settings::TextFields) {
         findChild<QWidget*>(QLatin1StringView(text.widget.data(), qsizetype(text.widget.size())))

@@ -186,8 +186,8 @@ class TestAccessibility : public QObject {
         QCOMPARE(Accessible(link, QAccessible::Description), words[1]);
     }
 
-    // Every field's accessible name is its caption, with its row where the caption is shared,
-    // in the window's language, and it follows the switch.
+    // Every field's accessible name is its caption, with its level or row where the caption is
+    // shared, in the window's language, and it follows the switch.
     void fieldNames_data() {
         QTest::addColumn<bool>("chinese");
         QTest::newRow("English") << false;
@@ -199,7 +199,7 @@ class TestAccessibility : public QObject {
         for (int pass = 0; pass < 2; ++pass) {
             for (const settings::FieldValue& value : settings::EveryFieldValue()) {
                 QWidget* field = FieldWidget(*m_form, value);
-                QCOMPARE(FieldName(field), FieldValueCaption(value));
+                QCOMPARE(FieldName(field), FieldAccessibleName(value));
             }
             for (const settings::TextField& text : settings::TextFields) {
                 QCOMPARE(Accessible(Find<QWidget>(m_form, std::string(text.widget).c_str()),
@@ -209,8 +209,8 @@ class TestAccessibility : public QObject {
             // After switching back, the names are those of the other language.
             const QString sample = Accessible(FieldWidget(*m_form, {&settings::levelSpeedLimit, 4}),
                                               QAccessible::Name);
-            QCOMPARE(sample, chinese == (pass == 0) ? QString::fromUtf8("速度分档(%) 5")
-                                                    : QStringLiteral("Speed Limit(%) 5"));
+            QCOMPARE(sample, chinese == (pass == 0) ? QString::fromUtf8("速度分档(%)，第 5 档")
+                                                    : QStringLiteral("Speed Limit(%), level 5"));
             Find<QAction>(m_form, "EnglishChinese1")->trigger();
         }
     }

@@ -486,9 +486,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(at(1)->objectName(), speed);
         QCOMPARE(at(2)->objectName(), current);
         QCOMPARE(at(3)->objectName(), acceleration);
-        QCOMPARE(at(1)->accessibleName(), QStringLiteral("Speed Limit(%) %1").arg(row));
-        QCOMPARE(at(2)->accessibleName(), QStringLiteral("Current Limit(%) %1").arg(row));
-        QCOMPARE(at(3)->accessibleName(), QStringLiteral("Acceleration(1-8) %1").arg(row));
+        QCOMPARE(at(1)->accessibleName(), QStringLiteral("Speed Limit(%), level %1").arg(row));
+        QCOMPARE(at(2)->accessibleName(), QStringLiteral("Current Limit(%), level %1").arg(row));
+        QCOMPARE(at(3)->accessibleName(), QStringLiteral("Acceleration(1-8), level %1").arg(row));
     }
 
     // Each field row finds exactly one widget of the kind that shows it, and its label, in
