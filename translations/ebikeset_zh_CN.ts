@@ -470,10 +470,6 @@
 <context>
     <name>TForm1</name>
     <message>
-        <source>Help</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
         <source>Open Port</source>
         <translation>打开串口</translation>
     </message>
@@ -784,6 +780,10 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source>; </source>
         <translation>；</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
     </message>
 </context>
 <context>

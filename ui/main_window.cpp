@@ -282,7 +282,8 @@ void TForm1::setUpAccessibility() {
 }
 
 void TForm1::retranslate() {
-    m_ui.Help1->setTitle(tr("Help"));
+    // Alt+H opens it, as Alt+S opens System.
+    m_ui.Help1->setTitle(tr("&Help"));
     m_ui.OpenPort1->setText(tr("Open Port"));
     m_ui.ClosePort1->setText(tr("Close Port"));
     m_ui.ReadAll1->setText(tr("Read All"));

@@ -59,7 +59,7 @@ class TestMainWindow : public QObject {
         for (const char* prop : {"text", "title"}) {
             const QVariant v = o->property(prop);
             if (v.isValid()) {
-                return v.toString();
+                return v.toString().remove(QLatin1Char('&')); // as shown: an access key is no text
             }
         }
         return QStringLiteral("<no caption>");
@@ -169,6 +169,32 @@ class TestMainWindow : public QObject {
         languageSwitch->trigger();
         const auto switchBack = qScopeGuard([languageSwitch] { languageSwitch->trigger(); });
         QCOMPARE(item->text(), chinese);
+    }
+
+    // Each menu opens by its access key in both languages.
+    void menusOpenByAccessKey_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+    void menusOpenByAccessKey() {
+        QFETCH(bool, chinese);
+        if (chinese) {
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        }
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        for (const auto& [key, name] :
+             {std::pair{Qt::Key_S, "System1"}, std::pair{Qt::Key_H, "Help1"}}) {
+            QMenu* menu = Find<QMenu>(m_form, name);
+            QTest::keyClick(m_form.get(), key, Qt::AltModifier);
+            QTRY_VERIFY(menu->isVisible());
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        if (chinese) {
+            Find<QAction>(m_form, "EnglishChinese1")->trigger();
+        }
     }
 
     void languageLeavesStateAlone() {
