@@ -26,6 +26,17 @@ QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// A value as the window's field shows it: a speed limit in whole km/h ("25", not "25.00"),
+// unless the controller holds a fraction the field cannot show.
+QString ShownValue(const settings::SheetRow& row) {
+    QString value = Latin1(row.value);
+    if (row.field.field->format == settings::Format::SpeedLimit &&
+        value.endsWith(QLatin1String(".00"))) {
+        value.chop(3);
+    }
+    return value;
+}
+
 QString Unit(const settings::SheetRow& row) {
     return row.unit.empty() ? QString()
                             : QCoreApplication::translate("SettingsSheet", row.unit.c_str());
@@ -152,7 +163,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         for (const settings::SheetRow& row : sheet.settings) {
             const settings::Field* field = row.field.field;
             if (field->count == 1) {
-                out.row({SheetCaptionText(row, page.languageFlag), Latin1(row.value), Unit(row)},
+                out.row({SheetCaptionText(row, page.languageFlag), ShownValue(row), Unit(row)},
                         three, body);
             } else if (row.field.index == 0) {
                 columns.push_back(field);
@@ -183,7 +194,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
                         cells << SheetCaptionText(caption, page.languageFlag);
                         unit = Unit(row);
                     }
-                    cells << Latin1(row.value);
+                    cells << ShownValue(row);
                 }
             }
             out.row(cells << unit, grid, body);

@@ -82,7 +82,12 @@ void CheckRows(const QString& text, const settings::Sheet& sheet, qint32 flag) {
                 caption.number = field.count > 1 ? 0 : row.number;
                 cells << SheetCaptionText(caption, flag);
             }
-            cells << QString::fromStdString(row.value);
+            // A whole speed limit as the window's field shows it: "25", not "25.00".
+            QString value = QString::fromStdString(row.value);
+            if (field.format == settings::Format::SpeedLimit && value.endsWith(".00")) {
+                value.chop(3);
+            }
+            cells << value;
             if (field.count == 1 || row.field.index + 1 == field.count) {
                 if (!row.unit.empty()) {
                     cells << QString::fromStdString(row.unit);
@@ -223,7 +228,8 @@ class TestSettingsSheet : public QObject {
                  qPrintable(m_prompts->calls[0].start));
         const QString text = PdfText(m_dir->filePath("bike.pdf"));
         QVERIFY2(HasLine(text, {"Velo Nord"}), qPrintable(text));
-        QVERIFY2(HasLine(text, {"Speed limit(km/h)", "25.00", "km/h"}), qPrintable(text));
+        // As the window's field shows it.
+        QVERIFY2(HasLine(text, {"Speed limit(km/h)", "25", "km/h"}), qPrintable(text));
         QVERIFY2(!text.contains("not read from a controller"), qPrintable(text));
         QCOMPARE(m_form->status().message->text(),
                  "Settings sheet saved to " +
