@@ -8,7 +8,8 @@ function(ebike_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
     # The code under test keeps the build's optimisation; a test's own file, mostly QtTest's
-    # macros over tables, compiled at -O3 took twice as long as at -O1 and ran no faster.
+    # macros over tables, builds a quarter faster at -O1 than at -O3 (tst_cli: 10 s, not 14 s),
+    # and the tests take as long to run.
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
