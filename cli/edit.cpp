@@ -108,9 +108,6 @@ QString InputErrorText(const rules::InputError& error) {
 }
 
 void Refuse(const rules::InputError& error) {
-    if (error.problem == InputProblem::UnlistedWheelSize) {
-        throw UnlistedWheelSize(ExitUsage, InputErrorText(error));
-    }
     throw Failure(ExitUsage, InputErrorText(error));
 }
 

@@ -11,15 +11,9 @@ namespace cli {
 using rules::WheelSizes;
 using rules::WheelSizesAllowed;
 
-// The refusal of a wheel size outside the list, which forcing would take.
-class UnlistedWheelSize : public Failure {
-  public:
-    using Failure::Failure;
-};
-
 // What is wrong, in English for a terminal: "SUBJECT: why", every text of the input escaped.
 QString InputErrorText(const rules::InputError& error);
-// Failure (ExitUsage; UnlistedWheelSize for a size outside the list) with that text.
+// Failure (ExitUsage) with that text.
 [[noreturn]] void Refuse(const rules::InputError& error);
 
 // The image with the assignments set (rules::ApplyAssignments); Refuse for the first refused.

@@ -48,15 +48,11 @@ ProfileFile ReadProfileFile(const QByteArray& path) {
     if (!std::filesystem::is_regular_file(status)) {
         return fail(InputProblem::NotARegularFile);
     }
-    const QString largest = QString::number(kLargestProfile / 1024);
-    if (std::filesystem::file_size(name, error) > kLargestProfile) {
-        return fail(InputProblem::FileTooLarge, {largest});
-    }
     std::ifstream in(name, std::ios::binary);
     if (!in.is_open()) {
         return fail(InputProblem::FileUnreadable, {QString::fromLocal8Bit(std::strerror(errno))});
     }
-    // Read one byte past the limit, so a file that grew since its size was taken is refused.
+    // One byte past the limit is enough to know a file is too large, whatever its size was.
     file.text.resize(kLargestProfile + 1);
     in.read(file.text.data(), std::streamsize(file.text.size()));
     if (in.bad()) {
@@ -64,7 +60,7 @@ ProfileFile ReadProfileFile(const QByteArray& path) {
     }
     file.text.resize(std::size_t(in.gcount()));
     if (file.text.size() > kLargestProfile) {
-        return fail(InputProblem::FileTooLarge, {largest});
+        return fail(InputProblem::FileTooLarge, {QString::number(kLargestProfile / 1024)});
     }
     return file;
 }

@@ -14,10 +14,6 @@
 #include <string>
 #include <string_view>
 
-namespace settings {
-struct Block;
-}
-
 namespace rules {
 
 // More than any profile needs; a larger file is no profile.
