@@ -13,6 +13,8 @@ const QString kKey = QStringLiteral("Port");
 const QString kPortsSection = QStringLiteral("Ports");
 const QString kOptionsSection = QStringLiteral("Options");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
+const QString kShopKey = QStringLiteral("ShopName");
+const QString kTechnicianKey = QStringLiteral("Technician");
 constexpr qint32 kDefaultPort = 1;
 constexpr qint32 kFirstFreePort = 97; // the port map gives /dev/tty* devices 1 to 96
 } // namespace
@@ -64,8 +66,22 @@ void WriteLastFolder(const QString& exeDir, const QString& folder) {
 }
 
 QString ReadShopName(const QString& exeDir) {
-    return platform::ReadProfileString(PortSettingsPath(exeDir), kOptionsSection,
-                                       QStringLiteral("ShopName"));
+    return platform::ReadProfileString(PortSettingsPath(exeDir), kOptionsSection, kShopKey);
+}
+
+QString ReadTechnicianName(const QString& exeDir) {
+    return platform::ReadProfileString(PortSettingsPath(exeDir), kOptionsSection, kTechnicianKey);
+}
+
+void WriteSheetNames(const QString& exeDir, const QString& shop, const QString& technician) {
+    // Unchanged names leave the file as it is.
+    if (shop != ReadShopName(exeDir)) {
+        platform::WriteProfileString(PortSettingsPath(exeDir), kOptionsSection, kShopKey, shop);
+    }
+    if (technician != ReadTechnicianName(exeDir)) {
+        platform::WriteProfileString(PortSettingsPath(exeDir), kOptionsSection, kTechnicianKey,
+                                     technician);
+    }
 }
 
 } // namespace portconfig

@@ -26,7 +26,11 @@ QString ReadLastFolder(const QString& exeDir);
 // Throws as WritePortNumber does.
 void WriteLastFolder(const QString& exeDir, const QString& folder);
 
-// Key ShopName of section Options: the shop named on the settings sheet; empty when not set.
+// Keys ShopName and Technician of section Options: the shop and the technician named on the
+// settings sheet; empty when not set.
 QString ReadShopName(const QString& exeDir);
+QString ReadTechnicianName(const QString& exeDir);
+// Keeps both for the next sheet. Throws as WritePortNumber does.
+void WriteSheetNames(const QString& exeDir, const QString& shop, const QString& technician);
 
 } // namespace portconfig

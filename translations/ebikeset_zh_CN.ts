@@ -437,6 +437,30 @@
         <source>Level</source>
         <translation>档位</translation>
     </message>
+    <message>
+        <source>Changed today</source>
+        <translation>今日更改</translation>
+    </message>
+    <message>
+        <source>Written at %1</source>
+        <translation>写入时间：%1</translation>
+    </message>
+    <message>
+        <source>The write changed no setting: the controller already held these values.</source>
+        <translation>此次写入未更改任何设置：控制器已是这些值。</translation>
+    </message>
+    <message>
+        <source>Technician: %1</source>
+        <translation>技师：%1</translation>
+    </message>
+    <message>
+        <source>Customer: %1</source>
+        <translation>客户：%1</translation>
+    </message>
+    <message>
+        <source>Frame number: %1</source>
+        <translation>车架号：%1</translation>
+    </message>
 </context>
 <context>
     <name>StatusLine</name>
@@ -784,6 +808,26 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source>&amp;Help</source>
         <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Settings sheet</source>
+        <translation>设置单</translation>
+    </message>
+    <message>
+        <source>Shop:</source>
+        <translation>店铺：</translation>
+    </message>
+    <message>
+        <source>Technician:</source>
+        <translation>技师：</translation>
+    </message>
+    <message>
+        <source>Customer:</source>
+        <translation>客户：</translation>
+    </message>
+    <message>
+        <source>Frame number:</source>
+        <translation>车架号：</translation>
     </message>
 </context>
 <context>

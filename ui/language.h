@@ -3,6 +3,7 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+#include "rules/captions.h"
 #include "settings/compare.h"
 #include "settings/fields.h"
 
@@ -13,13 +14,8 @@ class QWidget;
 
 namespace ui {
 
-// A caption that follows the language: the designer name of its widget and both texts.
-struct Caption {
-    const char* widget;
-    const char* english;
-    const char* chinese;
-};
-const std::array<Caption, 25>& CaptionTable();
+using rules::Caption;
+using rules::CaptionTable;
 
 // A caption of the table in the language the installed translations give: the translation file
 // holds the table's Chinese for each; any other text stays as it is ("S/N").

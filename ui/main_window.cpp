@@ -20,6 +20,7 @@
 #include "settings/settings_file.h"
 #include "settings/sheet.h"
 #include "settings/wheel_table.h"
+#include "sheet/sheet_pdf.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/differences_dialog.h"
@@ -27,7 +28,6 @@
 #include "ui/input_errors.h"
 #include "ui/language.h"
 #include "ui/settings_guide.h"
-#include "ui/settings_sheet.h"
 #include "ui/toolbar_icons.h"
 #include "ui/write_report.h"
 #include "ui_TForm1.h"
@@ -536,6 +536,7 @@ void TForm1::endRead() {
 
 void TForm1::forgetController() {
     m_controller.reset();
+    m_changedToday.reset();
 }
 
 void TForm1::releasePort(PortState state, const std::string& why) {
@@ -629,6 +630,7 @@ void TForm1::Btn_ReadClick() {
     // Only blocks of this read count: a block missed now must not stand in for this
     // controller's with bytes of another one.
     m_state.blockFilled.fill(false);
+    m_changedToday.reset();
     m_session.sendReadAll();
     m_reading = true;
     m_status->startProgress();
@@ -749,6 +751,7 @@ void TForm1::finishWrite() {
         // The fields' values went out: the image takes them, and the marks clear.
         m_session.image() = settings::WithWrittenBlocks(m_session.image(), m_write.written());
     }
+    const std::optional<settings::SettingsImage> before = m_controller;
     if (outcome.check == Check::Verified || outcome.check == Check::Differs) {
         m_controller = outcome.readBack;
     } else if (outcome.succeeded()) {
@@ -759,6 +762,12 @@ void TForm1::finishWrite() {
         if (!outcome.commitSent) {
             m_state.settingsRead = false;
         }
+    }
+    // The sheet lists what a confirmed write changed, when what the controller held is known.
+    m_changedToday.reset();
+    if (outcome.succeeded() && before) {
+        m_changedToday =
+            sheet::ChangedToday{QDateTime::currentDateTime(), settings::MakeSheet(*before)};
     }
     const QString historyError = m_write.record();
     m_source = {};
@@ -812,7 +821,11 @@ void TForm1::markChanges() {
     if (m_showingValues) {
         return;
     }
-    m_status->showChanges(m_marks.update(*this, m_session.image(), m_state.blockFilled));
+    const int changes = m_marks.update(*this, m_session.image(), m_state.blockFilled);
+    if (changes > 0) {
+        m_changedToday.reset();
+    }
+    m_status->showChanges(changes);
 }
 
 void TForm1::UartSet1Click() {
@@ -923,6 +936,7 @@ void TForm1::ReadFille1Click() {
 void TForm1::openSettingsFile(const std::string& path) {
     settings::LoadSettingsFile(path, m_session.image());
     m_state.blockFilled.fill(true);
+    m_changedToday.reset();
     m_shownFile = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     m_source = {};
     m_status->say([file = m_shownFile] {
@@ -1010,7 +1024,9 @@ void TForm1::ExportSheet1Click() {
     const qint32 flag = m_state.languageFlag;
     // The sheet says what the controller holds; without it, what the window last read or loaded,
     // and says so.
-    SheetPage page{portconfig::ReadShopName(m_exeDir), QDate::currentDate(), flag, {}};
+    sheet::SheetPage page;
+    page.date = QDate::currentDate();
+    page.languageFlag = flag;
     if (!m_controller) {
         if (!std::all_of(m_state.blockFilled.begin(), m_state.blockFilled.end(),
                          [](bool filled) { return filled; })) {
@@ -1022,7 +1038,21 @@ void TForm1::ExportSheet1Click() {
             m_shownFile.isEmpty()
                 ? tr("The settings last read; the controller is no longer on line.")
                 : tr("The settings of the file %1, not read from a controller.").arg(m_shownFile);
+    } else if (m_changedToday) {
+        page.changed = m_changedToday;
     }
+    // The shop and the technician stay for the next sheet; the customer's details do not.
+    const std::optional<QStringList> lines = m_prompts.fields(
+        this, tr("Settings sheet"),
+        {tr("Shop:"), tr("Technician:"), tr("Customer:"), tr("Frame number:")},
+        {portconfig::ReadShopName(m_exeDir), portconfig::ReadTechnicianName(m_exeDir), {}, {}});
+    if (!lines || lines->size() != 4) {
+        return;
+    }
+    page.shop = lines->at(0).simplified();
+    page.technician = lines->at(1).simplified();
+    page.customer = lines->at(2).simplified();
+    page.frameNumber = lines->at(3).simplified();
     const settings::SettingsImage image = m_controller.value_or(m_session.image());
     QString proposed = ProposedFileName(image, page.date);
     proposed.chop(4); // ".can"
@@ -1035,7 +1065,7 @@ void TForm1::ExportSheet1Click() {
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".pdf");
     }
-    const QByteArray pdf = SettingsSheetPdf(settings::MakeSheet(image), page);
+    const QByteArray pdf = sheet::SettingsSheetPdf(settings::MakeSheet(image), page);
     const QString why =
         pdf.isEmpty() ? tr("the PDF could not be made") : platform::WriteWholeFile(name, pdf);
     if (!why.isEmpty()) {
@@ -1061,6 +1091,7 @@ void TForm1::ExportSheet1Click() {
                                   .arg(pending);
     });
     portconfig::WriteLastFolder(m_exeDir, QFileInfo(name).absolutePath());
+    portconfig::WriteSheetNames(m_exeDir, page.shop, page.technician);
 }
 
 void TForm1::ApplyProfile1Click() {

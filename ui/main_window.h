@@ -2,6 +2,7 @@
 #include "link/session.h"
 #include "platform/app_paths.h"
 #include "platform/serial_port.h"
+#include "sheet/sheet_pdf.h"
 #include "ui/app_state.h"
 #include "ui/change_marks.h"
 #include "ui/language.h"
@@ -181,6 +182,9 @@ class TForm1 : public QMainWindow {
         QString profileSha256;
         QString restoring; // the automatic copy in the fields, to be written back
     } m_source;
+    // The last write the controller confirmed and what it held before, for the settings sheet;
+    // gone once anything is read, loaded or changed.
+    std::optional<sheet::ChangedToday> m_changedToday;
     bool m_shown = false;
     bool m_closeAfterWrite = false; // the window closes once the write is confirmed
 };

@@ -1,11 +1,15 @@
 #include "platform/widgets/prompts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -124,6 +128,33 @@ std::optional<QString> QtPrompts::text(QWidget* owner, const QString& label, con
     const QString typed =
         QInputDialog::getText(owner, title, label, QLineEdit::Normal, proposed, &ok);
     return ok ? std::optional<QString>(typed) : std::nullopt;
+}
+
+std::optional<QStringList> QtPrompts::fields(QWidget* owner, const QString& title,
+                                             const QStringList& labels, const QStringList& values) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    auto* form = new QFormLayout(&dialog);
+    QList<QLineEdit*> edits;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        auto* edit = new QLineEdit(values.value(i), &dialog);
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
+        // The label's text names the line for a screen reader too.
+        form->addRow(labels[i], edit);
+        edits << edit;
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    QStringList typed;
+    for (const QLineEdit* edit : edits) {
+        typed << edit->text();
+    }
+    return typed;
 }
 
 void QtPrompts::errorBox(QWidget* owner, const QString& message) {

@@ -39,6 +39,11 @@ class Prompts {
     // A line of text to type, starting from `proposed`, with OK and Cancel; nothing: cancelled.
     virtual std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                         const QString& proposed) = 0;
+    // A line to fill in for each label, each starting from its value, with OK and Cancel;
+    // nothing: cancelled.
+    virtual std::optional<QStringList> fields(QWidget* owner, const QString& title,
+                                              const QStringList& labels,
+                                              const QStringList& values) = 0;
     // The application's standard error box: stop icon, OK, the application's title, the message
     // followed by a full stop.
     virtual void errorBox(QWidget* owner, const QString& message) = 0;
@@ -61,6 +66,9 @@ class QtPrompts final : public Prompts {
                const QStringList& buttons, int cancel) override;
     std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                 const QString& proposed) override;
+    std::optional<QStringList> fields(QWidget* owner, const QString& title,
+                                      const QStringList& labels,
+                                      const QStringList& values) override;
     void errorBox(QWidget* owner, const QString& message) override;
 };
 

@@ -66,6 +66,12 @@ class OwnedPrompts final : public Prompts {
         owners.append(owner);
         return script.text(owner, label, title, proposed);
     }
+    std::optional<QStringList> fields(QWidget* owner, const QString& title,
+                                      const QStringList& labels,
+                                      const QStringList& values) override {
+        owners.append(owner);
+        return script.fields(owner, title, labels, values);
+    }
     void errorBox(QWidget* owner, const QString& message) override {
         owners.append(owner);
         script.errorBox(owner, message);

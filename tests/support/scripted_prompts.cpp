@@ -36,6 +36,26 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QSt
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+std::optional<QStringList> ScriptedPrompts::fields(QWidget*, const QString& title,
+                                                   const QStringList& labels,
+                                                   const QStringList& values) {
+    calls.append({Kind::Fields,
+                  labels.join(QLatin1Char('|')),
+                  title,
+                  {},
+                  {},
+                  values.join(QLatin1Char('|'))});
+    if (filledFields.isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList answer = values;
+    const QStringList given = filledFields.takeFirst();
+    for (qsizetype i = 0; i < given.size() && i < answer.size(); ++i) {
+        answer[i] = given[i];
+    }
+    return answer;
+}
+
 void ScriptedPrompts::errorBox(QWidget*, const QString& message) {
     calls.append({Kind::Error, errorBoxText(message), errorBoxTitle()});
 }

@@ -8,7 +8,17 @@
 // Records every prompt and answers from queues; an empty queue answers "No" / cancelled.
 class ScriptedPrompts final : public platform::Prompts {
   public:
-    enum class Kind { Warning, Information, Confirm, Choose, SaveFile, OpenFile, Text, Error };
+    enum class Kind {
+        Warning,
+        Information,
+        Confirm,
+        Choose,
+        SaveFile,
+        OpenFile,
+        Text,
+        Fields,
+        Error
+    };
     struct Call {
         Kind kind;
         QString text; // message, question, or the dialog's filter
@@ -16,7 +26,7 @@ class ScriptedPrompts final : public platform::Prompts {
         QString informative = {}; // of a warning
         QString details = {};     // of a confirmation; a choice's buttons, joined by '|'
         QString start = {};       // where a file dialog starts: the proposed path or folder;
-                                  // the text proposed
+                                  // the text proposed; the values of fields, joined by '|'
     };
 
     void warning(QWidget* owner, const QString& text, const QString& title,
@@ -29,11 +39,17 @@ class ScriptedPrompts final : public platform::Prompts {
                const QStringList& buttons, int cancel) override;
     std::optional<QString> text(QWidget* owner, const QString& label, const QString& title,
                                 const QString& proposed) override;
+    std::optional<QStringList> fields(QWidget* owner, const QString& title,
+                                      const QStringList& labels,
+                                      const QStringList& values) override;
     void errorBox(QWidget* owner, const QString& message) override;
 
     QList<Call> calls;
     QList<bool> confirmAnswers;
     QList<QString> fileNames; // shared by the save and the open dialog, in call order
     QList<QString> texts;     // typed into text prompts, in call order
-    QList<int> choices;       // buttons chosen, in call order; none left: the cancel button
+    // What fields prompts answer, in call order: the lines given, the rest as proposed; none
+    // left: cancelled.
+    QList<QStringList> filledFields;
+    QList<int> choices; // buttons chosen, in call order; none left: the cancel button
 };

@@ -271,6 +271,10 @@ class TestSupervision : public QObject {
                                         const QString&) override {
                 return std::nullopt;
             }
+            std::optional<QStringList> fields(QWidget*, const QString&, const QStringList&,
+                                              const QStringList&) override {
+                return std::nullopt;
+            }
             void errorBox(QWidget*, const QString&) override {}
         } notice;
         m_form.reset();

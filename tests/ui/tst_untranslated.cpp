@@ -93,7 +93,12 @@ class Texts {
     void addPrompts(const QList<ScriptedPrompts::Call>& calls) {
         for (const ScriptedPrompts::Call& call : calls) {
             const QString where = QStringLiteral("prompt %1").arg(int(call.kind));
-            add(where, call.text);
+            // A fields prompt's labels, one by one.
+            for (const QString& text : call.kind == ScriptedPrompts::Kind::Fields
+                                           ? call.text.split(QLatin1Char('|'))
+                                           : QStringList{call.text}) {
+                add(where, text);
+            }
             add(where + QStringLiteral(" title"), call.title);
             add(where + QStringLiteral(" informative"), call.informative);
             for (const QString& button : call.details.split(QLatin1Char('|'))) {
@@ -257,7 +262,7 @@ class TestUntranslated : public QObject {
         Find<QAction>(m_form.get(), "ApplyProfile1")->trigger(); // no controller read yet
         readController();
         Find<QAction>(m_form.get(), "SaveAsProfile1")->trigger(); // nothing changed
-        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();   // the save dialog, cancelled
+        Find<QAction>(m_form.get(), "ExportSheet1")->trigger();   // its lines to fill, cancelled
 
         const QString copy = m_dir->filePath(QStringLiteral("Temp/Temp20261201 100000.can"));
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Temp")));

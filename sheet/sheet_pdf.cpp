@@ -1,6 +1,6 @@
-#include "ui/settings_sheet.h"
+#include "sheet/sheet_pdf.h"
 
-#include "ui/language.h"
+#include "rules/captions.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 #include <array>
 #include <vector>
 
-namespace ui {
+namespace sheet {
 
 namespace {
 
@@ -42,15 +42,18 @@ QString Unit(const settings::SheetRow& row) {
                             : QCoreApplication::translate("SettingsSheet", row.unit.c_str());
 }
 
-// Draws the page top to bottom in columns given as shares of the width.
+// Draws the page top to bottom in columns given as shares of the width; what does not fit on the
+// page starts a new one.
 class PageWriter {
   public:
-    PageWriter(QPainter& painter, const QRect& area)
-        : m_p(painter), m_area(area), m_y(area.top()) {}
+    PageWriter(QPdfWriter& writer, QPainter& painter, const QRect& area)
+        : m_writer(writer), m_p(painter), m_area(area), m_y(area.top()) {}
 
     void text(const QString& text, const QFont& font, int gapAfter = 0) {
         m_p.setFont(font);
-        m_y = draw(QRect(m_area.left(), m_y, m_area.width(), 0), text).bottom() + gapAfter;
+        const QRect column(m_area.left(), m_y, m_area.width(), 0);
+        makeRoom(measure(column, text).height());
+        m_y = draw(column.translated(0, m_y - column.top()), text).bottom() + gapAfter;
     }
 
     void gap(int height) { m_y += height; }
@@ -60,12 +63,18 @@ class PageWriter {
              bool ruled = true) {
         m_p.setFont(font);
         const int pad = QFontMetrics(font).height() / 4;
+        std::vector<QRect> columns;
         int height = QFontMetrics(font).height();
         int x = m_area.left();
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const int width = int(m_area.width() * shares[std::size_t(i)]);
-            height = std::max(height, draw(QRect(x, m_y + pad, width - pad, 0), cells[i]).height());
+            columns.emplace_back(x, 0, width - pad, 0);
+            height = std::max(height, measure(columns.back(), cells[i]).height());
             x += width;
+        }
+        makeRoom(height + 2 * pad);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            draw(columns[std::size_t(i)].translated(0, m_y + pad), cells[i]);
         }
         m_y += height + 2 * pad;
         if (ruled) {
@@ -76,19 +85,30 @@ class PageWriter {
     }
 
   private:
-    // Draws the text from the top of `column`, wrapped at words, or anywhere when a word is
-    // wider than the column; returns where it went.
-    QRect draw(const QRect& column, const QString& text) {
-        int wrap = Qt::TextWordWrap;
-        QRect box = m_p.boundingRect(column, wrap, text);
-        if (box.width() > column.width()) {
-            wrap = Qt::TextWrapAnywhere;
-            box = m_p.boundingRect(column, wrap, text);
+    void makeRoom(int height) {
+        if (m_y + height > m_area.bottom() && m_y > m_area.top()) {
+            m_writer.newPage();
+            m_y = m_area.top();
         }
+    }
+    // Wrapped at words, or anywhere when a word is wider than the column.
+    static int Wrap(const QRect& box, const QRect& column) {
+        return box.width() > column.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    }
+    QRect measure(const QRect& column, const QString& text) {
+        const QRect box = m_p.boundingRect(column, Qt::TextWordWrap, text);
+        return m_p.boundingRect(column, Wrap(box, column), text);
+    }
+    // Draws the text from the top of `column`; returns where it went.
+    QRect draw(const QRect& column, const QString& text) {
+        const QRect words = m_p.boundingRect(column, Qt::TextWordWrap, text);
+        const int wrap = Wrap(words, column);
+        const QRect box = m_p.boundingRect(column, wrap, text);
         m_p.drawText(box, wrap, text);
         return box;
     }
 
+    QPdfWriter& m_writer;
     QPainter& m_p;
     QRect m_area;
     int m_y;
@@ -103,11 +123,53 @@ QFont SheetFont(double points, bool bold = false) {
     return font;
 }
 
+// A value and its unit as the sheet's rows show them.
+QString ValueWithUnit(const settings::SheetRow& row) {
+    const QString unit = Unit(row);
+    return unit.isEmpty() ? ShownValue(row) : ShownValue(row) + QLatin1Char(' ') + unit;
+}
+
+// Each setting the confirmed write changed, old and new, as the rows below show them.
+void ChangedTodaySection(PageWriter& out, const settings::Sheet& sheet, const ChangedToday& changed,
+                         qint32 flag, const QFont& heading, const QFont& body, int gap) {
+    out.text(QCoreApplication::translate("SettingsSheet", "Changed today"), heading, gap / 3);
+    out.text(QCoreApplication::translate("SettingsSheet", "Written at %1")
+                 .arg(changed.written.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+             body, gap / 3);
+    const std::vector<double> two{0.5, 0.5};
+    const QString arrow = QString::fromUtf8(" → ");
+    bool any = false;
+    for (std::size_t i = 0; i < sheet.controller.size(); ++i) {
+        if (changed.before.controller[i].value != sheet.controller[i].value) {
+            out.row({SheetCaptionText(sheet.controller[i], flag),
+                     Latin1(changed.before.controller[i].value) + arrow +
+                         Latin1(sheet.controller[i].value)},
+                    two, body);
+            any = true;
+        }
+    }
+    for (std::size_t i = 0; i < sheet.settings.size() && i < changed.before.settings.size(); ++i) {
+        const settings::SheetRow& old = changed.before.settings[i];
+        const settings::SheetRow& now = sheet.settings[i];
+        if (old.value != now.value || old.unit != now.unit) {
+            out.row({SheetCaptionText(now, flag), ValueWithUnit(old) + arrow + ValueWithUnit(now)},
+                    two, body);
+            any = true;
+        }
+    }
+    if (!any) {
+        out.text(QCoreApplication::translate("SettingsSheet",
+                                             "The write changed no setting: the controller "
+                                             "already held these values."),
+                 body);
+    }
+}
+
 } // namespace
 
 QString SheetCaptionText(const settings::SheetRow& row, qint32 languageFlag) {
     QString caption = Latin1(row.caption);
-    for (const Caption& c : CaptionTable()) {
+    for (const rules::Caption& c : rules::CaptionTable()) {
         if (row.label == c.widget) {
             caption = QString::fromUtf8(languageFlag != 0 ? c.chinese : c.english);
         }
@@ -131,7 +193,7 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         }
         // The painter's origin is the corner of the margins.
         PageWriter out(
-            painter,
+            writer, painter,
             QRect(QPoint(), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
         const QFont body = SheetFont(11);
         const QFont heading = SheetFont(13, true);
@@ -145,10 +207,23 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
         out.text(QCoreApplication::translate("SettingsSheet", "Date: %1")
                      .arg(page.date.toString(Qt::ISODate)),
                  body);
+        const std::pair<const char*, QString> people[] = {
+            {QT_TRANSLATE_NOOP("SettingsSheet", "Technician: %1"), page.technician},
+            {QT_TRANSLATE_NOOP("SettingsSheet", "Customer: %1"), page.customer},
+            {QT_TRANSLATE_NOOP("SettingsSheet", "Frame number: %1"), page.frameNumber}};
+        for (const auto& [line, text] : people) {
+            if (!text.isEmpty()) {
+                out.text(QCoreApplication::translate("SettingsSheet", line).arg(text), body);
+            }
+        }
         if (!page.note.isEmpty()) {
             out.text(page.note, body);
         }
         out.gap(gap);
+        if (page.changed) {
+            ChangedTodaySection(out, sheet, *page.changed, page.languageFlag, heading, body, gap);
+            out.gap(gap);
+        }
 
         const std::vector<double> two{0.35, 0.65};
         for (const settings::SheetRow& row : sheet.controller) {
@@ -204,4 +279,4 @@ QByteArray SettingsSheetPdf(const settings::Sheet& sheet, const SheetPage& page)
     return buffer.data();
 }
 
-} // namespace ui
+} // namespace sheet
