@@ -47,8 +47,12 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QStrin
 }
 
 int Apply(Arguments a) {
-    if (!a.station && (a.again || a.report)) {
-        UsageError(QStringLiteral("--again and --report belong to --station"), &kApplyCommand);
+    if (!a.station && (a.again || a.report || a.sheets)) {
+        UsageError(QStringLiteral("--again, --report and --sheets belong to --station"),
+                   &kApplyCommand);
+    }
+    if (a.technician && !a.sheets) {
+        UsageError(QStringLiteral("--technician belongs to --sheets"), &kApplyCommand);
     }
     if (a.station && (a.port || a.demo || a.devices.isEmpty() || a.dryRun)) {
         UsageError(QStringLiteral("--station serves the adapters given by --device, each once; "
@@ -71,8 +75,9 @@ const Command kApplyCommand{
     .run = Apply,
     .synopsis = "apply PROFILE (--device PATH | --port N | --demo) [--force] [--dry-run] "
                 "[--no-history] [--json] [--timeout SECONDS]\n"
-                "apply PROFILE --station --device PATH... [--report FILE] [--again] [--force] "
-                "[--no-history] [--json] [--timeout SECONDS]",
+                "apply PROFILE --station --device PATH... [--report FILE] [--sheets DIR "
+                "[--technician NAME]] [--again] [--force] [--no-history] [--json] "
+                "[--timeout SECONDS]",
     .summary = R"(set a profile's settings on a controller as write does, checked by a
 read-back; --station: on every bike that comes to the adapters, until Ctrl+C)",
     .help = R"(Reads the controller, sets the profile's settings on what it holds (see profile
@@ -90,7 +95,8 @@ until that controller goes off line. A serial number already done in this run, o
 being written on another adapter, is reported SKIPPED, not written again. An adapter
 missing or unplugged is reported LOST (with the bell) and BACK when it returns, while
 the others are served. Ctrl+C ends it with a summary; the exit code is the worst a
-bike had (0 when none failed), at least 2 when the report file could not be written.
+bike had (0 when none failed), at least 2 when the report file or a sheet could not
+be written.
 
   --force          apply it to another model or hardware version, or set a wheel size
                    that is not in the wheel-size list
@@ -100,6 +106,10 @@ bike had (0 when none failed), at least 2 when the report file could not be writ
   --station        serve the adapters of every --device until interrupted
   --report FILE    station: add a line per bike to FILE, CSV (.csv) or JSON lines
                    (.jsonl), after its extension
+  --sheets DIR     station: a settings sheet (PDF, English) for each bike done, in the
+                   folder DIR, with what this run changed on it; a sheet is never replaced
+  --technician NAME  station: the technician named on the sheets (else Technician in
+                   [Options] of eBikeSet.ini)
   --again          station: write a serial number again when it comes again
 )",
     .options = {{"force"},
@@ -108,6 +118,8 @@ bike had (0 when none failed), at least 2 when the report file could not be writ
                 {"json"},
                 {"station"},
                 {"report", "FILE"},
+                {"sheets", "DIR"},
+                {"technician", "NAME"},
                 {"again"}},
     .minimumArguments = 1,
     .maximumArguments = 1,
@@ -115,7 +127,7 @@ bike had (0 when none failed), at least 2 when the report file could not be writ
     .inputFiles = 0,
     .port = true,
     .exitCodes = R"(  0  done: written, committed and read back alike (--dry-run: nothing sent);
-     station: no bike failed
+     station: no bike failed, every report line and sheet written
   2  bad usage, a profile with errors or for another model or hardware version, a
      value this controller refuses, standard output that cannot be written, a write
      that cannot be recorded in the history (nothing sent)

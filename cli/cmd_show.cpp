@@ -1,9 +1,12 @@
 // ebikeset-cli show: every setting of a settings file.
 #include "cli/command.h"
+#include "cli/escape.h"
 #include "cli/output.h"
 #include "cli/report.h"
 #include "cli/sheet.h"
+#include "cli/sheet_page.h"
 #include "platform/app_paths.h"
+#include "platform/whole_file.h"
 #include "portconfig/port_settings.h"
 #include "settings/sheet.h"
 
@@ -15,8 +18,24 @@ namespace cli {
 namespace {
 
 int Show(Arguments a) {
+    const bool pdf = a.format == QLatin1String("pdf");
+    if (!pdf && (a.technician || !a.customer.isEmpty() || !a.frameNumber.isEmpty())) {
+        UsageError(QStringLiteral("--technician, --customer and --frame belong to --format pdf"),
+                   &kShowCommand);
+    }
     const settings::SettingsImage image = Load(a.positional[0]);
-    if (a.format) {
+    if (pdf) {
+        const QByteArray bytes = SheetPdf(settings::MakeSheet(image), SheetPageFor(a));
+        if (*a.out == kStdin) {
+            WriteOut(bytes);
+            return ExitOk;
+        }
+        const QString why =
+            platform::WriteWholeFile(QString::fromLocal8Bit(EncodeArgument(*a.out)), bytes);
+        if (!why.isEmpty()) {
+            throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(*a.out), why));
+        }
+    } else if (a.format) {
         const SheetHeading heading{
             portconfig::ReadShopName(
                 platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir),
@@ -37,17 +56,30 @@ int Show(Arguments a) {
 const Command kShowCommand{
     .name = "show",
     .run = Show,
-    .synopsis = "show FILE [--json | --format csv|html]",
+    .synopsis = "show FILE [--json | --format csv|html]\n"
+                "show FILE --format pdf --out FILE [--technician NAME] [--customer NAME] "
+                "[--frame NUMBER]",
     .summary = R"(every setting of a .can file with its meaning and unit)",
     .help = R"(Shows every setting of a .can file with its meaning and unit; --json gives one object
 keyed by the field names, numbers as stored. --format gives the window's settings sheet
 (shop from ShopName in [Options] of eBikeSet.ini, today's date, the controller's texts,
-every setting as caption, value and unit) as UTF-8 CSV or an HTML page.
+every setting as caption, value and unit) as UTF-8 CSV or an HTML page, or as the window's
+one-page A4 PDF in English (no display needed), with the technician (Technician in [Options]
+unless given), the customer and the frame number when given.
 
-  --json           the settings as JSON
-  --format FORMAT  the settings sheet as csv or html
+  --json               the settings as JSON
+  --format FORMAT      the settings sheet as csv, html or pdf
+  --out FILE           pdf: the file to write, replaced whole; - for standard output
+  --technician NAME    pdf: the technician named on the sheet
+  --customer NAME      pdf: the customer named on the sheet
+  --frame NUMBER       pdf: the bike's frame number
 )",
-    .options = {{"json"}, {"format", "FORMAT"}},
+    .options = {{"json"},
+                {"format", "FORMAT"},
+                {"out", "FILE"},
+                {"technician", "NAME"},
+                {"customer", "NAME"},
+                {"frame", "NUMBER"}},
     .minimumArguments = 1,
     .maximumArguments = 1,
     .takes = "1 file name",
@@ -55,7 +87,7 @@ every setting as caption, value and unit) as UTF-8 CSV or an HTML page.
     .port = false,
     .exitCodes = R"(  0  done
   2  bad usage, a file that cannot be read or is no settings file, standard output
-     that cannot be written
+     or the sheet's file that cannot be written
 )",
 };
 

@@ -37,7 +37,13 @@ struct Arguments {
     std::optional<QString> out;
     std::optional<QString> serial;
     std::optional<QString> report;
-    std::optional<QString> format; // csv or html
+    std::optional<QString> format; // csv, html or pdf
+    // The settings sheet's lines beyond the controller; the technician, when not given, that of
+    // eBikeSet.ini.
+    QString customer;
+    QString frameNumber;
+    std::optional<QString> technician;
+    std::optional<QString> sheets; // apply --station: the folder of a sheet per bike
     std::optional<QString> name;   // profile make: the profile's name
     std::optional<QString> since;  // history: from this date or time on
     std::optional<int> entry;      // restore: the write to go back before, 1 the newest

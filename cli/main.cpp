@@ -3,14 +3,17 @@
 #include "cli/command.h"
 #include "cli/escape.h"
 #include "cli/output.h"
+#include "cli/sheet_page.h"
 #include "platform/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace cli;
 
@@ -238,8 +241,9 @@ Arguments Parse(const QStringList& args) {
     a.newestFirst = isSet("newest-first");
     if (isSet("format")) {
         a.format = value("format");
-        if (*a.format != QLatin1String("csv") && *a.format != QLatin1String("html")) {
-            UsageError(QStringLiteral("--format takes csv or html, not '%1'").arg(*a.format),
+        if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("pdf")}
+                 .contains(*a.format)) {
+            UsageError(QStringLiteral("--format takes csv, html or pdf, not '%1'").arg(*a.format),
                        command);
         }
         if (a.json) {
@@ -253,6 +257,24 @@ Arguments Parse(const QStringList& args) {
                                       "--json cannot go there too"),
                        command);
         }
+    }
+    for (const auto& [name, text] :
+         {std::pair{"customer", &a.customer}, std::pair{"frame", &a.frameNumber}}) {
+        if (isSet(name)) {
+            *text = value(name);
+        }
+    }
+    if (isSet("technician")) {
+        a.technician = value("technician");
+    }
+    if (isSet("sheets")) {
+        a.sheets = value("sheets");
+    }
+    if (a.command == QLatin1String(kShowCommand.name) &&
+        (a.format == QLatin1String("pdf")) != a.out.has_value()) {
+        UsageError(a.out ? QStringLiteral("--out belongs to --format pdf")
+                         : QStringLiteral("--format pdf needs --out FILE (- for standard output)"),
+                   command);
     }
     if (isSet("entry")) {
         bool ok = false;
@@ -304,7 +326,25 @@ void cli::UsageError(const QString& message, const Command* command) {
 }
 
 int RunTool(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The settings sheet's PDF is painted with Qt Gui, whose application it needs; nothing is
+    // shown, so no display either. Every other command stays on Qt Core.
+    std::unique_ptr<QCoreApplication> application;
+    if (PaintsSheets(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The platform's notes (no runtime folder, say) are no concern of a command that writes a
+        // file; its errors are said as every other.
+        static const QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtCriticalMsg || type == QtFatalMsg) {
+                    qtHandler(type, context, message);
+                }
+            });
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("ebikeset-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EBIKESET_VERSION));
     platform::OnTerminationRequest(&app, [](int signal) { Interrupt(signal); });

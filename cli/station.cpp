@@ -210,10 +210,12 @@ class Station::Adapter {
             fail(ExitUsage, reasons.join(QStringLiteral("; ")));
             return;
         }
+        m_before = before;
         m_prepared = settings::PrepareWrite(applied.image);
         m_changes = Diff(before, settings::WithWrittenBlocks(before, m_prepared));
         if (m_changes.equal()) {
             m_station.m_done.insert(m_report.serialNumber);
+            m_report.holds = before;
             finish(BikeReport::Result::Ok, ExitOk,
                    QStringLiteral("nothing to change: it holds the profile's settings"));
             return;
@@ -252,6 +254,8 @@ class Station::Adapter {
         }
         if (verdict.exitCode == ExitOk) {
             m_station.m_done.insert(m_report.serialNumber);
+            m_report.holds = outcome.readBack;
+            m_report.before = m_before;
             QStringList changed;
             for (const settings::Difference& d : m_changes.values) {
                 changed.append(QString::fromStdString(d.name));
@@ -296,6 +300,7 @@ class Station::Adapter {
     Clock::time_point m_deadline{};
     std::bitset<settings::ParameterBlocks.size()> m_arrived;
     BikeReport m_report;
+    settings::SettingsImage m_before; // as read, before the write
     settings::SettingsImage m_prepared;
     ImageDiff m_changes;
     std::optional<platform::WriteJournal> m_journal;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct BikeReport {
     QStringList notTaken; // a failed check: the fields the controller holds otherwise
     QString profile;
     QString profileSha256;
+    // A bike done: what its controller holds now and, when this run wrote it, what it held before.
+    std::optional<settings::SettingsImage> holds;
+    std::optional<settings::SettingsImage> before;
 };
 
 struct StationSetup {

@@ -2,12 +2,17 @@
 
 #include "cli/escape.h"
 #include "cli/output.h"
+#include "cli/sheet_page.h"
 #include "cli/station.h"
+#include "platform/whole_file.h"
 #include "platform/write_records.h"
+#include "rules/file_names.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +113,48 @@ class ReportFile {
     bool m_csv = false;
 };
 
+// The folder of the bikes' settings sheets: a PDF for each bike done, named after the bike and
+// the time, never replacing a sheet there.
+class SheetFolder {
+  public:
+    explicit SheetFolder(const Arguments& a)
+        : m_name(*a.sheets), m_dir(QString::fromLocal8Bit(EncodeArgument(*a.sheets))),
+          m_page(SheetPageFor(a)) {
+        // Said before the first bike, not after it.
+        if (!QFileInfo(m_dir).isDir()) {
+            UsageError(QStringLiteral("--sheets %1: no such folder").arg(PrintableName(m_name)),
+                       &kApplyCommand);
+        }
+    }
+    // The file written, or why none could be.
+    struct Written {
+        QString path;
+        QString why;
+    };
+    Written add(const BikeReport& report) {
+        sheet::SheetPage page = m_page;
+        page.date = report.time.date();
+        if (report.before) {
+            page.changed = sheet::ChangedToday{report.time, settings::MakeSheet(*report.before)};
+        }
+        QString stem = rules::ProposedFileName(*report.holds, page.date);
+        stem.chop(4); // ".can"
+        stem += report.time.toString(QStringLiteral("_HHmmss"));
+        QString path = QDir(m_dir).filePath(stem + QStringLiteral("_sheet.pdf"));
+        for (int n = 2; QFileInfo::exists(path); ++n) {
+            path = QDir(m_dir).filePath(QStringLiteral("%1_%2_sheet.pdf").arg(stem).arg(n));
+        }
+        const QByteArray pdf = sheet::SettingsSheetPdf(settings::MakeSheet(*report.holds), page);
+        return {path, pdf.isEmpty() ? QStringLiteral("the PDF could not be made")
+                                    : platform::WriteWholeFile(path, pdf)};
+    }
+
+  private:
+    QString m_name;
+    QString m_dir;
+    sheet::SheetPage m_page;
+};
+
 } // namespace
 
 int RunStation(const Arguments& a, const settings::Profile& profile, const QString& sha256) {
@@ -116,6 +163,11 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
     if (a.report) {
         file.emplace(*a.report);
     }
+    std::optional<SheetFolder> sheets;
+    if (a.sheets) {
+        sheets.emplace(a);
+    }
+    bool sheetFailed = false;
     const bool bell = isatty(STDERR_FILENO) == 1;
     int done = 0;
     int failed = 0;
@@ -155,6 +207,15 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
                              "output only\n",
                              PrintableName(*a.report).toLocal8Bit().constData(),
                              reportError.toLocal8Bit().constData());
+            }
+        }
+        if (sheets && report.holds) {
+            const SheetFolder::Written sheet = sheets->add(report);
+            if (!sheet.why.isEmpty()) {
+                sheetFailed = true;
+                std::fprintf(stderr, "ebikeset-cli: %s: %s; no settings sheet for this bike\n",
+                             PrintableName(sheet.path).toLocal8Bit().constData(),
+                             sheet.why.toLocal8Bit().constData());
             }
         }
         try {
@@ -209,7 +270,7 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
                   .arg(failed)
                   .arg(skipped));
     }
-    if (!reportError.isEmpty() && worst == ExitOk) {
+    if ((!reportError.isEmpty() || sheetFailed) && worst == ExitOk) {
         worst = ExitUsage;
     }
     return worst;

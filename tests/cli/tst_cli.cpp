@@ -617,6 +617,21 @@ class TestCli : public QObject {
             << "an adapter given twice";
         QTest::newRow("--again without --station")
             << QStringList{"apply", "@p", "--demo", "--again"} << "belong to --station";
+        QTest::newRow("--sheets without --station")
+            << QStringList{"apply", "@p", "--demo", "--sheets", "@"} << "belong to --station";
+        QTest::newRow("--technician without --sheets")
+            << QStringList{"apply", "@p", "--station", "--device", "a", "--technician", "Li"}
+            << "--technician belongs to --sheets";
+        QTest::newRow("sheets into a file")
+            << QStringList{"apply", "@good.profile", "--station", "--device",
+                           "a",     "--sheets",      "@good.can"}
+            << "good.can: no such folder";
+        QTest::newRow("sheet's PDF without --out")
+            << QStringList{"show", "@good.can", "--format", "pdf"}
+            << "--format pdf needs --out FILE";
+        QTest::newRow("customer without the PDF")
+            << QStringList{"show", "@good.can", "--format", "csv", "--customer", "Anna"}
+            << "belong to --format pdf";
         QTest::newRow("report of another kind")
             << QStringList{"apply", "@good.profile", "--station", "--device",
                            "a",     "--report",      "@r.txt"}
@@ -2611,7 +2626,9 @@ class TestCli : public QObject {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QStringList>("options");
         QTest::newRow("CSV report") << "report.csv" << QStringList{};
-        QTest::newRow("JSON lines report, --again") << "report.jsonl" << QStringList{"--again"};
+        QTest::newRow("JSON lines report, --again, sheets")
+            << "report.jsonl"
+            << QStringList{"--again", "--sheets", "@sheets", "--technician", "Li Wei"};
     }
     void station() {
         QFETCH(QString, report);
@@ -2630,12 +2647,15 @@ class TestCli : public QObject {
         const sim::Pty terminal = sim::OpenPty(); // standard error, for the bell
         auto closeTerminal = qScopeGuard([&] { ::close(terminal.master); });
 
+        const bool sheets = options.contains("--sheets");
+        QVERIFY(QDir(m_dir.path()).mkpath("sheets"));
+
         QProcess station;
         station.setStandardErrorFile(QString::fromStdString(terminal.slavePath));
         station.start(tool, QStringList{"apply", path("p.profile"), "--station", "--device",
                                         a.device(), "--device", b.device(), "--report",
                                         path(report), "--timeout", "3"} +
-                                options);
+                                WithFolder(options, m_dir.path()));
         QVERIFY(station.waitForStarted());
         QString out;
         QElapsedTimer clock;
@@ -2673,6 +2693,26 @@ class TestCli : public QObject {
         char buffer[4096];
         const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
         QVERIFY(n > 0 && QByteArray(buffer, int(n)).contains('\a'));
+
+        // A sheet for each bike done, with what the station changed on it; none for a failure.
+        const QStringList pdfs = QDir(path("sheets")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+        QCOMPARE(pdfs.size(), sheets ? 2 : 0);
+        if (sheets) {
+            const QRegularExpression name("^VT-500M_(S1|S2)_\\d{8}_\\d{6}_sheet\\.pdf$");
+            for (const QString& pdf : pdfs) {
+                QVERIFY2(name.match(pdf).hasMatch(), qPrintable(pdf));
+                QProcess text;
+                text.start("pdftotext", {"-layout", path("sheets/" + pdf), "-"});
+                QVERIFY(text.waitForFinished(30000));
+                const QString page = QString::fromUtf8(text.readAllStandardOutput());
+                QVERIFY2(page.contains(QRegularExpression(
+                             "\\n\\s*Wheel diameter\\(inch\\)\\s+27\\.5 inch → 29 inch\\s*\\n")),
+                         qPrintable(page));
+                for (const char* words : {"Changed today", "Technician: Li Wei"}) {
+                    QVERIFY2(page.contains(words), qPrintable(page));
+                }
+            }
+        }
 
         // Each row names the profile and its file's SHA-256, the time with its offset, and for
         // a failed check the fields the controller did not take.

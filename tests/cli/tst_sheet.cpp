@@ -1,5 +1,5 @@
 // The settings sheet for other tools: its rows, their CSV and HTML forms with hostile texts, and
-// show --format run as a process with and without a shop name.
+// show --format run as a process with and without a shop name, and its PDF made without a display.
 #include "cli/escape.h"
 #include "cli/sheet.h"
 #include "settings/fields.h"
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -268,11 +269,90 @@ class TestSheet : public QObject {
                  format == "csv" ? cli::SheetCsv(sheet, heading) : cli::SheetHtml(sheet, heading));
     }
 
+    // show --format pdf: the window's page, in English, made without a display; the shop and
+    // technician from eBikeSet.ini unless given, the customer's lines as given.
+    void showPdf_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("technician");
+        QTest::newRow("to a file")
+            << QStringList{"--out", "@sheet.pdf", "--customer", "Anna", "--frame", "WBK-4711"}
+            << "Li Wei";
+        QTest::newRow("to standard output, technician given")
+            << QStringList{"--out",      "-",    "--technician", "Bo\nChen",
+                           "--customer", "Anna", "--frame",      "WBK-4711"}
+            << "Bo Chen";
+    }
+    void showPdf() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, technician);
+        QTemporaryDir program;
+        const QString exe = program.filePath("ebikeset-cli");
+        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), exe));
+        QFile ini(program.filePath("eBikeSet.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Options]\nShopName=Velo Nord\nTechnician=Li Wei\n");
+        ini.close();
+        settings::SaveSettingsFile(program.filePath("bike.can").toStdString(),
+                                   sim::DefaultControllerImage());
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(name);
+        }
+        process.setProcessEnvironment(environment);
+        process.start(exe, QStringList{"show", program.filePath("bike.can"), "--format", "pdf"} +
+                               options.replaceInStrings("@", program.path() + "/"));
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray out = process.readAllStandardOutput();
+        const QString pdf = program.filePath("sheet.pdf");
+        if (options.contains("-")) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(out) == out.size());
+        } else {
+            QVERIFY(out.isEmpty());
+        }
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& line :
+             {QStringLiteral("Velo Nord"), QStringLiteral("Settings sheet"),
+              "Date: " + QDate::currentDate().toString(Qt::ISODate), "Technician: " + technician,
+              QStringLiteral("Customer: Anna"), QStringLiteral("Frame number: WBK-4711")}) {
+            QVERIFY2(page.contains(QRegularExpression(
+                         "(^|\\n)\\s*" + QRegularExpression::escape(line) + "\\s*\\n")),
+                     qPrintable(line + "\n" + page));
+        }
+        QVERIFY2(
+            page.contains(QRegularExpression("\\n\\s*Speed limit\\(km/h\\)\\s+25\\s+km/h\\s*\\n")),
+            qPrintable(page));
+        QVERIFY2(!page.contains("Changed today"), qPrintable(page));
+    }
+
+    // A sheet that cannot be written says why and leaves no file behind.
+    void showPdfRefused() {
+        QTemporaryDir dir;
+        settings::SaveSettingsFile(dir.filePath("bike.can").toStdString(),
+                                   sim::DefaultControllerImage());
+        QProcess process;
+        process.start(QStringLiteral(CLI_PATH), {"show", dir.filePath("bike.can"), "--format",
+                                                 "pdf", "--out", dir.filePath("none/sheet.pdf")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardError(),
+                 "ebikeset-cli: " + dir.filePath("none/sheet.pdf").toUtf8() +
+                     ": No such file or directory\n");
+        QVERIFY(!QFile::exists(dir.filePath("none")));
+    }
+
     void showFormatUsage_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("error");
         QTest::newRow("unknown format")
-            << QStringList{"--format", "xml"} << "--format takes csv or html, not 'xml'";
+            << QStringList{"--format", "xml"} << "--format takes csv, html or pdf, not 'xml'";
         QTest::newRow("with --json") << QStringList{"--json", "--format", "csv"}
                                      << "--json and --format cannot be given together";
     }
