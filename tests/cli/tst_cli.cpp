@@ -5,6 +5,7 @@
 #include "sim/pty.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/shard.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -2890,5 +2891,5 @@ class TestCli : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+EBIKE_SHARDED_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
