@@ -333,11 +333,11 @@ int RunTool(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // The platform's notes (no runtime folder, say) are no concern of a command that writes a
         // file; its errors are said as every other.
-        static const QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
+        static const QtMessageHandler kQtHandler = qInstallMessageHandler(nullptr);
         qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
                 if (type == QtCriticalMsg || type == QtFatalMsg) {
-                    qtHandler(type, context, message);
+                    kQtHandler(type, context, message);
                 }
             });
         application = std::make_unique<QGuiApplication>(argc, argv);

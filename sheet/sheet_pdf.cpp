@@ -92,17 +92,17 @@ class PageWriter {
         }
     }
     // Wrapped at words, or anywhere when a word is wider than the column.
-    static int Wrap(const QRect& box, const QRect& column) {
-        return box.width() > column.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    int wrapIn(const QRect& column, const QString& text) {
+        return m_p.boundingRect(column, Qt::TextWordWrap, text).width() > column.width()
+                   ? Qt::TextWrapAnywhere
+                   : Qt::TextWordWrap;
     }
     QRect measure(const QRect& column, const QString& text) {
-        const QRect box = m_p.boundingRect(column, Qt::TextWordWrap, text);
-        return m_p.boundingRect(column, Wrap(box, column), text);
+        return m_p.boundingRect(column, wrapIn(column, text), text);
     }
     // Draws the text from the top of `column`; returns where it went.
     QRect draw(const QRect& column, const QString& text) {
-        const QRect words = m_p.boundingRect(column, Qt::TextWordWrap, text);
-        const int wrap = Wrap(words, column);
+        const int wrap = wrapIn(column, text);
         const QRect box = m_p.boundingRect(column, wrap, text);
         m_p.drawText(box, wrap, text);
         return box;
