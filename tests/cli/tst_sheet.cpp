@@ -28,6 +28,18 @@ SettingsImage WithText(SettingsImage image, const settings::Block& block, const 
     return image;
 }
 
+// A copy of the tool in the folder, with this eBikeSet.ini beside it (none when empty) and the
+// simulated controller's settings as bike.can.
+void ToolBeside(const QTemporaryDir& folder, const QByteArray& ini) {
+    QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), folder.filePath("ebikeset-cli")));
+    if (!ini.isEmpty()) {
+        QFile file(folder.filePath("eBikeSet.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size());
+    }
+    settings::SaveSettingsFile(folder.filePath("bike.can").toStdString(),
+                               sim::DefaultControllerImage());
+}
+
 settings::FieldValue Named(const QString& name) {
     for (const settings::FieldValue& v : settings::EveryFieldValue()) {
         if (QString::fromStdString(settings::FieldValueName(v)) == name) {
@@ -249,14 +261,10 @@ class TestSheet : public QObject {
         QFETCH(QString, shop);
         QTemporaryDir program;
         const QString exe = program.filePath("ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), exe));
-        if (!shop.isEmpty()) {
-            QFile ini(program.filePath("eBikeSet.ini"));
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[Uart]\nPort=1\n[Options]\nShopName=" + shop.toUtf8() + "\n");
-        }
+        ToolBeside(program, shop.isEmpty()
+                                ? QByteArray()
+                                : "[Uart]\nPort=1\n[Options]\nShopName=" + shop.toUtf8() + "\n");
         const SettingsImage image = sim::DefaultControllerImage();
-        settings::SaveSettingsFile(program.filePath("bike.can").toStdString(), image);
 
         QProcess process;
         process.start(exe, {"show", program.filePath("bike.can"), "--format", format});
@@ -287,13 +295,7 @@ class TestSheet : public QObject {
         QFETCH(QString, technician);
         QTemporaryDir program;
         const QString exe = program.filePath("ebikeset-cli");
-        QVERIFY(QFile::copy(QStringLiteral(CLI_PATH), exe));
-        QFile ini(program.filePath("eBikeSet.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Options]\nShopName=Velo Nord\nTechnician=Li Wei\n");
-        ini.close();
-        settings::SaveSettingsFile(program.filePath("bike.can").toStdString(),
-                                   sim::DefaultControllerImage());
+        ToolBeside(program, "[Options]\nShopName=Velo Nord\nTechnician=Li Wei\n");
 
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
