@@ -2831,6 +2831,46 @@ class TestCli : public QObject {
         QVERIFY(rows[1].contains(",LOST,"));
     }
 
+    // A sheet that cannot be written (its folder gone after the start) is named with the reason;
+    // the bike is done all the same, and the station's exit code says a sheet is missing.
+    void stationSheetNotWritten() {
+        WriteFile(path("p.profile"), kProfile);
+        const QString tool = toolInOwnFolder();
+        QVERIFY(!tool.isEmpty());
+        QVERIFY(QDir(m_dir.path()).mkpath("gone"));
+        SimProcess sim({"--serials", "S1", "--bike-away", "1000", "--bike-stay", "60000"});
+        QVERIFY(!sim.device().isEmpty());
+        QProcess station;
+        station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device(),
+                             "--sheets", path("gone"), "--timeout", "3"});
+        QVERIFY(station.waitForStarted());
+        // Serving, on standard error: the folder was there.
+        station.setReadChannel(QProcess::StandardError);
+        QVERIFY(station.waitForReadyRead(10000));
+        station.setReadChannel(QProcess::StandardOutput);
+        QVERIFY(QDir(path("gone")).removeRecursively());
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (BikeLines(out).isEmpty() && clock.elapsed() < 20000 &&
+               station.state() == QProcess::Running) {
+            station.waitForReadyRead(200);
+            out += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
+        QVERIFY(station.waitForFinished(10000));
+        out += QString::fromUtf8(station.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(station.readAllStandardError());
+        QVERIFY2(BikeLines(out).value(0).contains("  S1  OK  written and read back alike"),
+                 qPrintable(out));
+        QVERIFY2(err.contains(QRegularExpression(
+                     "gone/VT-500M_S1_\\d{8}_\\d{6}_sheet\\.pdf: [^\\n]+; no settings sheet for "
+                     "this bike\\n")),
+                 qPrintable(err));
+        QCOMPARE(station.exitCode(), 2);
+        QVERIFY(!QFileInfo::exists(path("gone")));
+    }
+
     // An adapter unplugged in the middle of a write: that bike fails with what was sent, and the
     // station keeps running until it is ended.
     void stationAdapterLost() {
