@@ -1,9 +1,12 @@
 // Every text the window shows goes through translation, unless the window's fixed texts or data
 // hold it: under a pseudo-translation that marks each translated text, a visible text without
-// the mark bypassed translation, and the Chinese window would show it in English.
+// the mark bypassed translation, and the Chinese window would show it in English. The settings
+// sheet's page is read back from its PDF.
 #include "settings/compare.h"
 #include "settings/fields.h"
 #include "settings/settings_file.h"
+#include "settings/sheet.h"
+#include "sheet/sheet_pdf.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
 #include "tests/support/read_all.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -31,6 +35,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -49,6 +54,17 @@ class Marking final : public QTranslator {
     QString translate(const char*, const char* source, const char*, int) const override {
         return source == nullptr || *source == '\0' ? QString()
                                                     : kOpen + QString::fromUtf8(source) + kClose;
+    }
+};
+
+// The same with marks that survive in a PDF's text whatever fonts the page embeds.
+class AsciiMarking final : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return source == nullptr || *source == '\0'
+                   ? QString()
+                   : QStringLiteral("<<") + QString::fromUtf8(source) + QStringLiteral(">>");
     }
 };
 
@@ -254,6 +270,75 @@ class TestUntranslated : public QObject {
         texts.addWidgets(*m_form);
         texts.addMenu(QStringLiteral("menu"), m_form->menuBar()->actions());
         Expect(texts);
+    }
+
+    // The settings sheet's page: once the marked texts, the captions and the sheet's data are
+    // taken away, no word is left.
+    void sheetPage() {
+        QCoreApplication::removeTranslator(&m_marking);
+        AsciiMarking marking;
+        QCoreApplication::installTranslator(&marking);
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&marking);
+            QCoreApplication::installTranslator(&m_marking);
+        });
+        const settings::SettingsImage before = sim::DefaultControllerImage();
+        settings::SettingsImage after = before;
+        settings::Set(after, settings::speedLimit, 3200);
+        settings::Set(after, settings::startupAngle, 120);
+        const settings::Sheet sheet = settings::MakeSheet(after);
+        sheet::SheetPage page;
+        page.shop = QStringLiteral("Velo");
+        page.technician = QStringLiteral("Li");
+        page.customer = QStringLiteral("Anna");
+        page.frameNumber = QStringLiteral("F1");
+        page.date = QDate(2026, 3, 4);
+        page.note = QStringLiteral("Note");
+        page.changed =
+            sheet::ChangedToday{QDateTime(QDate(2026, 3, 4), QTime(10, 0)), MakeSheet(before)};
+        const QString path = m_dir->filePath(QStringLiteral("sheet.pdf"));
+        QFile file(path);
+        const QByteArray pdf = sheet::SettingsSheetPdf(sheet, page);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+        QProcess pdftotext;
+        pdftotext.start(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0);
+        QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("<<Changed today>>")), qPrintable(text));
+        text.remove(QRegularExpression(QStringLiteral("(?s)<<.*?>>")));
+        QStringList data(kFixed);
+        for (const Caption& caption : CaptionTable()) {
+            data << QString::fromUtf8(caption.english);
+        }
+        for (const auto& rows : {sheet.controller, MakeSheet(before).controller}) {
+            for (const settings::SheetRow& row : rows) {
+                data << QString::fromLatin1(row.value.c_str()) << QString::fromLatin1(row.caption);
+            }
+        }
+        for (const settings::SheetRow& row : sheet.settings) {
+            data << QString::fromStdString(row.value);
+        }
+        data << page.shop << page.technician << page.customer << page.frameNumber << page.note;
+        // Longer texts first, so none is cut by a shorter one inside it.
+        std::sort(data.begin(), data.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (const QString& known : data) {
+            if (!known.isEmpty()) {
+                text.remove(known);
+            }
+        }
+        // The units that read the same in every language.
+        text.remove(QRegularExpression(QStringLiteral(R"(\b(km/h|mm|mV|V|A)\b)")));
+        const QRegularExpression word(QStringLiteral(R"(\p{L}{2,})"));
+        QStringList left;
+        for (const QRegularExpressionMatch& m : word.globalMatch(text)) {
+            left << m.captured();
+        }
+        QVERIFY2(left.isEmpty(),
+                 qPrintable(left.join(QLatin1Char(' ')) + QLatin1Char('\n') + text));
     }
 
     // The boxes, file dialogs and dialogs this program added, as the menus open them.
