@@ -19,6 +19,11 @@ namespace {
 
 int Show(Arguments a) {
     const bool pdf = a.format == QLatin1String("pdf");
+    if (pdf != a.out.has_value()) {
+        UsageError(a.out ? QStringLiteral("--out belongs to --format pdf")
+                         : QStringLiteral("--format pdf needs --out FILE (- for standard output)"),
+                   &kShowCommand);
+    }
     if (!pdf && (a.technician || !a.customer.isEmpty() || !a.frameNumber.isEmpty())) {
         UsageError(QStringLiteral("--technician, --customer and --frame belong to --format pdf"),
                    &kShowCommand);
@@ -26,6 +31,9 @@ int Show(Arguments a) {
     const settings::SettingsImage image = Load(a.positional[0]);
     if (pdf) {
         const QByteArray bytes = SheetPdf(settings::MakeSheet(image), SheetPageFor(a));
+        if (bytes.isEmpty()) {
+            throw Failure(ExitUsage, QStringLiteral("the settings sheet's PDF could not be made"));
+        }
         if (*a.out == kStdin) {
             WriteOut(bytes);
             return ExitOk;

@@ -270,12 +270,6 @@ Arguments Parse(const QStringList& args) {
     if (isSet("sheets")) {
         a.sheets = value("sheets");
     }
-    if (a.command == QLatin1String(kShowCommand.name) &&
-        (a.format == QLatin1String("pdf")) != a.out.has_value()) {
-        UsageError(a.out ? QStringLiteral("--out belongs to --format pdf")
-                         : QStringLiteral("--format pdf needs --out FILE (- for standard output)"),
-                   command);
-    }
     if (isSet("entry")) {
         bool ok = false;
         const QString text = value("entry");

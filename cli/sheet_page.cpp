@@ -41,15 +41,10 @@ sheet::SheetPage SheetPageFor(const Arguments& a) {
 }
 
 QByteArray SheetPdf(const settings::Sheet& sheet, const sheet::SheetPage& page) {
-    QByteArray pdf;
     // Fonts exist only under Qt Gui's application.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        pdf = sheet::SettingsSheetPdf(sheet, page);
-    }
-    if (pdf.isEmpty()) {
-        throw Failure(ExitUsage, QStringLiteral("the settings sheet's PDF could not be made"));
-    }
-    return pdf;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+               ? sheet::SettingsSheetPdf(sheet, page)
+               : QByteArray();
 }
 
 } // namespace cli

@@ -15,7 +15,7 @@ bool PaintsSheets(int argc, char** argv);
 
 sheet::SheetPage SheetPageFor(const Arguments& a);
 
-// The PDF's bytes; throws Failure (ExitUsage) when they could not be made.
+// The PDF's bytes; empty when they could not be made.
 QByteArray SheetPdf(const settings::Sheet& sheet, const sheet::SheetPage& page);
 
 } // namespace cli

@@ -118,11 +118,10 @@ class ReportFile {
 class SheetFolder {
   public:
     explicit SheetFolder(const Arguments& a)
-        : m_name(*a.sheets), m_dir(QString::fromLocal8Bit(EncodeArgument(*a.sheets))),
-          m_page(SheetPageFor(a)) {
+        : m_dir(QString::fromLocal8Bit(EncodeArgument(*a.sheets))), m_page(SheetPageFor(a)) {
         // Said before the first bike, not after it.
         if (!QFileInfo(m_dir).isDir()) {
-            UsageError(QStringLiteral("--sheets %1: no such folder").arg(PrintableName(m_name)),
+            UsageError(QStringLiteral("--sheets %1: no such folder").arg(PrintableName(*a.sheets)),
                        &kApplyCommand);
         }
     }
@@ -144,13 +143,12 @@ class SheetFolder {
         for (int n = 2; QFileInfo::exists(path); ++n) {
             path = QDir(m_dir).filePath(QStringLiteral("%1_%2_sheet.pdf").arg(stem).arg(n));
         }
-        const QByteArray pdf = sheet::SettingsSheetPdf(settings::MakeSheet(*report.holds), page);
+        const QByteArray pdf = SheetPdf(settings::MakeSheet(*report.holds), page);
         return {path, pdf.isEmpty() ? QStringLiteral("the PDF could not be made")
                                     : platform::WriteWholeFile(path, pdf)};
     }
 
   private:
-    QString m_name;
     QString m_dir;
     sheet::SheetPage m_page;
 };

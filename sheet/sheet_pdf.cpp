@@ -27,10 +27,10 @@ QString Latin1(std::string_view text) {
 }
 
 // A value as the window's field shows it: a speed limit in whole km/h ("25", not "25.00"),
-// unless the controller holds a fraction the field cannot show.
+// unless the controller holds a fraction the field cannot show. A controller text as it is.
 QString ShownValue(const settings::SheetRow& row) {
     QString value = Latin1(row.value);
-    if (row.field.field->format == settings::Format::SpeedLimit &&
+    if (row.field.field != nullptr && row.field.field->format == settings::Format::SpeedLimit &&
         value.endsWith(QLatin1String(".00"))) {
         value.chop(3);
     }
@@ -51,9 +51,9 @@ class PageWriter {
 
     void text(const QString& text, const QFont& font, int gapAfter = 0) {
         m_p.setFont(font);
-        const QRect column(m_area.left(), m_y, m_area.width(), 0);
+        const QRect column(m_area.left(), 0, m_area.width(), 0);
         makeRoom(measure(column, text).height());
-        m_y = draw(column.translated(0, m_y - column.top()), text).bottom() + gapAfter;
+        m_y = draw(column.translated(0, m_y), text).bottom() + gapAfter;
     }
 
     void gap(int height) { m_y += height; }
@@ -136,27 +136,22 @@ void ChangedTodaySection(PageWriter& out, const settings::Sheet& sheet, const Ch
     out.text(QCoreApplication::translate("SettingsSheet", "Written at %1")
                  .arg(changed.written.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
              body, gap / 3);
-    const std::vector<double> two{0.5, 0.5};
-    const QString arrow = QString::fromUtf8(" → ");
+    // Both sheets have the same rows in the same order: MakeSheet's.
     bool any = false;
-    for (std::size_t i = 0; i < sheet.controller.size(); ++i) {
-        if (changed.before.controller[i].value != sheet.controller[i].value) {
-            out.row({SheetCaptionText(sheet.controller[i], flag),
-                     Latin1(changed.before.controller[i].value) + arrow +
-                         Latin1(sheet.controller[i].value)},
-                    two, body);
-            any = true;
+    const auto compare = [&](const auto& oldRows, const auto& newRows) {
+        for (std::size_t i = 0; i < newRows.size(); ++i) {
+            const settings::SheetRow& old = oldRows[i];
+            const settings::SheetRow& now = newRows[i];
+            if (old.value != now.value || old.unit != now.unit) {
+                out.row({SheetCaptionText(now, flag),
+                         ValueWithUnit(old) + QString::fromUtf8(" → ") + ValueWithUnit(now)},
+                        {0.5, 0.5}, body);
+                any = true;
+            }
         }
-    }
-    for (std::size_t i = 0; i < sheet.settings.size() && i < changed.before.settings.size(); ++i) {
-        const settings::SheetRow& old = changed.before.settings[i];
-        const settings::SheetRow& now = sheet.settings[i];
-        if (old.value != now.value || old.unit != now.unit) {
-            out.row({SheetCaptionText(now, flag), ValueWithUnit(old) + arrow + ValueWithUnit(now)},
-                    two, body);
-            any = true;
-        }
-    }
+    };
+    compare(changed.before.controller, sheet.controller);
+    compare(changed.before.settings, sheet.settings);
     if (!any) {
         out.text(QCoreApplication::translate("SettingsSheet",
                                              "The write changed no setting: the controller "

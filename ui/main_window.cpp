@@ -764,11 +764,10 @@ void TForm1::finishWrite() {
         }
     }
     // The sheet lists what a confirmed write changed, when what the controller held is known.
-    m_changedToday.reset();
-    if (outcome.succeeded() && before) {
-        m_changedToday =
-            sheet::ChangedToday{QDateTime::currentDateTime(), settings::MakeSheet(*before)};
-    }
+    m_changedToday = outcome.succeeded() && before
+                         ? std::optional(sheet::ChangedToday{QDateTime::currentDateTime(),
+                                                             settings::MakeSheet(*before)})
+                         : std::nullopt;
     const QString historyError = m_write.record();
     m_source = {};
     m_status->say([outcome, historyError, time = QTime::currentTime()] {

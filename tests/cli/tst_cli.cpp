@@ -313,6 +313,20 @@ QStringList BikeLines(const QString& out) {
     return lines;
 }
 
+// A running station's standard output until it has printed `bikes` bike lines, it ends, or the
+// time is up.
+QString ReadBikeLines(QProcess& station, int bikes, int milliseconds) {
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    while (BikeLines(out).size() < bikes && clock.elapsed() < milliseconds &&
+           station.state() == QProcess::Running) {
+        station.waitForReadyRead(500);
+        out += QString::fromUtf8(station.readAllStandardOutput());
+    }
+    return out;
+}
+
 bool HasRawControlCharacter(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -2658,14 +2672,7 @@ class TestCli : public QObject {
                                         path(report), "--timeout", "3"} +
                                 WithFolder(options, m_dir.path()));
         QVERIFY(station.waitForStarted());
-        QString out;
-        QElapsedTimer clock;
-        clock.start();
-        while (BikeLines(out).size() < 4 && clock.elapsed() < 30000 &&
-               station.state() == QProcess::Running) {
-            station.waitForReadyRead(500);
-            out += QString::fromUtf8(station.readAllStandardOutput());
-        }
+        QString out = ReadBikeLines(station, 4, 30000);
         QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
         QVERIFY(station.waitForFinished(10000));
         out += QString::fromUtf8(station.readAllStandardOutput());
@@ -2849,14 +2856,7 @@ class TestCli : public QObject {
         QVERIFY(station.waitForReadyRead(10000));
         station.setReadChannel(QProcess::StandardOutput);
         QVERIFY(QDir(path("gone")).removeRecursively());
-        QString out;
-        QElapsedTimer clock;
-        clock.start();
-        while (BikeLines(out).isEmpty() && clock.elapsed() < 20000 &&
-               station.state() == QProcess::Running) {
-            station.waitForReadyRead(200);
-            out += QString::fromUtf8(station.readAllStandardOutput());
-        }
+        QString out = ReadBikeLines(station, 1, 20000);
         QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
         QVERIFY(station.waitForFinished(10000));
         out += QString::fromUtf8(station.readAllStandardOutput());
@@ -2891,14 +2891,7 @@ class TestCli : public QObject {
         station.start(tool, {"apply", path("p.profile"), "--station", "--device", sim.device(),
                              "--report", path("lost.csv")});
         QVERIFY(station.waitForStarted());
-        QString out;
-        QElapsedTimer clock;
-        clock.start();
-        while (BikeLines(out).isEmpty() && clock.elapsed() < 20000 &&
-               station.state() == QProcess::Running) {
-            station.waitForReadyRead(500);
-            out += QString::fromUtf8(station.readAllStandardOutput());
-        }
+        QString out = ReadBikeLines(station, 1, 20000);
         QTest::qWait(1500); // the adapter is looked for again meanwhile
         QCOMPARE(station.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(station.processId()), SIGINT), 0);
