@@ -5,7 +5,6 @@
 #include "sim/pty.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/shard.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -2924,5 +2923,5 @@ class TestCli : public QObject {
     }
 };
 
-EBIKE_SHARDED_GUILESS_MAIN(TestCli)
+QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -9,7 +9,6 @@
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
-#include "tests/support/shard.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
@@ -1029,7 +1028,7 @@ void TestWindowEndToEnd::readOfAnotherControllerCountsOnlyItsBlocks() {
     QVERIFY(!m_simulator->waitForFrames(received + 1, 300ms));
 }
 
-EBIKE_SHARDED_MAIN(TestWindowEndToEnd)
+QTEST_MAIN(TestWindowEndToEnd)
 #include "tst_window_e2e.moc"
 
 // Read All, an edit, Write All and Save to file from the keyboard alone: F5, Tab to the field,
