@@ -43,6 +43,41 @@ const char* const kQtValueOptions[] = {"platform",        "platformpluginpath",
                                        "stylesheet"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
+// The program's own options, and Qt's, which it takes but does not list.
+struct ProgramOptions {
+    QCommandLineOption demo{
+        QStringLiteral("demo"),
+        QStringLiteral("Talk to a simulated debugger and controller instead of a serial port; "
+                       "the port setting, language and automatic copies stay in a temporary "
+                       "folder.")};
+    QCommandLineOption device{
+        QStringLiteral("device"),
+        QStringLiteral("Open Port opens <path> (e.g. /dev/ttyUSB0, a name under "
+                       "/dev/serial/by-id/) for this run, whatever port is set; nothing is "
+                       "stored."),
+        QStringLiteral("path")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window into <file> and quit."),
+        QStringLiteral("file")};
+
+    void addTo(QCommandLineParser& parser) const {
+        parser.addOption(demo);
+        parser.addOption(device);
+        parser.addOption(screenshot);
+        for (const char* name : kQtValueOptions) {
+            QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        for (const char* name : kQtFlagOptions) {
+            QCommandLineOption option(QString::fromLatin1(name));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+};
+
 // Reads the options before the window system is touched, so --help, --version and a wrong
 // option work without a display. Returns the exit code when the program ends here.
 std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
@@ -57,34 +92,11 @@ std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
-        QStringLiteral("Talk to a simulated debugger and controller instead of a serial port; "
-                       "the port setting, language and automatic copies stay in a temporary "
-                       "folder."));
-    const QCommandLineOption device(
-        QStringLiteral("device"),
-        QStringLiteral("Open Port opens <path> (e.g. /dev/ttyUSB0, a name under "
-                       "/dev/serial/by-id/) for this run, whatever port is set; nothing is "
-                       "stored."),
-        QStringLiteral("path"));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the window into <file> and quit."),
-        QStringLiteral("file"));
-    parser.addOption(demo);
-    parser.addOption(device);
-    parser.addOption(screenshot);
-    for (const char* name : kQtValueOptions) {
-        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    for (const char* name : kQtFlagOptions) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    const ProgramOptions own;
+    own.addTo(parser);
+    const QCommandLineOption& demo = own.demo;
+    const QCommandLineOption& device = own.device;
+    const QCommandLineOption& screenshot = own.screenshot;
 
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "ebikeset: %s\nTry 'ebikeset --help'.\n",

@@ -9,6 +9,7 @@
 #include "sim/simulated_debugger.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
@@ -138,7 +139,7 @@ void TestWindowEndToEnd::makeWindow() {
 
 void TestWindowEndToEnd::openAndWaitForLink() {
     Find<QToolButton>(m_form, "Btn_Open")->click();
-    QVERIFY(m_form->AVS1().isOpen());
+    QVERIFY(WindowProbe::port(*m_form).isOpen());
     QVERIFY(!Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(0, 255, 0),
                               5000);
@@ -180,14 +181,15 @@ void TestWindowEndToEnd::readAllShowsAndBacksUp() {
     QCOMPARE(Frame(m_simulator->receivedFrames().at(0)),
              QByteArray::fromHex("7E1F0501A55A0A2E01DA"));
     const settings::SettingsImage controller = m_simulator->image();
-    QCOMPARE(Bytes(m_form->protocol().image()).mid(0, 400), Bytes(controller).mid(0, 400));
+    QCOMPARE(Bytes(WindowProbe::session(*m_form).image()).mid(0, 400),
+             Bytes(controller).mid(0, 400));
 
     const QStringList files = backups();
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^Temp\\d{8} \\d{6}\\.can$").match(files[0]).hasMatch());
     QFile backup(m_dir->filePath("Temp/" + files[0]));
     QVERIFY(backup.open(QIODevice::ReadOnly));
-    QCOMPARE(backup.readAll(), Bytes(m_form->protocol().image()));
+    QCOMPARE(backup.readAll(), Bytes(WindowProbe::session(*m_form).image()));
     const auto notice = m_prompts->calls.last();
     QCOMPARE(notice.title, QStringLiteral("Notice"));
     QVERIFY(notice.text.startsWith("Read finished and all settings was saved into temp file\r\n"));
@@ -241,13 +243,15 @@ void TestWindowEndToEnd::writeAllSendsFiveFramesInOrder() {
     }
     QCOMPARE(Frame(frames[received + 4]), QByteArray::fromHex("7E1F0502A55A0A2F01DC"));
     // The commit takes effect once the debugger is done; only then does the window say so.
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
 
     // The committed image is what was collected; bytes no field shows went back unchanged.
     const settings::SettingsImage committed = m_simulator->committedImage();
     for (const settings::Block& block : settings::WritableBlocks) {
         QCOMPARE(Bytes(committed).mid(int(block.offset), int(block.capacity)),
-                 Bytes(m_form->protocol().image()).mid(int(block.offset), int(block.capacity)));
+                 Bytes(WindowProbe::session(*m_form).image())
+                     .mid(int(block.offset), int(block.capacity)));
     }
     QCOMPARE(int(settings::Get(committed, settings::speedLimit)), 3200);
     QCOMPARE(int(settings::Get(committed, settings::startupAngle)), 120);
@@ -321,7 +325,8 @@ void TestWindowEndToEnd::writeAllSendsWhatTheFieldsShow() {
 
     m_prompts->confirmAnswers = {true};
     Find<QToolButton>(m_form, "Btn_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     const settings::SettingsImage committed = m_simulator->committedImage();
     for (const Typed& t : typed) {
         const std::uint16_t stored = settings::Get(committed, *t.value.field, t.value.index);
@@ -362,7 +367,8 @@ void TestWindowEndToEnd::noRecordNoWrite() {
     Find<TSpinEdit>(m_form, "startupangle")->setValue(100);
     m_prompts->confirmAnswers = {true};
     Find<QToolButton>(m_form, "Btn_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     // A file where the folder is needed, a folder where the file is: refused also for root.
     if (blocked == "Temp") {
         QVERIFY(QDir(m_dir->filePath("Temp")).removeRecursively());
@@ -404,8 +410,8 @@ void TestWindowEndToEnd::writeRecordsTheProfile() {
         m_prompts->confirmAnswers = {true};
         QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
         Find<QToolButton>(m_form, "Btn_Save")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     }
     QFile history(m_dir->filePath("history.jsonl"));
     QVERIFY(history.open(QIODevice::ReadOnly));
@@ -443,7 +449,8 @@ void TestWindowEndToEnd::backupWrittenBack() {
     Find<TSpinEdit>(m_form, "startupangle")->setValue(120);
     m_prompts->confirmAnswers = {true};
     Find<QToolButton>(m_form, "Btn_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     // The only copy, the read's, holds 90 degrees; it stands for another controller's if asked.
     const QString copy = m_dir->filePath("Temp/" + backups().first());
     settings::SettingsImage image;
@@ -464,8 +471,8 @@ void TestWindowEndToEnd::backupWrittenBack() {
     Find<QAction>(m_form, "Backups1")->trigger();
     QCOMPARE(Count(*m_prompts, Kind::Confirm), asked + int(answers.size()));
     if (written) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     }
     QCOMPARE(int(settings::Get(m_simulator->committedImage(), settings::startupAngle)),
              written ? 90 : 120);
@@ -593,7 +600,7 @@ void TestWindowEndToEnd::offlineControllerRefusesReadAll() {
     options.controllerOnline = false;
     startSimulator(options);
     Find<QToolButton>(m_form, "Btn_Open")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->protocol().status().debuggerLinked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowProbe::session(*m_form).status().debuggerLinked, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(0, 255, 0),
                               2000);
     QCOMPARE(Find<TShape>(m_form, "Shape2")->brushColor(), QColor(192, 192, 192));
@@ -617,9 +624,9 @@ void TestWindowEndToEnd::missingResponseMakesNoBackup() {
     openAndWaitForLink();
     QVERIFY(!QTest::currentTestFailed());
     Find<QToolButton>(m_form, "Btn_Read")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->protocol().readCounter(), 8, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe::session(*m_form).readCounter(), 8, 5000);
     QTest::qWait(600); // a few supervision ticks
-    QCOMPARE(m_form->protocol().readCounter(), 8);
+    QCOMPARE(WindowProbe::session(*m_form).readCounter(), 8);
     QVERIFY(backups().isEmpty());
     QCOMPARE(Count(*m_prompts, Kind::Information), 0);
     QVERIFY(!m_state->settingsRead);
@@ -634,7 +641,7 @@ void TestWindowEndToEnd::unplugWarnsOnceAndReopens() {
     Find<QToolButton>(m_form, "Btn_Read")->click();
     QTRY_COMPARE_WITH_TIMEOUT(Count(*m_prompts, Kind::Warning), 1, 5000);
     QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Debugger was removed"));
-    QVERIFY(!m_form->AVS1().isOpen());
+    QVERIFY(!WindowProbe::port(*m_form).isOpen());
     QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
     QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
     QVERIFY(!m_state->settingsRead);
@@ -666,16 +673,16 @@ void TestWindowEndToEnd::closePortReleasesAndReopens() {
     m_prompts->calls.clear();
 
     Find<QAction>(m_form, "ClosePort1")->trigger();
-    QVERIFY(!m_form->AVS1().isOpen());
+    QVERIFY(!WindowProbe::port(*m_form).isOpen());
     QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
     QVERIFY(Find<QAction>(m_form, "OpenPort1")->isEnabled());
     QVERIFY(!Find<QAction>(m_form, "ClosePort1")->isEnabled());
     QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
     QVERIFY(!Find<QToolButton>(m_form, "Btn_Save")->isEnabled());
     QVERIFY(!m_state->settingsRead);
-    QVERIFY2(m_form->status().port->text().endsWith(": closed"),
-             qPrintable(m_form->status().port->text()));
-    QCOMPARE(m_form->status().message->text(), QStringLiteral("Port closed"));
+    QVERIFY2(WindowProbe::status(*m_form).port->text().endsWith(": closed"),
+             qPrintable(WindowProbe::status(*m_form).port->text()));
+    QCOMPARE(WindowProbe::status(*m_form).message->text(), QStringLiteral("Port closed"));
     // The simulator goes on sending status frames; none reaches the window.
     QTest::qWait(600);
     QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), QColor(192, 192, 192));
@@ -714,7 +721,8 @@ void TestWindowEndToEnd::portMappedThroughIniOpens() {
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
     openAndWaitForLink();
-    QCOMPARE(m_form->AVS1().CommName, QString::fromStdString(m_simulator->devicePath()));
+    QCOMPARE(WindowProbe::port(*m_form).CommName,
+             QString::fromStdString(m_simulator->devicePath()));
     QVERIFY(m_prompts->calls.isEmpty());
 }
 
@@ -723,17 +731,18 @@ void TestWindowEndToEnd::fileRoundTripIntoFreshWindow() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    const settings::SettingsImage read = m_form->protocol().image();
+    const settings::SettingsImage read = WindowProbe::session(*m_form).image();
     m_prompts->fileNames = {m_dir->filePath("bike")};
     Find<QAction>(m_form, "Savetofile1")->trigger();
     QVERIFY(QFile::exists(m_dir->filePath("bike.can")));
     // The save's own outcome, not the read's.
-    QCOMPARE(m_form->status().message->text(), "Saved to " + m_dir->filePath("bike.can"));
+    QCOMPARE(WindowProbe::status(*m_form).message->text(),
+             "Saved to " + m_dir->filePath("bike.can"));
 
     makeWindow();
     m_prompts->fileNames = {m_dir->filePath("bike.can")};
     Find<QAction>(m_form, "ReadFille1")->trigger();
-    QVERIFY(m_form->protocol().image() == read);
+    QVERIFY(WindowProbe::session(*m_form).image() == read);
     QVERIFY(!m_state->settingsRead); // loading does not allow a write by itself
     QCOMPARE(Find<QLineEdit>(m_form, "info_model")->text(), QStringLiteral("VT-500M"));
     QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), QStringLiteral("27.5"));
@@ -772,17 +781,17 @@ void TestWindowEndToEnd::fileFailuresChangeNothing() {
     QVERIFY(QFile::setPermissions(ro.fileName(),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    m_form->protocol().image().bytes.fill(0x21);
-    const settings::SettingsImage image = m_form->protocol().image();
+    WindowProbe::session(*m_form).image().bytes.fill(0x21);
+    const settings::SettingsImage image = WindowProbe::session(*m_form).image();
     Find<TSpinEdit>(m_form, "speedlimit")->setValue(42);
     m_prompts->fileNames = {m_dir->filePath(name)};
     (save ? Find<QAction>(m_form, "Savetofile1") : Find<QAction>(m_form, "ReadFille1"))->trigger();
 
     QCOMPARE(m_prompts->calls.last().kind, Kind::Error);
     QCOMPARE(m_prompts->calls.last().text, message);
-    QCOMPARE(m_form->status().message->text(),
+    QCOMPARE(WindowProbe::status(*m_form).message->text(),
              (save ? "Not saved to " : "Not read: ") + m_dir->filePath(name));
-    QVERIFY(m_form->protocol().image() == image);
+    QVERIFY(WindowProbe::session(*m_form).image() == image);
     QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 42);
     QVERIFY(!m_state->settingsRead);
     QFile check(ro.fileName());
@@ -809,7 +818,7 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
     QVERIFY(!QTest::currentTestFailed());
     readAll();
     QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(m_form->status().message->text().startsWith("Automatic copy: "));
+    QVERIFY(WindowProbe::status(*m_form).message->text().startsWith("Automatic copy: "));
     QVERIFY(QDir(m_dir->path()).mkpath("bikes") && QDir(m_dir->path()).mkpath("shop"));
     portconfig::WriteLastFolder(m_dir->path(), m_dir->filePath("bikes"));
 
@@ -820,7 +829,8 @@ void TestWindowEndToEnd::saveProposesNameInLastFolder() {
              m_dir->filePath("bikes/VT-500M_VT5M2024110701_" +
                              QDate::currentDate().toString("yyyyMMdd") + ".can"));
     QVERIFY(QFile::exists(m_dir->filePath("shop/mine.can")));
-    QCOMPARE(m_form->status().message->text(), "Saved to " + m_dir->filePath("shop/mine.can"));
+    QCOMPARE(WindowProbe::status(*m_form).message->text(),
+             "Saved to " + m_dir->filePath("shop/mine.can"));
     QCOMPARE(portconfig::ReadLastFolder(m_dir->path()), m_dir->filePath("shop"));
 
     m_prompts->fileNames = {m_dir->filePath("shop/mine.can")};
@@ -907,15 +917,15 @@ void TestWindowEndToEnd::verifyAfterWriteAll() {
     const int warningsBefore = Count(*m_prompts, Kind::Warning);
     Find<QToolButton>(m_form, "Btn_Save")->click();
     if (named.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->status().message->text(), status, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowProbe::status(*m_form).message->text(), status, 10000);
         QCOMPARE(Count(*m_prompts, Kind::Warning), warningsBefore);
     } else {
         QTRY_VERIFY2_WITH_TIMEOUT(Count(*m_prompts, Kind::Warning) == warningsBefore + 1,
-                                  qPrintable(m_form->status().message->text()), 15000);
+                                  qPrintable(WindowProbe::status(*m_form).message->text()), 15000);
         const QString text = m_prompts->calls.last().text;
         QVERIFY2(text.contains(named), qPrintable(text));
-        QVERIFY2(m_form->status().message->text().contains(status),
-                 qPrintable(m_form->status().message->text()));
+        QVERIFY2(WindowProbe::status(*m_form).message->text().contains(status),
+                 qPrintable(WindowProbe::status(*m_form).message->text()));
     }
     QCOMPARE(backups().size(), 1); // the read-back makes no second copy
 }
@@ -933,18 +943,18 @@ void TestWindowEndToEnd::interruptedWriteTellsWhatWasSent() {
     const settings::SettingsImage before = m_simulator->committedImage();
     Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_53")
         ->setValue(Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_53")->Value() + 1);
-    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+    QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("1 field changed"));
     m_prompts->confirmAnswers = {true};
     QTRY_VERIFY_WITH_TIMEOUT(Find<QToolButton>(m_form, "Btn_Save")->isEnabled(), 5000);
     Find<QToolButton>(m_form, "Btn_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("Write All stopped"),
-                             5000);
-    const QString status = m_form->status().message->text();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("Write All stopped"), 5000);
+    const QString status = WindowProbe::status(*m_form).message->text();
     QVERIFY2(status.contains("the debugger was removed; sent: speedWheelBlock (0x3203)") &&
                  status.contains("the commit was not sent"),
              qPrintable(status));
     QVERIFY(!status.contains("written and committed"));
-    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+    QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("1 field changed"));
     QVERIFY(!m_state->settingsRead);
     QVERIFY(m_simulator->committedImage() == before);
 
@@ -974,11 +984,12 @@ void TestWindowEndToEnd::confirmationComparesWithTheController() {
     QVERIFY2(m_prompts->calls.last().details.contains(
                  QString::fromUtf8("Speed limit(km/h): 25.00 km/h \u2192 32.00 km/h")),
              qPrintable(m_prompts->calls.last().details));
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
-    QCOMPARE(m_form->status().changes->text(), QString()); // written: no marks left
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
+    QCOMPARE(WindowProbe::status(*m_form).changes->text(), QString()); // written: no marks left
 
-    m_form->openSettingsFile(QFile::encodeName(copy).toStdString());
-    QVERIFY(m_form->status().message->text().contains(QDir::toNativeSeparators(copy)));
+    WindowProbe::openSettingsFile(*m_form, QFile::encodeName(copy).toStdString());
+    QVERIFY(WindowProbe::status(*m_form).message->text().contains(QDir::toNativeSeparators(copy)));
     QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), 25);
     m_prompts->fileNames = {m_dir->filePath("again.can")};
     Find<QAction>(m_form, "Savetofile1")->trigger();
@@ -1059,14 +1070,15 @@ void TestWindowEndToEnd::keyboardOnly() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "30");
     QCOMPARE(speed->Value(), 30);
-    QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+    QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("1 field changed"));
 
     m_prompts->confirmAnswers = {true};
     auto* write = Find<QToolButton>(m_form, "Btn_Save");
     QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), 5000);
     QVERIFY(tabTo(write));
     QTest::keyClick(write, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->status().message->text().startsWith("4 blocks written"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WindowProbe::status(*m_form).message->text().startsWith("4 blocks written"), 5000);
     QCOMPARE(
         settings::SpeedLimitKmh(settings::Get(m_simulator->committedImage(), settings::speedLimit)),
         std::optional<int>(30));
@@ -1075,5 +1087,5 @@ void TestWindowEndToEnd::keyboardOnly() {
     m_prompts->fileNames = {file};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 2000);
-    QCOMPARE(m_form->status().message->text(), QStringLiteral("Saved to %1").arg(file));
+    QCOMPARE(WindowProbe::status(*m_form).message->text(), QStringLiteral("Saved to %1").arg(file));
 }

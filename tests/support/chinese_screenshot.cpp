@@ -4,6 +4,7 @@
 #include "platform/widgets/spin_edit.h"
 #include "sim/simulated_debugger.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/differences_dialog.h"
 #include "ui/main_window.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
     form.show();
     form.findChild<QToolButton*>(QStringLiteral("Btn_Open"))->click();
     auto* read = form.findChild<QToolButton*>(QStringLiteral("Btn_Read"));
-    const proto::LinkStatus& link = form.protocol().status();
+    const proto::LinkStatus& link = WindowProbe::session(form).status();
     if (!WaitFor([&] { return link.debuggerLinked && link.controllerOnline && read->isEnabled(); },
                  5000)) {
         std::fputs("chinese_screenshot: no link\n", stderr);

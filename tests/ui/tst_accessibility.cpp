@@ -6,6 +6,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
@@ -72,15 +73,15 @@ class TestAccessibility : public QObject {
         m_state = std::make_unique<AppState>();
         m_prompts = std::make_unique<ScriptedPrompts>();
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop(); // ticks come from the test
+        WindowProbe::supervisionTimer(*m_form).stop(); // ticks come from the test
         if (chinese) {
             Find<QAction>(m_form, "EnglishChinese1")->trigger();
         }
     }
     void tick(int linked, int online, int busy = 0) {
-        m_form->protocol().status().debuggerLinked = std::uint8_t(linked);
-        m_form->protocol().status().controllerOnline = std::uint8_t(online);
-        m_form->protocol().status().busyFlag0 = std::uint8_t(busy);
+        WindowProbe::session(*m_form).status().debuggerLinked = std::uint8_t(linked);
+        WindowProbe::session(*m_form).status().controllerOnline = std::uint8_t(online);
+        WindowProbe::session(*m_form).status().busyFlag0 = std::uint8_t(busy);
         m_form->Timer1Timer();
     }
 
@@ -122,13 +123,13 @@ class TestAccessibility : public QObject {
             QTestAccessibility::cleanup();
         });
         makeWindow(chinese);
-        StatusLine& status = m_form->status();
+        StatusLine& status = WindowProbe::status(*m_form);
         ForgetEvents();
 
         const QString file = m_dir->filePath("a.can");
         settings::SaveSettingsFile(file.toStdString(),
                                    settings::PrepareWrite(settings::SettingsImage{}));
-        m_form->openSettingsFile(file.toStdString());
+        WindowProbe::openSettingsFile(*m_form, file.toStdString());
         // The fields are shown one by one, but the count is made once: a screen reader must not
         // hear a count of changes that was never true.
         const auto countChanged = [&status] {

@@ -3,6 +3,7 @@
 #include "settings/fields.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
 
@@ -99,16 +100,16 @@ void TestCodecs::showSpeedWheel() {
     QFETCH(bool, noLimit);
     QFETCH(QString, size);
     QFETCH(int, shownCircumference);
-    Set(m_form->protocol().image(), speedLimit, std::uint16_t(speed));
-    Set(m_form->protocol().image(), wheelSizeCode, std::uint16_t(code));
-    Set(m_form->protocol().image(), settings::circumference, std::uint16_t(stored));
+    Set(WindowProbe::session(*m_form).image(), speedLimit, std::uint16_t(speed));
+    Set(WindowProbe::session(*m_form).image(), wheelSizeCode, std::uint16_t(code));
+    Set(WindowProbe::session(*m_form).image(), settings::circumference, std::uint16_t(stored));
     Find<QCheckBox>(m_form, "nospeedlimt")->setChecked(!noLimit);
-    ShowSpeedWheel(*m_form, m_form->protocol().image());
+    ShowSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
     QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->Value(), shownSpeed);
     QCOMPARE(Find<QCheckBox>(m_form, "nospeedlimt")->isChecked(), noLimit);
     QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->currentText(), size);
     QCOMPARE(Find<TSpinEdit>(m_form, "rimzise_mm")->Value(), shownCircumference);
-    QVERIFY(!m_form->Timer2().isActive()); // selecting from here is no close-up
+    QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive()); // selecting from here is no close-up
 }
 
 void TestCodecs::collectSpeedWheel_data() {
@@ -141,11 +142,11 @@ void TestCodecs::collectSpeedWheel() {
     Find<TSpinEdit>(m_form, "speedlimit")->findChild<QLineEdit*>()->setText(speedText);
     Find<TComboBox>(m_form, "rimzise_inch")->setEditText(size);
     Find<TSpinEdit>(m_form, "rimzise_mm")->setValue(2000);
-    CollectSpeedWheel(*m_form, m_form->protocol().image());
-    const auto* b = m_form->protocol().image().bytes.data() + speedWheelBlock.offset;
+    CollectSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
+    const auto* b = WindowProbe::session(*m_form).image().bytes.data() + speedWheelBlock.offset;
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b), 4), bytes);
-    QCOMPARE(int(Get(m_form->protocol().image(), circumference)), 2000);
-    QCOMPARE(int(m_form->protocol().image().bytes[speedWheelBlock.lengthAt()]), 6);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), circumference)), 2000);
+    QCOMPARE(int(WindowProbe::session(*m_form).image().bytes[speedWheelBlock.lengthAt()]), 6);
 }
 
 void TestCodecs::untouchedWheelSizeWritesStoredBytes_data() {
@@ -169,59 +170,61 @@ void TestCodecs::untouchedWheelSizeWritesStoredBytes() {
     QFETCH(QString, edit);
     QFETCH(int, written);
     QFETCH(int, writtenCircumference);
-    Set(m_form->protocol().image(), wheelSizeCode, std::uint16_t(code));
-    Set(m_form->protocol().image(), settings::circumference, std::uint16_t(stored));
-    ShowSpeedWheel(*m_form, m_form->protocol().image());
+    Set(WindowProbe::session(*m_form).image(), wheelSizeCode, std::uint16_t(code));
+    Set(WindowProbe::session(*m_form).image(), settings::circumference, std::uint16_t(stored));
+    ShowSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
     if (!edit.isEmpty()) {
         Find<TComboBox>(m_form, "rimzise_inch")->setEditText(edit);
     }
-    CollectSpeedWheel(*m_form, m_form->protocol().image());
-    QCOMPARE(int(Get(m_form->protocol().image(), wheelSizeCode)), written);
-    QCOMPARE(int(Get(m_form->protocol().image(), settings::circumference)), writtenCircumference);
+    CollectSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), wheelSizeCode)), written);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), settings::circumference)),
+             writtenCircumference);
 }
 
 void TestCodecs::failingWheelSizeEndsCollect() {
-    m_form->protocol().image().bytes.fill(0x5A);
+    WindowProbe::session(*m_form).image().bytes.fill(0x5A);
     Find<TSpinEdit>(m_form, "speedlimit")->setValue(30);
     Find<TComboBox>(m_form, "rimzise_inch")->setEditText("27,5");
     try {
-        CollectSpeedWheel(*m_form, m_form->protocol().image());
+        CollectSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
         QFAIL("accepted");
     } catch (const WheelSizeError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'27,5' is not a valid floating point value"));
     }
-    QCOMPARE(int(Get(m_form->protocol().image(), speedLimit)), 3000);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), speedLimit)), 3000);
     for (std::size_t at = 265; at <= 269; ++at) {
-        QCOMPARE(int(m_form->protocol().image().bytes[at]), 0x5A);
+        QCOMPARE(int(WindowProbe::session(*m_form).image().bytes[at]), 0x5A);
     }
 }
 
 void TestCodecs::startupAngle() {
-    ShowBlock(*m_form, m_form->protocol().image(), settings::startupAngleBlock); // 0 in the image
+    ShowBlock(*m_form, WindowProbe::session(*m_form).image(),
+              settings::startupAngleBlock); // 0 in the image
     QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 60);
     Find<TSpinEdit>(m_form, "startupangle")->findChild<QLineEdit*>()->setText("200");
-    CollectStartupAngle(*m_form, m_form->protocol().image());
-    QCOMPARE(int(Get(m_form->protocol().image(), settings::startupAngle)), 180);
+    CollectStartupAngle(*m_form, WindowProbe::session(*m_form).image());
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), settings::startupAngle)), 180);
     QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->text(), QStringLiteral("180"));
-    QCOMPARE(int(m_form->protocol().image().bytes[startupAngleBlock.lengthAt()]), 2);
+    QCOMPARE(int(WindowProbe::session(*m_form).image().bytes[startupAngleBlock.lengthAt()]), 2);
 }
 
 void TestCodecs::assistFieldsHeldInRange() {
-    Set(m_form->protocol().image(), levelAcceleration, 0, 2);
-    Set(m_form->protocol().image(), levelAcceleration, 9, 3);
-    Set(m_form->protocol().image(), rampCurve1, 600);
-    Set(m_form->protocol().image(), rampCurve3, 0);
-    ShowBlock(*m_form, m_form->protocol().image(), settings::assistBlock);
+    Set(WindowProbe::session(*m_form).image(), levelAcceleration, 0, 2);
+    Set(WindowProbe::session(*m_form).image(), levelAcceleration, 9, 3);
+    Set(WindowProbe::session(*m_form).image(), rampCurve1, 600);
+    Set(WindowProbe::session(*m_form).image(), rampCurve3, 0);
+    ShowBlock(*m_form, WindowProbe::session(*m_form).image(), settings::assistBlock);
     QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_3")->Value(), 1);
     QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_4")->Value(), 8);
     QCOMPARE(Find<TSpinEdit>(m_form, "SpinEdit_6010_14_15")->Value(), 500);
-    CollectAssistBlock(*m_form, m_form->protocol().image());
-    QCOMPARE(int(Get(m_form->protocol().image(), levelAcceleration, 2)), 1);
-    QCOMPARE(int(Get(m_form->protocol().image(), levelAcceleration, 3)), 8);
-    QCOMPARE(int(Get(m_form->protocol().image(), rampCurve1)), 500);
-    QCOMPARE(int(Get(m_form->protocol().image(), rampCurve3)), 1);
-    QCOMPARE(int(m_form->protocol().image().bytes[assistBlock.lengthAt()]), 64);
+    CollectAssistBlock(*m_form, WindowProbe::session(*m_form).image());
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), levelAcceleration, 2)), 1);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), levelAcceleration, 3)), 8);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), rampCurve1)), 500);
+    QCOMPARE(int(Get(WindowProbe::session(*m_form).image(), rampCurve3)), 1);
+    QCOMPARE(int(WindowProbe::session(*m_form).image().bytes[assistBlock.lengthAt()]), 64);
 }
 
 void TestCodecs::systemTexts_data() {
@@ -244,10 +247,10 @@ void TestCodecs::systemTexts() {
     QFETCH(int, lowCut);
     QFETCH(QString, motorText);
     QFETCH(QString, ratioText);
-    Set(m_form->protocol().image(), motorType, std::uint16_t(motor));
-    Set(m_form->protocol().image(), reductionRatio, std::uint16_t(ratio));
-    Set(m_form->protocol().image(), lowCutVoltage, std::uint16_t(lowCut));
-    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    Set(WindowProbe::session(*m_form).image(), motorType, std::uint16_t(motor));
+    Set(WindowProbe::session(*m_form).image(), reductionRatio, std::uint16_t(ratio));
+    Set(WindowProbe::session(*m_form).image(), lowCutVoltage, std::uint16_t(lowCut));
+    ShowBlock(*m_form, WindowProbe::session(*m_form).image(), settings::systemBlock);
     QCOMPARE(Find<QLineEdit>(m_form, "motor_type_d18")->text(), motorText);
     QCOMPARE(Find<QLineEdit>(m_form, "motor_rr_d22_d23")->text(),
              ratioText.replace('.', QLocale().decimalPoint()));
@@ -256,11 +259,11 @@ void TestCodecs::systemTexts() {
 
 // An unnamed code never leaves the previous controller's name on screen.
 void TestCodecs::unnamedSensorShowsUnknow() {
-    Set(m_form->protocol().image(), tempSensor, 1);
-    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    Set(WindowProbe::session(*m_form).image(), tempSensor, 1);
+    ShowBlock(*m_form, WindowProbe::session(*m_form).image(), settings::systemBlock);
     QCOMPARE(Find<QLineEdit>(m_form, "motor_temp_d21")->text(), QStringLiteral("10K 3435"));
-    Set(m_form->protocol().image(), tempSensor, 3);
-    ShowBlock(*m_form, m_form->protocol().image(), settings::systemBlock);
+    Set(WindowProbe::session(*m_form).image(), tempSensor, 3);
+    ShowBlock(*m_form, WindowProbe::session(*m_form).image(), settings::systemBlock);
     QCOMPARE(Find<QLineEdit>(m_form, "motor_temp_d21")->text(), QStringLiteral("Unknow"));
 }
 
@@ -280,7 +283,7 @@ void TestCodecs::textBlocks() {
     QFETCH(int, length);
     QFETCH(QString, shown);
     Find<QLineEdit>(m_form, "info_software")->setText("before");
-    SettingsImage& image = m_form->protocol().image();
+    SettingsImage& image = WindowProbe::session(*m_form).image();
     image.bytes.fill('y'); // what follows the block must never show
     SetText(image, softwareVersion, data, length);
     ShowBlock(*m_form, image, settings::softwareVersion);
@@ -290,19 +293,20 @@ void TestCodecs::textBlocks() {
 // Show and collect every block of an arbitrary image: nothing outside the collected fields moves.
 void TestCodecs::collectsTouchOnlyTheirFields() {
     const SettingsImage original = Patterned(11);
-    m_form->protocol().image() = original;
-    ShowAllBlocks(*m_form, m_form->protocol().image());
-    CollectSpeedWheel(*m_form, m_form->protocol().image());
-    CollectStartupAngle(*m_form, m_form->protocol().image());
-    CollectAssistBlock(*m_form, m_form->protocol().image());
-    CollectSystemBlock(*m_form, m_form->protocol().image());
+    WindowProbe::session(*m_form).image() = original;
+    ShowAllBlocks(*m_form, WindowProbe::session(*m_form).image());
+    CollectSpeedWheel(*m_form, WindowProbe::session(*m_form).image());
+    CollectStartupAngle(*m_form, WindowProbe::session(*m_form).image());
+    CollectAssistBlock(*m_form, WindowProbe::session(*m_form).image());
+    CollectSystemBlock(*m_form, WindowProbe::session(*m_form).image());
     const auto collected = [](std::size_t at) {
         return (at >= 260 && at <= 269) || (at >= 271 && at <= 279) || at == 284 || at == 285 ||
                at == 288 || at == 289 || at == 296 || at == 297 || at == 334 ||
                (at >= 375 && at <= 392) || at == 399;
     };
     for (std::size_t at = 0; at < kImageSize; ++at) {
-        if (!collected(at) && m_form->protocol().image().bytes[at] != original.bytes[at]) {
+        if (!collected(at) &&
+            WindowProbe::session(*m_form).image().bytes[at] != original.bytes[at]) {
             QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
         }
     }
@@ -336,8 +340,8 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         if (seed % 4 == 0) {
             Set(original, speedLimit, 0xFFFF);
         }
-        m_form->protocol().image() = original;
-        ShowAllBlocks(*m_form, m_form->protocol().image());
+        WindowProbe::session(*m_form).image() = original;
+        ShowAllBlocks(*m_form, WindowProbe::session(*m_form).image());
         const QString angle = Find<TSpinEdit>(m_form, "startupangle")->text();
         QCOMPARE(angle.contains(QRegularExpression("[0-9]")), !nativeDigits);
         bool ok = false;
@@ -347,7 +351,8 @@ void TestCodecs::writeAllSendsWhatTheCommandLineToolSends() {
         QCOMPARE(qRound(ratio * 100), int(Get(original, reductionRatio)));
 
         // Write All sends what the confirmation lists: this preview.
-        const SettingsImage preview = PreviewWrite(*m_form, m_form->protocol().image(), true);
+        const SettingsImage preview =
+            PreviewWrite(*m_form, WindowProbe::session(*m_form).image(), true);
         if (!(preview == PrepareWrite(original))) {
             QFAIL(qPrintable(QStringLiteral("window and tool differ, seed %1").arg(seed)));
         }

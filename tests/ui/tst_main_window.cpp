@@ -2,6 +2,7 @@
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/wheel.h"
+#include "tests/support/window_probe.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
 
@@ -455,11 +456,12 @@ class TestMainWindow : public QObject {
         QCOMPARE(Find<TComboBox>(m_form, "rimzise_inch")->itemText(25), QStringLiteral("700"));
         QVERIFY(Find<TComboBox>(m_form, "rimzise_inch")->isEditable());
 
-        QVERIFY(m_form->Timer1().isActive());
-        QCOMPARE(m_form->Timer1().interval(), 250);
-        QVERIFY(!m_form->Timer2().isActive());
-        QCOMPARE(m_form->Timer2().interval(), 50);
-        QCOMPARE(m_form->findChild<QTimer*>(QStringLiteral("Timer2")), &m_form->Timer2());
+        QVERIFY(WindowProbe::supervisionTimer(*m_form).isActive());
+        QCOMPARE(WindowProbe::supervisionTimer(*m_form).interval(), 250);
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
+        QCOMPARE(WindowProbe::wheelTimer(*m_form).interval(), 50);
+        QCOMPARE(m_form->findChild<QTimer*>(QStringLiteral("Timer2")),
+                 &WindowProbe::wheelTimer(*m_form));
 
         QCOMPARE(m_form->size(),
                  QSize(922, 800).boundedTo(m_form->screen()->availableGeometry().size()));
@@ -759,16 +761,18 @@ class TestMainWindow : public QObject {
     void longStatusElides() {
         const QString copy = m_dir.filePath("a/folder/deep/down/where/the/copies/live/Temp/"
                                             "Temp20261215 073012.can");
-        m_form->status().message->setText("Automatic copy: " + copy);
-        m_form->status().changes->setText(QStringLiteral("27 fields changed"));
+        WindowProbe::status(*m_form).message->setText("Automatic copy: " + copy);
+        WindowProbe::status(*m_form).changes->setText(QStringLiteral("27 fields changed"));
         m_form->resize(922, 600);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        auto* message = qobject_cast<ElidedLabel*>(m_form->status().message);
+        auto* message = qobject_cast<ElidedLabel*>(WindowProbe::status(*m_form).message);
         QVERIFY(message != nullptr);
         QCOMPARE(message->text(), "Automatic copy: " + copy);
-        QVERIFY(message->geometry().right() < m_form->status().changes->geometry().left());
-        QVERIFY(m_form->status().changes->width() >= m_form->status().changes->sizeHint().width());
+        QVERIFY(message->geometry().right() <
+                WindowProbe::status(*m_form).changes->geometry().left());
+        QVERIFY(WindowProbe::status(*m_form).changes->width() >=
+                WindowProbe::status(*m_form).changes->sizeHint().width());
         const QString shown = message->shownText();
         QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("073012.can"), qPrintable(shown));
     }

@@ -13,6 +13,7 @@
 #include "tests/support/find.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
@@ -126,7 +127,7 @@ class TestSettingsSheet : public QObject {
         m_state = std::make_unique<AppState>();
         m_prompts = std::make_unique<ScriptedPrompts>();
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop();
+        WindowProbe::supervisionTimer(*m_form).stop();
     }
     void cleanup() { m_form.reset(); }
 
@@ -338,7 +339,7 @@ class TestSettingsSheet : public QObject {
         // As the window's field shows it.
         QVERIFY2(HasLine(text, {"Speed limit(km/h)", "25", "km/h"}), qPrintable(text));
         QVERIFY2(!text.contains("not read from a controller"), qPrintable(text));
-        QCOMPARE(m_form->status().message->text(),
+        QCOMPARE(WindowProbe::status(*m_form).message->text(),
                  "Settings sheet saved to " +
                      QDir::toNativeSeparators(m_dir->filePath("bike.pdf")) +
                      "; it shows the controller's settings, without the fields changed and not "
@@ -367,7 +368,7 @@ class TestSettingsSheet : public QObject {
         simulator.start();
         m_form->setPortResolver(
             [&](qint32) { return QString::fromStdString(simulator.devicePath()); });
-        m_form->Timer1().start();
+        WindowProbe::supervisionTimer(*m_form).start();
         if (flag != 0) {
             Find<QAction>(m_form.get(), "EnglishChinese1")->trigger();
         }
@@ -381,11 +382,11 @@ class TestSettingsSheet : public QObject {
         Find<QToolButton>(m_form.get(), "Btn_Read")->click();
         QTRY_COMPARE_WITH_TIMEOUT(notices(), 1, 10000);
         Find<TSpinEdit>(m_form.get(), "speedlimit")->setValue(32);
-        QVERIFY(!m_form->status().changes->text().isEmpty());
+        QVERIFY(!WindowProbe::status(*m_form).changes->text().isEmpty());
         m_prompts->confirmAnswers = {true};
         Find<QToolButton>(m_form.get(), "Btn_Save")->click();
         // The marks clear once the write is confirmed.
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->status().changes->text().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe::status(*m_form).changes->text().isEmpty(), 15000);
         QCOMPARE(settings::Get(simulator.committedImage(), settings::speedLimit), 3200);
 
         if (after == "change") {
@@ -395,13 +396,13 @@ class TestSettingsSheet : public QObject {
                                      5000);
             Find<QToolButton>(m_form.get(), "Btn_Read")->click();
             QTRY_COMPARE_WITH_TIMEOUT(
-                m_form->status().message->text(),
+                WindowProbe::status(*m_form).message->text(),
                 QStringLiteral("All settings read; no automatic copy, as they were read already"),
                 10000);
         } else if (after == "load") {
             const QString can = m_dir->filePath("bike.can");
             settings::SaveSettingsFile(can.toStdString(), simulator.committedImage());
-            m_form->openSettingsFile(can.toStdString());
+            WindowProbe::openSettingsFile(*m_form, can.toStdString());
         }
         m_prompts->fileNames = {m_dir->filePath("sheet.pdf")};
         m_prompts->filledFields = {{}};
@@ -427,7 +428,7 @@ class TestSettingsSheet : public QObject {
     void exportFromFile() {
         const QString can = m_dir->filePath("bike.can");
         settings::SaveSettingsFile(can.toStdString(), sim::DefaultControllerImage());
-        m_form->openSettingsFile(can.toStdString());
+        WindowProbe::openSettingsFile(*m_form, can.toStdString());
         m_prompts->fileNames = {m_dir->filePath("sheet.pdf")};
         m_prompts->filledFields = {{}};
         Find<QAction>(m_form.get(), "ExportSheet1")->trigger();
@@ -442,7 +443,7 @@ class TestSettingsSheet : public QObject {
     void exportFailure() {
         const QString can = m_dir->filePath("bike.can");
         settings::SaveSettingsFile(can.toStdString(), sim::DefaultControllerImage());
-        m_form->openSettingsFile(can.toStdString());
+        WindowProbe::openSettingsFile(*m_form, can.toStdString());
         m_prompts->fileNames = {m_dir->filePath("missing/sheet.pdf")};
         m_prompts->filledFields = {{}};
         Find<QAction>(m_form.get(), "ExportSheet1")->trigger();

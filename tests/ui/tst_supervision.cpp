@@ -7,6 +7,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/backups_dialog.h"
 #include "ui/differences_dialog.h"
 #include "ui/main_window.h"
@@ -53,13 +54,13 @@ class TestSupervision : public QObject {
         m_state = std::make_unique<AppState>();
         m_prompts = std::make_unique<ScriptedPrompts>();
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop(); // ticks come from the test
+        WindowProbe::supervisionTimer(*m_form).stop(); // ticks come from the test
     }
     void link(int linked, int online, int busy0 = 0, int busy1 = 0) {
-        m_form->protocol().status().debuggerLinked = std::uint8_t(linked);
-        m_form->protocol().status().controllerOnline = std::uint8_t(online);
-        m_form->protocol().status().busyFlag0 = std::uint8_t(busy0);
-        m_form->protocol().status().busyFlag1 = std::uint8_t(busy1);
+        WindowProbe::session(*m_form).status().debuggerLinked = std::uint8_t(linked);
+        WindowProbe::session(*m_form).status().controllerOnline = std::uint8_t(online);
+        WindowProbe::session(*m_form).status().busyFlag0 = std::uint8_t(busy0);
+        WindowProbe::session(*m_form).status().busyFlag1 = std::uint8_t(busy1);
     }
     QStringList backups() const {
         return QDir(m_dir->filePath("Temp")).entryList({"*.can"}, QDir::Files);
@@ -90,11 +91,11 @@ class TestSupervision : public QObject {
         QFETCH(int, counterAfter);
         QFETCH(bool, saved);
         link(1, 1);
-        m_form->protocol().setReadCounter(counter);
+        WindowProbe::session(*m_form).setReadCounter(counter);
         m_state->settingsRead = alreadyRead;
-        m_form->protocol().image().bytes.fill(0x4C);
+        WindowProbe::session(*m_form).image().bytes.fill(0x4C);
         m_form->Timer1Timer();
-        QCOMPARE(m_form->protocol().readCounter(), counterAfter);
+        QCOMPARE(WindowProbe::session(*m_form).readCounter(), counterAfter);
         QCOMPARE(backups().size(), saved ? 1 : 0);
         QCOMPARE(m_prompts->calls.size(), saved ? 1 : 0);
         QCOMPARE(m_state->settingsRead, saved || alreadyRead);
@@ -156,17 +157,17 @@ class TestSupervision : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         link(1, 1);
-        m_form->protocol().setReadCounter(9);
-        m_form->Timer1().start(10);
+        WindowProbe::session(*m_form).setReadCounter(9);
+        WindowProbe::supervisionTimer(*m_form).start(10);
         QTRY_VERIFY_WITH_TIMEOUT(!m_prompts->calls.isEmpty(), 5000);
-        m_form->Timer1().stop();
+        WindowProbe::supervisionTimer(*m_form).stop();
         QCOMPARE(m_prompts->calls.first().kind, Kind::Error);
         // The path that failed is named.
         const QString text = m_prompts->calls.first().text;
         QVERIFY2(text.startsWith("Invalid filename: " + m_dir->filePath("Temp/Temp")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(".can."), qPrintable(text));
-        QCOMPARE(m_form->protocol().readCounter(), 0);
+        QCOMPARE(WindowProbe::session(*m_form).readCounter(), 0);
         QVERIFY(!m_state->settingsRead);
         QCOMPARE(m_prompts->calls.size(), 1); // not retried for that read
     }
@@ -186,8 +187,8 @@ class TestSupervision : public QObject {
             QVERIFY(QFile::link(victim, m_dir->filePath(name)));
         }
         link(1, 1);
-        m_form->protocol().setReadCounter(9);
-        m_form->protocol().image().bytes.fill(0x4C);
+        WindowProbe::session(*m_form).setReadCounter(9);
+        WindowProbe::session(*m_form).image().bytes.fill(0x4C);
         m_form->Timer1Timer();
         QCOMPARE(m_prompts->calls.size(), 1);
         QCOMPARE(m_prompts->calls.first().kind, Kind::Information);
@@ -291,8 +292,8 @@ class TestSupervision : public QObject {
         link(1, 1);
         m_form->Timer1Timer();
         QCOMPARE(Find<TShape>(m_form, "Shape1")->brushColor(), kLime);
-        m_form->protocol().setReadCounter(9);
-        m_form->Timer1().start(20);
+        WindowProbe::session(*m_form).setReadCounter(9);
+        WindowProbe::supervisionTimer(*m_form).start(20);
         QTRY_VERIFY_WITH_TIMEOUT(duringNotice.isValid(), 5000);
         QCOMPARE(duringNotice, kSilver);
     }
@@ -300,24 +301,25 @@ class TestSupervision : public QObject {
     // The status bar tells the port, the progress of a read, where its copy went and what a
     // Write All sent, in labels that screen readers read.
     void statusBar() {
-        QVERIFY(m_form->status().port->text().startsWith("COM1 (/dev/ttyS0): closed"));
-        QCOMPARE(m_form->status().port->accessibleDescription(), QStringLiteral("Port"));
+        QVERIFY(WindowProbe::status(*m_form).port->text().startsWith("COM1 (/dev/ttyS0): closed"));
+        QCOMPARE(WindowProbe::status(*m_form).port->accessibleDescription(),
+                 QStringLiteral("Port"));
         link(1, 1);
         m_form->Btn_ReadClick();
-        QVERIFY(!m_form->status().progress->isHidden());
-        m_form->protocol().setReadCounter(4);
+        QVERIFY(!WindowProbe::status(*m_form).progress->isHidden());
+        WindowProbe::session(*m_form).setReadCounter(4);
         m_form->Timer1Timer();
-        QCOMPARE(m_form->status().progress->text(), QStringLiteral("4 of 9"));
-        m_form->protocol().setReadCounter(9);
+        QCOMPARE(WindowProbe::status(*m_form).progress->text(), QStringLiteral("4 of 9"));
+        WindowProbe::session(*m_form).setReadCounter(9);
         m_form->Timer1Timer();
-        QVERIFY(m_form->status().progress->isHidden());
-        QCOMPARE(m_form->status().message->text(),
+        QVERIFY(WindowProbe::status(*m_form).progress->isHidden());
+        QCOMPARE(WindowProbe::status(*m_form).message->text(),
                  "Automatic copy: " + m_dir->filePath("Temp/" + backups().first()));
 
         m_form->Btn_ReadClick(); // read again: no copy, and the bar says so
-        m_form->protocol().setReadCounter(9);
+        WindowProbe::session(*m_form).setReadCounter(9);
         m_form->Timer1Timer();
-        QVERIFY(m_form->status().message->text().contains("no automatic copy"));
+        QVERIFY(WindowProbe::status(*m_form).message->text().contains("no automatic copy"));
 
         // The port is closed: the bar says that nothing went out, not that the write was done.
         m_state->blockFilled.fill(true);
@@ -327,9 +329,9 @@ class TestSupervision : public QObject {
             QRegularExpression("^Write All stopped at \\d\\d:\\d\\d:\\d\\d: the port did not take "
                                "speedWheelBlock \\(0x3203\\); nothing was sent; the commit "
                                "was not sent\\.")
-                .match(m_form->status().message->text())
+                .match(WindowProbe::status(*m_form).message->text())
                 .hasMatch(),
-            qPrintable(m_form->status().message->text()));
+            qPrintable(WindowProbe::status(*m_form).message->text()));
         QCOMPARE(m_prompts->calls.last().kind, Kind::Warning);
     }
 
@@ -338,7 +340,7 @@ class TestSupervision : public QObject {
     void changedFieldsAreMarked() {
         const QColor base = Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base);
         Find<TSpinEdit>(m_form, "speedlimit")->setValue(42);
-        QCOMPARE(m_form->status().changes->text(), QString());
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QString());
 
         const QString file = m_dir->filePath("bike.can");
         settings::SettingsImage image = settings::PrepareWrite(settings::SettingsImage{});
@@ -346,35 +348,35 @@ class TestSupervision : public QObject {
         settings::SaveSettingsFile(file.toStdString(), image);
         m_prompts->fileNames = {file};
         m_form->ReadFille1Click();
-        QCOMPARE(m_form->status().changes->text(), QString());
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QString());
         QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base), base);
 
         Find<TSpinEdit>(m_form, "speedlimit")->setValue(30);
         Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_51")->setValue(50);
-        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("2 fields changed"));
         QVERIFY(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base) != base);
         QVERIFY(!Find<TSpinEdit>(m_form, "speedlimit")->accessibleDescription().isEmpty());
         QVERIFY(
             Find<TSpinEdit>(m_form, "SpinESpinEdit_6011_52")->accessibleDescription().isEmpty());
 
         Find<TSpinEdit>(m_form, "speedlimit")->setValue(20); // lowered is a change as well
-        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("2 fields changed"));
         QVERIFY(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base) != base);
 
         Find<TSpinEdit>(m_form, "speedlimit")->setValue(25);
-        QCOMPARE(m_form->status().changes->text(), QStringLiteral("1 field changed"));
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("1 field changed"));
         QCOMPARE(Find<TSpinEdit>(m_form, "speedlimit")->palette().color(QPalette::Base), base);
 
         Find<TComboBox>(m_form, "rimzise_inch")
             ->setEditText("27,5"); // no number: counted as a change
-        QCOMPARE(m_form->status().changes->text(), QStringLiteral("2 fields changed"));
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("2 fields changed"));
         Find<TComboBox>(m_form, "rimzise_inch")->setEditText("26");
 
         m_state->settingsRead = true;
         m_prompts->confirmAnswers = {true};
         // The port is closed: nothing leaves, so the marks stay, the level passes' raises too.
         m_form->Btn_Save1Click();
-        QCOMPARE(m_form->status().changes->text(), QStringLiteral("3 fields changed"));
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QStringLiteral("3 fields changed"));
     }
 
     // Write All's confirmation keeps its question; with no controller read on this link it
@@ -447,8 +449,8 @@ class TestSupervision : public QObject {
             }
             return listed;
         };
-        const QString circumference =
-            QString::number(settings::Get(m_form->protocol().image(), settings::circumference));
+        const QString circumference = QString::number(
+            settings::Get(WindowProbe::session(*m_form).image(), settings::circumference));
         QCOMPARE(rows(),
                  (QStringList{names[0] + "=|EB-9", names[1] + "=" + circumference + " mm|2000 mm",
                               names[2] + "=90 degrees|60 degrees"}));
@@ -498,7 +500,7 @@ class TestSupervision : public QObject {
         QCOMPARE(dialog.chosenPath(),
                  QFile::encodeName(m_dir->filePath("Temp/Temp20261214 090000.can")).toStdString());
 
-        m_form->openSettingsFile(dialog.chosenPath());
+        WindowProbe::openSettingsFile(*m_form, dialog.chosenPath());
         QCOMPARE(Find<QLineEdit>(m_form, "info_sn")->text(), QStringLiteral("SN02"));
         QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 120);
         QVERIFY(!m_state->settingsRead);
@@ -556,7 +558,7 @@ class TestSupervision : public QObject {
         QCOMPARE(dialog.shown->rowCount(), 1);
         dialog.view->selectRow(0);
         QCOMPARE(dialog.chosenPath(), file);
-        m_form->openSettingsFile(dialog.chosenPath());
+        WindowProbe::openSettingsFile(*m_form, dialog.chosenPath());
         QCOMPARE(Find<TSpinEdit>(m_form, "startupangle")->Value(), 130);
         std::remove(file.c_str()); // the temporary folder cannot name it
     }
@@ -573,9 +575,9 @@ class TestSupervision : public QObject {
         QCOMPARE(m_prompts->calls.first().title, QStringLiteral("Warring"));
         QVERIFY(Find<QToolButton>(m_form, "Btn_Open")->isEnabled());
         QVERIFY(!Find<QToolButton>(m_form, "Btn_Read")->isEnabled());
-        QCOMPARE(m_form->protocol().status().debuggerLinked, 0);
-        QCOMPARE(m_form->protocol().status().controllerOnline, 0);
-        QCOMPARE(m_form->protocol().status().busyFlag0, 1);
+        QCOMPARE(WindowProbe::session(*m_form).status().debuggerLinked, 0);
+        QCOMPARE(WindowProbe::session(*m_form).status().controllerOnline, 0);
+        QCOMPARE(WindowProbe::session(*m_form).status().busyFlag0, 1);
         QVERIFY(!m_state->settingsRead);
     }
 

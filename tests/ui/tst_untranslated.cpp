@@ -11,6 +11,7 @@
 #include "tests/support/find.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/backups_dialog.h"
 #include "ui/codecs.h"
 #include "ui/differences_dialog.h"
@@ -238,7 +239,7 @@ class TestUntranslated : public QObject {
     // As after a complete Read All of the simulator's controller.
     void readController() {
         testsupport::ShowReadAll(*m_form, *m_state, sim::DefaultControllerImage());
-        m_form->markChanges();
+        WindowProbe::markChanges(*m_form);
     }
 
   private slots:
@@ -248,7 +249,7 @@ class TestUntranslated : public QObject {
         m_state = std::make_unique<AppState>();
         m_prompts = std::make_unique<ScriptedPrompts>();
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop();
+        WindowProbe::supervisionTimer(*m_form).stop();
         // Installed after the window's own translations, so asked first.
         QCoreApplication::installTranslator(&m_marking);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -262,7 +263,7 @@ class TestUntranslated : public QObject {
     void window() {
         readController();
         Find<TSpinEdit>(m_form.get(), "speedlimit")->setValue(32);
-        m_form->markChanges();
+        WindowProbe::markChanges(*m_form);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 
@@ -373,7 +374,7 @@ class TestUntranslated : public QObject {
         texts.addWidgets(*guide);
 
         Find<TSpinEdit>(m_form.get(), "startupangle")->setValue(120);
-        m_form->markChanges();
+        WindowProbe::markChanges(*m_form);
         m_form->close(); // asks over the unwritten change; cancelled
         QCOMPARE(m_prompts->calls.last().kind, ScriptedPrompts::Kind::Choose);
         texts.addPrompts(m_prompts->calls);

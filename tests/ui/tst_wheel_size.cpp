@@ -2,6 +2,7 @@
 #include "tests/support/find.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/wheel.h"
+#include "tests/support/window_probe.h"
 #include "ui/main_window.h"
 
 #include <QAbstractItemView>
@@ -71,8 +72,8 @@ class TestWheelSize : public QObject {
         QFETCH(int, value);
         mm().setValue(before);
         chooseFromList(index);
-        QVERIFY(m_form->Timer2().isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
+        QVERIFY(WindowProbe::wheelTimer(*m_form).isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::wheelTimer(*m_form).isActive(), 5000);
         expectMm(min, max, value);
     }
 
@@ -97,15 +98,15 @@ class TestWheelSize : public QObject {
         testsupport::TurnWheel(m_form.get(), inch().mapTo(m_form.get(), inch().rect().center()),
                                false, notches);
         QCOMPARE(inch().currentText(), size);
-        QVERIFY(m_form->Timer2().isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
+        QVERIFY(WindowProbe::wheelTimer(*m_form).isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::wheelTimer(*m_form).isActive(), 5000);
         expectMm(min, max, min);
     }
 
     // Rows with one circumference set it, then leave the field any value two bytes carry.
     void singleCircumferenceRow() {
         chooseFromList(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->Timer2().isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::wheelTimer(*m_form).isActive(), 5000);
         QCOMPARE(mm().Value(), 445);
         mm().setValue(9999);
         QCOMPARE(mm().Value(), 9999);
@@ -117,7 +118,7 @@ class TestWheelSize : public QObject {
 
     void selectingFromCodeDoesNotCloseUp() {
         inch().setCurrentIndex(25);
-        QVERIFY(!m_form->Timer2().isActive());
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
         expectMm(1881, 2510, 1881);
     }
 
@@ -125,11 +126,11 @@ class TestWheelSize : public QObject {
     void typedSizeOfNoRow() {
         mm().setValue(2000);
         inch().setEditText(QStringLiteral("31"));
-        QVERIFY(!m_form->Timer2().isActive());
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
         m_form->rimzise_inchCloseUp();
         m_form->Timer2Timer();
         m_form->Timer2Timer();
-        QVERIFY(!m_form->Timer2().isActive());
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
         expectMm(1881, 2510, 2000);
     }
 
@@ -138,14 +139,14 @@ class TestWheelSize : public QObject {
         inch().setCurrentIndex(25);
         m_form->rimzise_inchCloseUp();
         m_form->Timer2Timer();
-        QVERIFY(m_form->Timer2().isActive());
+        QVERIFY(WindowProbe::wheelTimer(*m_form).isActive());
         expectMm(1881, 2510, 2300);
         m_form->rimzise_inchCloseUp(); // closed again before the second tick: count from 0
         m_form->Timer2Timer();
-        QVERIFY(m_form->Timer2().isActive());
+        QVERIFY(WindowProbe::wheelTimer(*m_form).isActive());
         expectMm(1881, 2510, 2300);
         m_form->Timer2Timer();
-        QVERIFY(!m_form->Timer2().isActive());
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
         expectMm(2078, 2248, 2078);
     }
 
@@ -172,7 +173,7 @@ class TestWheelSize : public QObject {
         mm().setValue(before);
         m_form->ApplyWheelLimits(row);
         expectMm(min, max, value);
-        QVERIFY(!m_form->Timer2().isActive());
+        QVERIFY(!WindowProbe::wheelTimer(*m_form).isActive());
     }
 };
 

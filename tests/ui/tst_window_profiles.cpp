@@ -7,6 +7,7 @@
 #include "tests/support/find.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/window_probe.h"
 #include "ui/codecs.h"
 #include "ui/main_window.h"
 #include "ui/status_line.h"
@@ -35,7 +36,7 @@ class TestWindowProfiles : public QObject {
     // The window as after a complete Read All of the simulator's controller.
     void readController() {
         testsupport::ShowReadAll(*m_form, *m_state, sim::DefaultControllerImage());
-        m_form->markChanges();
+        WindowProbe::markChanges(*m_form);
         m_prompts->calls.clear();
     }
     QString write(const QString& name, const QByteArray& text) {
@@ -54,7 +55,7 @@ class TestWindowProfiles : public QObject {
         m_state = std::make_unique<AppState>();
         m_prompts = std::make_unique<ScriptedPrompts>();
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop();
+        WindowProbe::supervisionTimer(*m_form).stop();
     }
     void cleanup() { m_form.reset(); }
 
@@ -128,7 +129,7 @@ class TestWindowProfiles : public QObject {
                  qPrintable(text));
         QVERIFY2(text.contains(why.replace('@', path)), qPrintable(text));
         QCOMPARE(speedLimitField(), 25);
-        QCOMPARE(m_form->status().changes->text(), QString());
+        QCOMPARE(WindowProbe::status(*m_form).changes->text(), QString());
     }
 
     // The profile's values stand in the fields over the controller's, marked; Write All's
@@ -148,9 +149,10 @@ class TestWindowProfiles : public QObject {
         QCOMPARE(speedLimitField(), 32);
         QCOMPARE(Find<TSpinEdit>(m_form.get(), "SpinEdit_6010_3")->Value(), 3);
         QCOMPARE(Find<TSpinEdit>(m_form.get(), "startupangle")->Value(), 90);
-        QCOMPARE(settings::Get(m_form->protocol().image(), settings::speedLimit), 2500);
-        QVERIFY2(m_form->status().message->text().contains(", changes against the controller: 2; "),
-                 qPrintable(m_form->status().message->text()));
+        QCOMPARE(settings::Get(WindowProbe::session(*m_form).image(), settings::speedLimit), 2500);
+        QVERIFY2(WindowProbe::status(*m_form).message->text().contains(
+                     ", changes against the controller: 2; "),
+                 qPrintable(WindowProbe::status(*m_form).message->text()));
 
         m_state->settingsRead = true;
         Find<QToolButton>(m_form.get(), "Btn_Save")->setEnabled(true);
@@ -212,7 +214,7 @@ class TestWindowProfiles : public QObject {
 
         // A fresh window on the same controller: the profile gives the same fields.
         m_form = std::make_unique<TForm1>(*m_state, *m_prompts, m_dir->path());
-        m_form->Timer1().stop();
+        WindowProbe::supervisionTimer(*m_form).stop();
         readController();
         m_prompts->fileNames = {path + ".profile"};
         Find<QAction>(m_form.get(), "ApplyProfile1")->trigger();
