@@ -25,13 +25,14 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QStrin
     if (!mismatch.isEmpty()) {
         const QString text =
             QStringLiteral("%1 is for another controller: %2").arg(Shown(path), mismatch);
-        if (!a.force) {
+        if (!a.options.has("force")) {
             throw Failure(ExitUsage, text + QStringLiteral(" (--force applies it all the same)"));
         }
         std::fprintf(stderr, "ebikeset-cli: %s; applied as --force asks\n",
                      text.toLocal8Bit().constData());
     }
-    const AppliedProfile applied = ApplyProfile(before, profile, WheelSizesAllowed(a.force));
+    const AppliedProfile applied =
+        ApplyProfile(before, profile, WheelSizesAllowed(a.options.has("force")));
     if (!applied.errors.empty()) {
         ProfileFailure(path, applied.errors);
     }
@@ -47,25 +48,27 @@ int ApplyOnce(const Arguments& a, const settings::Profile& profile, const QStrin
 }
 
 int Apply(Arguments a) {
-    if (!a.station && (a.again || a.report || a.sheets)) {
+    const bool station = a.options.has("station");
+    const bool sheets = a.options.has("sheets");
+    if (!station && (a.options.has("again") || a.options.has("report") || sheets)) {
         UsageError(QStringLiteral("--again, --report and --sheets belong to --station"),
                    &kApplyCommand);
     }
-    if (a.technician && !a.sheets) {
+    if (a.options.has("technician") && !sheets) {
         UsageError(QStringLiteral("--technician belongs to --sheets"), &kApplyCommand);
     }
-    if (a.station && (a.port || a.demo || a.devices.isEmpty() || a.dryRun)) {
+    if (station && (a.port || a.demo || a.devices.isEmpty() || a.options.has("dry-run"))) {
         UsageError(QStringLiteral("--station serves the adapters given by --device, each once; "
                                   "it takes no --port, --demo or --dry-run"),
                    &kApplyCommand);
     }
-    if (a.station && QStringList(a.devices).removeDuplicates() > 0) {
+    if (station && QStringList(a.devices).removeDuplicates() > 0) {
         UsageError(QStringLiteral("an adapter given twice"), &kApplyCommand);
     }
     QString sha256;
     const settings::Profile profile =
-        ReadProfile(a.positional[0], WheelSizesAllowed(a.force), &sha256);
-    return a.station ? RunStation(a, profile, sha256) : ApplyOnce(a, profile, sha256);
+        ReadProfile(a.positional[0], WheelSizesAllowed(a.options.has("force")), &sha256);
+    return station ? RunStation(a, profile, sha256) : ApplyOnce(a, profile, sha256);
 }
 
 } // namespace
@@ -126,17 +129,13 @@ be written.
     .takes = "1 profile",
     .inputFiles = 0,
     .port = true,
-    .exitCodes = R"(  0  done: written, committed and read back alike (--dry-run: nothing sent);
-     station: no bike failed, every report line and sheet written
-  2  bad usage, a profile with errors or for another model or hardware version, a
-     value this controller refuses, standard output that cannot be written, a write
-     that cannot be recorded in the history (nothing sent)
-  3  the port cannot be opened, no status from the debugger, debugger not linked,
-     controller off line, read or write incomplete, adapter unplugged
-  4  the read-back differs from what was written
-  5  the commit was sent, but the controller did not confirm it or the read-back
-     did not come (link lost, no status, read-back incomplete)
-)",
+    .ends = {EndReason::WrittenAlike, EndReason::DryRunNothingSent, EndReason::StationNoBikeFailed,
+             EndReason::BadUsage, EndReason::FileUnwritable, EndReason::StdoutUnwritable,
+             EndReason::ValueRefused, EndReason::ProfileErrors, EndReason::OtherModel,
+             EndReason::NotRecorded, EndReason::PortNotOpened, EndReason::NoStatus,
+             EndReason::NotLinked, EndReason::WriteIncomplete, EndReason::Unplugged,
+             EndReason::ReadBackDiffers, EndReason::Unconfirmed},
+
 };
 
 } // namespace cli

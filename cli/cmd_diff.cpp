@@ -10,7 +10,7 @@ int DiffFiles(Arguments a) {
     const settings::SettingsImage before = Load(a.positional[0]);
     const settings::SettingsImage after = Load(a.positional[1]);
     const ImageDiff diff = Diff(before, after);
-    if (a.json) {
+    if (a.options.has("json")) {
         PrintJson(DiffJson(diff));
     } else {
         Print(DiffText(diff));
@@ -38,11 +38,9 @@ offsets of differing bytes no setting covers. Exit 0 when equal, 1 when they dif
     .takes = "2 file names",
     .inputFiles = -1,
     .port = false,
-    .exitCodes = R"(  0  the files are equal
-  1  the files differ
-  2  bad usage, a file that cannot be read or is no settings file, standard output
-     that cannot be written
-)",
+    .ends = {EndReason::FilesEqual, EndReason::FilesDiffer, EndReason::BadUsage,
+             EndReason::FileUnreadable, EndReason::StdoutUnwritable},
+
 };
 
 } // namespace cli

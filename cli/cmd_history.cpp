@@ -120,14 +120,19 @@ QString TextLines(const QJsonObject& entry) {
 }
 
 int History(Arguments a) {
-    if (a.format && *a.format != QLatin1String("csv")) {
-        UsageError(QStringLiteral("history --format takes csv, not '%1'").arg(*a.format),
+    const std::optional<QString> format = FormatOption(a, kHistoryCommand);
+    if (format && *format != QLatin1String("csv")) {
+        UsageError(QStringLiteral("history --format takes csv, not '%1'").arg(*format),
                    &kHistoryCommand);
     }
-    const std::optional<QDateTime> since = a.since ? std::optional(Since(*a.since)) : std::nullopt;
+    const bool csv = format.has_value();
+    const std::optional<QString> serial = a.options.value("serial");
+    const std::optional<QString> sinceText = a.options.value("since");
+    const std::optional<QDateTime> since =
+        sinceText ? std::optional(Since(*sinceText)) : std::nullopt;
     const QString path = platform::WriteHistoryPath(
         platform::UserFileLocations(QCoreApplication::applicationDirPath()));
-    if (a.format) {
+    if (csv) {
         QString header;
         for (const char* column : kCsvColumns) {
             header += (header.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(column);
@@ -138,18 +143,18 @@ int History(Arguments a) {
     platform::ReadWriteHistory(
         path,
         [&](const QJsonObject& entry, const QByteArray& kept) {
-            if (a.serial && Text(entry, "serialNumber") != *a.serial) {
+            if (serial && Text(entry, "serialNumber") != *serial) {
                 return;
             }
             if (since && !(QDateTime::fromString(Text(entry, "time"), Qt::ISODate) >= *since)) {
                 return;
             }
             ++shown;
-            if (a.json && !kept.isEmpty() && !JsonNeedsEscaping(kept)) {
+            if (a.options.has("json") && !kept.isEmpty() && !JsonNeedsEscaping(kept)) {
                 WriteOut(kept.trimmed() + '\n'); // as kept: no need to write it anew
-            } else if (a.json) {
+            } else if (a.options.has("json")) {
                 PrintJsonLine(entry);
-            } else if (a.format) {
+            } else if (csv) {
                 WriteOut(CsvLine(entry).toUtf8());
             } else {
                 Print(TextLines(entry));
@@ -159,11 +164,10 @@ int History(Arguments a) {
             std::fprintf(stderr, "ebikeset-cli: %s: %s\n", Shown(path).toLocal8Bit().constData(),
                          problem.toLocal8Bit().constData());
         },
-        a.newestFirst);
+        a.options.has("newest-first"));
     if (shown == 0) {
         std::fprintf(stderr, "ebikeset-cli: no write recorded%s in %s\n",
-                     a.serial || since ? " that matches" : "",
-                     Shown(path).toLocal8Bit().constData());
+                     serial || since ? " that matches" : "", Shown(path).toLocal8Bit().constData());
     }
     return ExitOk;
 }
@@ -199,9 +203,9 @@ folder Temp/ (the manual page lists its fields).
     .takes = "no arguments",
     .inputFiles = 0,
     .port = false,
-    .exitCodes = R"(  0  done, also when no write is recorded
-  2  bad usage, standard output that cannot be written
-)",
+    .ends = {EndReason::Done, EndReason::NoWriteRecorded, EndReason::BadUsage,
+             EndReason::StdoutUnwritable},
+
 };
 
 } // namespace cli

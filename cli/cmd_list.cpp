@@ -43,7 +43,7 @@ int List(Arguments a) {
         std::fprintf(stderr, "ebikeset-cli: no automatic copies yet in %s\n",
                      automatic.toLocal8Bit().constData());
     }
-    WriteList(listing.files, a.json);
+    WriteList(listing.files, a.options.has("json"));
     FlushOut();
     for (const settings::ListingError& error : listing.errors) {
         std::fprintf(stderr, "ebikeset-cli: %s: %s\n", PrintableName(error.path).c_str(),
@@ -77,10 +77,9 @@ listed all the same.
     .takes = "files and folders",
     .inputFiles = 0,
     .port = false,
-    .exitCodes = R"(  0  every file listed
-  2  bad usage, a file that cannot be read or is no settings file (the others are
-     listed all the same), standard output that cannot be written
-)",
+    .ends = {EndReason::EveryFileListed, EndReason::BadUsage, EndReason::FileUnreadable,
+             EndReason::OthersListed, EndReason::StdoutUnwritable},
+
 };
 
 } // namespace cli

@@ -46,12 +46,12 @@ int Make(const Arguments& a, const QString& path, const QString& file, const QSt
     const bool toOutput = path == kStdin;
     // A hand-written profile (its name, its comments) is replaced only when asked.
     const QString target = QString::fromLocal8Bit(EncodeArgument(path));
-    if (!toOutput && !a.force && QFileInfo::exists(target)) {
+    if (!toOutput && !a.options.has("force") && QFileInfo::exists(target)) {
         throw Failure(ExitUsage,
                       QStringLiteral("%1 exists; --force replaces it").arg(PrintableName(path)));
     }
-    const QString name =
-        a.name.value_or(toOutput ? QStringLiteral("profile") : QFileInfo(path).completeBaseName());
+    const QString name = a.options.value("name").value_or(
+        toOutput ? QStringLiteral("profile") : QFileInfo(path).completeBaseName());
     const settings::Profile profile = MakeProfile(name, Load(file), fields);
     const QByteArray text = QByteArray::fromStdString(settings::ProfileText(profile));
     if (toOutput) {
@@ -125,10 +125,9 @@ field or section is an error.
     .takes = "check PROFILE or make PROFILE FILE FIELD...",
     .inputFiles = 0,
     .port = false,
-    .exitCodes = R"(  0  done: the profile is good, or made
-  2  bad usage, a profile with errors, a file that cannot be read or written or is no
-     settings file, a field set does not take
-)",
+    .ends = {EndReason::ProfileGoodOrMade, EndReason::BadUsage, EndReason::ProfileErrors,
+             EndReason::FileUnreadable, EndReason::FileUnwritable, EndReason::ValueRefused},
+
 };
 
 } // namespace cli

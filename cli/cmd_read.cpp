@@ -8,6 +8,12 @@ namespace cli {
 namespace {
 
 int Read(Arguments a) {
+    const std::optional<QString> out = a.options.value("out");
+    if (out == kStdin && a.options.has("json")) {
+        UsageError(QStringLiteral("--out - writes the settings to standard output; "
+                                  "--json cannot go there too"),
+                   &kReadCommand);
+    }
     std::unique_ptr<sim::SimulatedDebugger> demo;
     const QString device = DevicePath(a, demo);
     ProgressLine progress;
@@ -19,14 +25,14 @@ int Read(Arguments a) {
         image = session.readAll(a.timeout);
     }
     progress.clear();
-    if (a.out == kStdin) {
+    if (out == kStdin) {
         WriteImage(image);
         return ExitOk;
     }
-    if (a.out) {
-        Save(*a.out, image);
+    if (out) {
+        Save(*out, image);
     }
-    if (a.json) {
+    if (a.options.has("json")) {
         PrintJson(ShowJson(image));
     } else {
         Print(ShowText(image));
@@ -54,12 +60,10 @@ const Command kReadCommand{
     .takes = "no arguments",
     .inputFiles = 0,
     .port = true,
-    .exitCodes = R"(  0  done
-  2  bad usage, the --out file cannot be written, standard output that cannot be
-     written
-  3  the port cannot be opened, no status from the debugger, debugger not linked,
-     controller off line, read incomplete, adapter unplugged
-)",
+    .ends = {EndReason::Done, EndReason::BadUsage, EndReason::FileUnwritable,
+             EndReason::StdoutUnwritable, EndReason::PortNotOpened, EndReason::NoStatus,
+             EndReason::NotLinked, EndReason::Unplugged},
+
 };
 
 } // namespace cli

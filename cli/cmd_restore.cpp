@@ -51,15 +51,26 @@ QString CopyBefore(const QString& serial, int entry) {
 }
 
 int Restore(Arguments a) {
-    if (a.positional.isEmpty() == !a.serial) {
+    const std::optional<QString> serial = a.options.value("serial");
+    if (a.positional.isEmpty() == !serial) {
         UsageError(QStringLiteral("restore takes a file or --serial, one of them"),
                    &kRestoreCommand);
     }
-    if (a.entry && !a.serial) {
-        UsageError(QStringLiteral("--entry belongs to --serial"), &kRestoreCommand);
+    int entry = 1;
+    if (const std::optional<QString> text = a.options.value("entry")) {
+        if (!serial) {
+            UsageError(QStringLiteral("--entry belongs to --serial"), &kRestoreCommand);
+        }
+        bool ok = false;
+        entry = text->toInt(&ok);
+        if (!ok || entry < 1) {
+            UsageError(QStringLiteral("--entry needs a number from 1 (the newest write), not '%1'")
+                           .arg(*text),
+                       &kRestoreCommand);
+        }
     }
-    const QString copy = a.serial ? CopyBefore(*a.serial, a.entry.value_or(1)) : a.positional[0];
-    if (!a.json) {
+    const QString copy = serial ? CopyBefore(*serial, entry) : a.positional[0];
+    if (!a.options.has("json")) {
         Print(QStringLiteral("Restoring %1\n").arg(PrintableName(copy)));
     }
     // A copy goes back only to the controller it was taken from.
@@ -105,17 +116,13 @@ first frame, read back and compared.
     .takes = "a file or --serial",
     .inputFiles = 0,
     .port = true,
-    .exitCodes = R"(  0  done: written, committed and read back alike (--no-verify: not read back;
-     --dry-run: nothing sent)
-  2  bad usage, no such write in the history, a file that cannot be read or is no
-     settings file, standard output that cannot be written, a copy of another serial
-     number or model, a write that cannot be recorded in the history (nothing sent)
-  3  the port cannot be opened, no status from the debugger, debugger not linked,
-     controller off line, read or write incomplete, adapter unplugged
-  4  the read-back differs from what was written
-  5  the commit was sent, but the controller did not confirm it or the read-back
-     did not come (link lost, no status, read-back incomplete)
-)",
+    .ends = {EndReason::WrittenAlike, EndReason::NoVerifyNotReadBack, EndReason::DryRunNothingSent,
+             EndReason::BadUsage, EndReason::FileUnreadable, EndReason::StdoutUnwritable,
+             EndReason::OtherController, EndReason::NoSuchWrite, EndReason::NotRecorded,
+             EndReason::PortNotOpened, EndReason::NoStatus, EndReason::NotLinked,
+             EndReason::WriteIncomplete, EndReason::Unplugged, EndReason::ReadBackDiffers,
+             EndReason::Unconfirmed},
+
 };
 
 } // namespace cli

@@ -10,7 +10,7 @@ namespace {
 int SetFields(Arguments a) {
     const QString& name = a.positional[0];
     const QStringList assignments = a.positional.mid(1);
-    const WheelSizes sizes = WheelSizesAllowed(a.force);
+    const WheelSizes sizes = WheelSizesAllowed(a.options.has("force"));
     if (name == kStdin) {
         WriteImage(Assign(Load(name), assignments, sizes));
         return ExitOk;
@@ -56,10 +56,10 @@ value it would not take exits 2 and leaves the file unchanged.
     .takes = "a file and at least one FIELD=VALUE",
     .inputFiles = 1,
     .port = false,
-    .exitCodes = R"(  0  done, also when no setting changed
-  2  bad usage, a file that cannot be read, locked or written or is no settings file,
-     standard output that cannot be written, a value set refuses
-)",
+    .ends = {EndReason::Done, EndReason::NoSettingChanged, EndReason::BadUsage,
+             EndReason::FileUnreadable, EndReason::FileLocked, EndReason::FileUnwritable,
+             EndReason::StdoutUnwritable, EndReason::ValueRefused},
+
     .moreHelp = SettableFieldsHelp,
 };
 

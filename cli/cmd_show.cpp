@@ -18,40 +18,46 @@ namespace cli {
 namespace {
 
 int Show(Arguments a) {
-    const bool pdf = a.format == QLatin1String("pdf");
-    if (pdf != a.out.has_value()) {
-        UsageError(a.out ? QStringLiteral("--out belongs to --format pdf")
-                         : QStringLiteral("--format pdf needs --out FILE (- for standard output)"),
+    const std::optional<QString> format = FormatOption(a, kShowCommand);
+    const std::optional<QString> out = a.options.value("out");
+    const std::optional<QString> technician = a.options.value("technician");
+    const QString customer = a.options.value("customer").value_or(QString());
+    const QString frameNumber = a.options.value("frame").value_or(QString());
+    const bool pdf = format == QLatin1String("pdf");
+    if (pdf != out.has_value()) {
+        UsageError(out ? QStringLiteral("--out belongs to --format pdf")
+                       : QStringLiteral("--format pdf needs --out FILE (- for standard output)"),
                    &kShowCommand);
     }
-    if (!pdf && (a.technician || !a.customer.isEmpty() || !a.frameNumber.isEmpty())) {
+    if (!pdf && (technician || !customer.isEmpty() || !frameNumber.isEmpty())) {
         UsageError(QStringLiteral("--technician, --customer and --frame belong to --format pdf"),
                    &kShowCommand);
     }
     const settings::SettingsImage image = Load(a.positional[0]);
     if (pdf) {
-        const QByteArray bytes = SheetPdf(settings::MakeSheet(image), SheetPageFor(a));
+        const QByteArray bytes =
+            SheetPdf(settings::MakeSheet(image), SheetPageFor(technician, customer, frameNumber));
         if (bytes.isEmpty()) {
             throw Failure(ExitUsage, QStringLiteral("the settings sheet's PDF could not be made"));
         }
-        if (*a.out == kStdin) {
+        if (*out == kStdin) {
             WriteOut(bytes);
             return ExitOk;
         }
         const QString why =
-            platform::WriteWholeFile(QString::fromLocal8Bit(EncodeArgument(*a.out)), bytes);
+            platform::WriteWholeFile(QString::fromLocal8Bit(EncodeArgument(*out)), bytes);
         if (!why.isEmpty()) {
-            throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(*a.out), why));
+            throw Failure(ExitUsage, QStringLiteral("%1: %2").arg(PrintableName(*out), why));
         }
-    } else if (a.format) {
+    } else if (format) {
         const SheetHeading heading{
             portconfig::ReadShopName(
                 platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir),
             QDate::currentDate()};
         const settings::Sheet sheet = settings::MakeSheet(image);
-        WriteOut(*a.format == QLatin1String("csv") ? SheetCsv(sheet, heading)
-                                                   : SheetHtml(sheet, heading));
-    } else if (a.json) {
+        WriteOut(*format == QLatin1String("csv") ? SheetCsv(sheet, heading)
+                                                 : SheetHtml(sheet, heading));
+    } else if (a.options.has("json")) {
         PrintJson(ShowJson(image));
     } else {
         Print(ShowText(image));
@@ -93,10 +99,9 @@ unless given), the customer and the frame number when given.
     .takes = "1 file name",
     .inputFiles = -1,
     .port = false,
-    .exitCodes = R"(  0  done
-  2  bad usage, a file that cannot be read or is no settings file, standard output
-     or the sheet's file that cannot be written
-)",
+    .ends = {EndReason::Done, EndReason::BadUsage, EndReason::FileUnreadable,
+             EndReason::FileUnwritable, EndReason::StdoutUnwritable},
+
 };
 
 } // namespace cli

@@ -32,21 +32,21 @@ int Status(Arguments a) {
         if (now != shown) {
             shown = now;
             const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-            if (a.json) {
+            if (a.options.has("json")) {
                 QJsonObject json{
                     {"linked", now[0]}, {"controllerOnline", now[1]}, {"busy", now[2]}};
-                if (a.watch) {
+                if (a.options.has("watch")) {
                     json.insert(QStringLiteral("time"), time);
                 }
                 PrintJsonLine(json);
             } else {
                 Print(QStringLiteral("%1debugger linked: %2, controller on line: %3, busy: %4\n")
-                          .arg(a.watch ? time + QLatin1Char(' ') : QString(), YesNo(now[0]),
-                               YesNo(now[1]), YesNo(now[2])));
+                          .arg(a.options.has("watch") ? time + QLatin1Char(' ') : QString(),
+                               YesNo(now[0]), YesNo(now[1]), YesNo(now[2])));
             }
             FlushOut();
         }
-        if (!a.watch) {
+        if (!a.options.has("watch")) {
             return ExitOk;
         }
     }
@@ -73,11 +73,9 @@ frame arrives within the time-out.
     .takes = "no arguments",
     .inputFiles = 0,
     .port = true,
-    .exitCodes = R"(  0  done
-  2  bad usage, standard output that cannot be written
-  3  the port cannot be opened, no status frame within the time-out, adapter
-     unplugged
-)",
+    .ends = {EndReason::Done, EndReason::BadUsage, EndReason::StdoutUnwritable,
+             EndReason::PortNotOpened, EndReason::NoStatus, EndReason::Unplugged},
+
 };
 
 } // namespace cli

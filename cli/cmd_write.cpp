@@ -46,17 +46,12 @@ controller did not confirm it, or only the read-back failed, the exit code is 5.
     .takes = "1 file name",
     .inputFiles = -1,
     .port = true,
-    .exitCodes = R"(  0  done: written, committed and read back alike (--no-verify: not read back;
-     --dry-run: nothing sent)
-  2  bad usage, a file that cannot be read or is no settings file, standard output
-     that cannot be written, a file for another model or hardware version, a write
-     that cannot be recorded in the history (nothing sent)
-  3  the port cannot be opened, no status from the debugger, debugger not linked,
-     controller off line, read or write incomplete, adapter unplugged
-  4  the read-back differs from what was written
-  5  the commit was sent, but the controller did not confirm it or the read-back
-     did not come (link lost, no status, read-back incomplete)
-)",
+    .ends = {EndReason::WrittenAlike, EndReason::NoVerifyNotReadBack, EndReason::DryRunNothingSent,
+             EndReason::BadUsage, EndReason::FileUnreadable, EndReason::StdoutUnwritable,
+             EndReason::OtherModel, EndReason::NotRecorded, EndReason::PortNotOpened,
+             EndReason::NoStatus, EndReason::NotLinked, EndReason::WriteIncomplete,
+             EndReason::Unplugged, EndReason::ReadBackDiffers, EndReason::Unconfirmed},
+
 };
 
 } // namespace cli

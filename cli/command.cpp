@@ -131,3 +131,24 @@ QString DevicePath(const Arguments& a, std::unique_ptr<sim::SimulatedDebugger>& 
 }
 
 } // namespace cli
+
+std::optional<QString> cli::GivenOptions::value(const char* name) const {
+    const QStringList given = values(name);
+    return given.isEmpty() ? std::nullopt : std::optional(given.last());
+}
+
+std::optional<QString> cli::FormatOption(const Arguments& a, const Command& command) {
+    const std::optional<QString> format = a.options.value("format");
+    if (!format) {
+        return format;
+    }
+    if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("pdf")}.contains(
+            *format)) {
+        UsageError(QStringLiteral("--format takes csv, html or pdf, not '%1'").arg(*format),
+                   &command);
+    }
+    if (a.options.has("json")) {
+        UsageError(QStringLiteral("--json and --format cannot be given together"), &command);
+    }
+    return format;
+}

@@ -2,9 +2,11 @@
 // What every command of ebikeset-cli is made of: its entry in the tool's table and the parsed
 // arguments it runs on, with the helpers the commands share.
 #include "cli/connection.h"
+#include "cli/exit_codes.h"
 #include "settings/settings_file.h"
 #include "settings/settings_image.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -18,36 +20,29 @@ class SimulatedDebugger;
 
 namespace cli {
 
-// The command line as parsed for one command. Options the command does not take stay unset.
+// The options a command declared, as given on its command line; each command reads its own.
+class GivenOptions {
+  public:
+    void add(const QString& name, const QStringList& values) { m_values.insert(name, values); }
+    bool has(const char* name) const { return m_values.contains(QLatin1String(name)); }
+    // The value of an option that takes one: the last given.
+    std::optional<QString> value(const char* name) const;
+    QStringList values(const char* name) const { return m_values.value(QLatin1String(name)); }
+
+  private:
+    QHash<QString, QStringList> m_values;
+};
+
+// The command line as parsed for one command: what every command has, where a command that talks
+// to the debugger finds it, and the command's own options.
 struct Arguments {
     QString command;
     bool help = false;
     QStringList positional; // decoded: EncodeArgument gives the bytes back
-    bool json = false;
-    bool noVerify = false;
-    bool noHistory = false;
-    bool force = false;
-    bool dryRun = false;
-    bool watch = false;
-    bool station = false;
-    bool again = false;
+    GivenOptions options;
     QStringList devices; // --device, as often as given
     std::optional<int> port;
     bool demo = false;
-    std::optional<QString> out;
-    std::optional<QString> serial;
-    std::optional<QString> report;
-    std::optional<QString> format; // csv, html or pdf
-    // The settings sheet's lines beyond the controller; the technician, when not given, that of
-    // eBikeSet.ini.
-    QString customer;
-    QString frameNumber;
-    std::optional<QString> technician;
-    std::optional<QString> sheets; // apply --station: the folder of a sheet per bike
-    std::optional<QString> name;   // profile make: the profile's name
-    std::optional<QString> since;  // history: from this date or time on
-    std::optional<int> entry;      // restore: the write to go back before, 1 the newest
-    bool newestFirst = false;
     Timeout timeout{5000};
 };
 
@@ -75,8 +70,9 @@ struct Command {
     // How many of the positional arguments (from the first) are files that may be - for standard
     // input; -1: all of them.
     qsizetype inputFiles;
-    bool port;             // needs exactly one of --device, --port, --demo
-    const char* exitCodes; // the codes this command ends with, as the tool's table
+    bool port; // needs exactly one of --device, --port, --demo
+    // Why this command ends with each of its exit codes.
+    std::vector<EndReason> ends;
     // More help, made at run time, after `help`.
     QString (*moreHelp)() = nullptr;
 };
@@ -96,6 +92,9 @@ extern const Command kRestoreCommand;
 // Ends the command with exit 2: the message, then a line of the command's usage (of the tool's
 // when no command is known).
 [[noreturn]] void UsageError(const QString& message, const Command* command = nullptr);
+
+// --format's value: csv, html or pdf, and never with --json.
+std::optional<QString> FormatOption(const Arguments& a, const Command& command);
 
 extern const QString kStdin;
 

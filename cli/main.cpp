@@ -34,22 +34,6 @@ constexpr const char* kPortHelp =
     "  --demo           a simulated debugger and controller inside this program\n"
     "  --timeout S      how long to wait for the debugger at each step (default 5)\n";
 
-constexpr const char* kExitCodes = R"(
-Exit codes:
-  0  done; diff: the files are equal
-  1  diff: the files differ
-  2  bad usage, a file that cannot be read, locked or written or is no settings file,
-     standard output that cannot be written, a value set refuses,
-     write, apply: a write that cannot be recorded in the history (nothing sent),
-     write: a file for another model or hardware version,
-     profile, apply: a profile with errors or for another model or hardware version
-  3  the port cannot be opened, no status from the debugger, debugger not linked,
-     controller off line, read or write incomplete, adapter unplugged
-  4  write, apply: the read-back differs from what was written
-  5  write, apply: the commit was sent, but the controller did not confirm it or the
-     read-back did not come (link lost, no status, read-back incomplete)
-)";
-
 constexpr qsizetype kWidth = 100;
 
 // text with every line after the first indented by indent spaces.
@@ -95,7 +79,7 @@ QString ToolUsage() {
                     .arg(Indented(QString::fromUtf8(command->summary), 13));
     }
     text += QStringLiteral("\nA FILE that is read may be - for standard input.\n");
-    return text + QString::fromUtf8(kExitCodes);
+    return text + QStringLiteral("\nExit codes:\n") + ToolExitCodes(kCommands);
 }
 
 const Command* FindCommand(const QString& name) {
@@ -124,7 +108,7 @@ QString Help(const Command& command) {
     }
     text += QStringLiteral("  -h, --help       this text\n\nExit codes:\n");
     // Only this command's codes: the tool's --help has them all.
-    text += QLatin1String(command.exitCodes);
+    text += CommandExitCodes(command.ends);
     return text;
 }
 
@@ -195,6 +179,11 @@ Arguments Parse(const QStringList& args) {
         return declared.contains(QLatin1String(name)) && parser.isSet(QString::fromLatin1(name));
     };
     const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    for (const QString& name : declared) {
+        if (parser.isSet(name)) {
+            a.options.add(name, parser.values(name));
+        }
+    }
 
     a.positional = parser.positionalArguments();
     const qsizetype count = a.positional.size();
@@ -214,71 +203,9 @@ Arguments Parse(const QStringList& args) {
         UsageError(QStringLiteral("standard input can be read only once"), command);
     }
 
-    a.json = isSet("json");
-    a.noVerify = isSet("no-verify");
-    a.noHistory = isSet("no-history");
-    a.force = isSet("force");
-    a.dryRun = isSet("dry-run");
-    a.watch = isSet("watch");
     a.demo = isSet("demo");
-    a.station = isSet("station");
-    a.again = isSet("again");
     if (isSet("device")) {
         a.devices = parser.values(QStringLiteral("device"));
-    }
-    if (isSet("serial")) {
-        a.serial = value("serial");
-    }
-    if (isSet("report")) {
-        a.report = value("report");
-    }
-    if (isSet("name")) {
-        a.name = value("name");
-    }
-    if (isSet("since")) {
-        a.since = value("since");
-    }
-    a.newestFirst = isSet("newest-first");
-    if (isSet("format")) {
-        a.format = value("format");
-        if (!QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("pdf")}
-                 .contains(*a.format)) {
-            UsageError(QStringLiteral("--format takes csv, html or pdf, not '%1'").arg(*a.format),
-                       command);
-        }
-        if (a.json) {
-            UsageError(QStringLiteral("--json and --format cannot be given together"), command);
-        }
-    }
-    if (isSet("out")) {
-        a.out = value("out");
-        if (*a.out == kStdin && a.json) {
-            UsageError(QStringLiteral("--out - writes the settings to standard output; "
-                                      "--json cannot go there too"),
-                       command);
-        }
-    }
-    for (const auto& [name, text] :
-         {std::pair{"customer", &a.customer}, std::pair{"frame", &a.frameNumber}}) {
-        if (isSet(name)) {
-            *text = value(name);
-        }
-    }
-    if (isSet("technician")) {
-        a.technician = value("technician");
-    }
-    if (isSet("sheets")) {
-        a.sheets = value("sheets");
-    }
-    if (isSet("entry")) {
-        bool ok = false;
-        const QString text = value("entry");
-        a.entry = text.toInt(&ok);
-        if (!ok || *a.entry < 1) {
-            UsageError(QStringLiteral("--entry needs a number from 1 (the newest write), not '%1'")
-                           .arg(text),
-                       command);
-        }
     }
     if (isSet("port")) {
         bool ok = false;
@@ -299,7 +226,7 @@ Arguments Parse(const QStringList& args) {
         a.timeout = Timeout(std::llround(seconds * 1000));
     }
     const qsizetype sources = a.devices.size() + qsizetype(a.port.has_value()) + qsizetype(a.demo);
-    if (command->port && !a.station && sources != 1) {
+    if (command->port && !a.options.has("station") && sources != 1) {
         UsageError(
             QStringLiteral("%1 needs exactly one of --device, --port and --demo").arg(a.command),
             command);

@@ -24,14 +24,15 @@ bool PaintsSheets(int argc, char** argv) {
     return false;
 }
 
-sheet::SheetPage SheetPageFor(const Arguments& a) {
+sheet::SheetPage SheetPageFor(const std::optional<QString>& technician, const QString& customer,
+                              const QString& frameNumber) {
     const QString settingsDir =
         platform::UserFileLocations(QCoreApplication::applicationDirPath()).settingsDir;
     sheet::SheetPage page;
     page.shop = portconfig::ReadShopName(settingsDir);
-    page.technician = a.technician.value_or(portconfig::ReadTechnicianName(settingsDir));
-    page.customer = a.customer;
-    page.frameNumber = a.frameNumber;
+    page.technician = technician.value_or(portconfig::ReadTechnicianName(settingsDir));
+    page.customer = customer;
+    page.frameNumber = frameNumber;
     page.date = QDate::currentDate();
     // Line breaks and tabs given in an argument stay on its line.
     for (QString* text : {&page.shop, &page.technician, &page.customer, &page.frameNumber}) {

@@ -13,7 +13,10 @@ namespace cli {
 // one made, before the arguments are parsed.
 bool PaintsSheets(int argc, char** argv);
 
-sheet::SheetPage SheetPageFor(const Arguments& a);
+// The page's lines: the technician given, or else eBikeSet.ini's, the customer and the frame
+// number.
+sheet::SheetPage SheetPageFor(const std::optional<QString>& technician, const QString& customer,
+                              const QString& frameNumber);
 
 // The PDF's bytes; empty when they could not be made.
 QByteArray SheetPdf(const settings::Sheet& sheet, const sheet::SheetPage& page);

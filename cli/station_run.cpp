@@ -117,11 +117,12 @@ class ReportFile {
 // the time, never replacing a sheet there.
 class SheetFolder {
   public:
-    explicit SheetFolder(const Arguments& a)
-        : m_dir(QString::fromLocal8Bit(EncodeArgument(*a.sheets))), m_page(SheetPageFor(a)) {
+    SheetFolder(const QString& dir, const std::optional<QString>& technician)
+        : m_dir(QString::fromLocal8Bit(EncodeArgument(dir))),
+          m_page(SheetPageFor(technician, {}, {})) {
         // Said before the first bike, not after it.
         if (!QFileInfo(m_dir).isDir()) {
-            UsageError(QStringLiteral("--sheets %1: no such folder").arg(PrintableName(*a.sheets)),
+            UsageError(QStringLiteral("--sheets %1: no such folder").arg(PrintableName(dir)),
                        &kApplyCommand);
         }
     }
@@ -157,13 +158,14 @@ class SheetFolder {
 
 int RunStation(const Arguments& a, const settings::Profile& profile, const QString& sha256) {
     const QStringList& devices = a.devices;
+    const std::optional<QString> reportName = a.options.value("report");
     std::optional<ReportFile> file;
-    if (a.report) {
-        file.emplace(*a.report);
+    if (reportName) {
+        file.emplace(*reportName);
     }
     std::optional<SheetFolder> sheets;
-    if (a.sheets) {
-        sheets.emplace(a);
+    if (const std::optional<QString> dir = a.options.value("sheets")) {
+        sheets.emplace(*dir, a.options.value("technician"));
     }
     bool sheetFailed = false;
     const bool bell = isatty(STDERR_FILENO) == 1;
@@ -203,7 +205,7 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
                 std::fprintf(stderr,
                              "ebikeset-cli: %s: %s; the report goes on on standard "
                              "output only\n",
-                             PrintableName(*a.report).toLocal8Bit().constData(),
+                             PrintableName(*reportName).toLocal8Bit().constData(),
                              reportError.toLocal8Bit().constData());
             }
         }
@@ -217,7 +219,7 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
             }
         }
         try {
-            if (a.json) {
+            if (a.options.has("json")) {
                 PrintJsonLine(ReportJson(report));
             } else {
                 Print(
@@ -240,14 +242,14 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
     StationSetup setup{.profile = profile,
                        .profileSha256 = sha256,
                        .devices = devices,
-                       .force = a.force,
-                       .again = a.again,
+                       .force = a.options.has("force"),
+                       .again = a.options.has("again"),
                        .timeout = a.timeout,
                        .files = platform::UserFileLocations(QCoreApplication::applicationDirPath()),
-                       .history = !a.noHistory};
+                       .history = !a.options.has("no-history")};
     Station station(std::move(setup), onBike);
     station.start();
-    if (!a.json) {
+    if (!a.options.has("json")) {
         std::fprintf(
             stderr, "ebikeset-cli: serving %lld adapter%s with profile '%s'; Ctrl+C ends\n",
             static_cast<long long>(devices.size()), devices.size() == 1 ? "" : "s",
@@ -259,7 +261,7 @@ int RunStation(const Arguments& a, const settings::Profile& profile, const QStri
     if (outputFailure) {
         throw *outputFailure;
     }
-    if (a.json) {
+    if (a.options.has("json")) {
         PrintJsonLine(
             {{"summary", QJsonObject{{"done", done}, {"failed", failed}, {"skipped", skipped}}}});
     } else {

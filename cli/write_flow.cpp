@@ -34,7 +34,7 @@ void CheckSameController(const Arguments& a, const QString& shownFile,
     }
     const QString text = QStringLiteral("%1 is for another controller: %2")
                              .arg(shownFile, differences.join(QStringLiteral("; ")));
-    if (!a.force) {
+    if (!a.options.has("force")) {
         throw Failure(ExitUsage, text + QStringLiteral(" (--force writes it all the same)"));
     }
     std::fprintf(stderr, "ebikeset-cli: %s; written as --force asks\n",
@@ -50,10 +50,11 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     const settings::SettingsImage& prepared = plan.prepared;
     const ImageDiff& adjusted = plan.adjusted;
     const ImageDiff changes = Diff(before, settings::WithWrittenBlocks(before, prepared));
-    QJsonObject json{
-        {"dryRun", a.dryRun}, {"adjusted", DiffJson(adjusted)}, {"changes", DiffJson(changes)}};
+    QJsonObject json{{"dryRun", a.options.has("dry-run")},
+                     {"adjusted", DiffJson(adjusted)},
+                     {"changes", DiffJson(changes)}};
     platform::InsertJsonPath(json, QStringLiteral("device"), device);
-    if (!a.json && !adjusted.values.empty()) {
+    if (!a.options.has("json") && !adjusted.values.empty()) {
         Print(QStringLiteral("Adjusted as the window would before writing:\n") +
               DiffText(adjusted));
     }
@@ -64,12 +65,12 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
         platform::InsertJsonPath(json, QStringLiteral("restore"), plan.restoring);
     }
     if (!plan.profile.isEmpty() || !plan.restoring.isEmpty()) {
-        if (!a.json && !a.dryRun && !changes.equal()) {
+        if (!a.options.has("json") && !a.options.has("dry-run") && !changes.equal()) {
             Print(QStringLiteral("Changes on the controller (now, then):\n") + DiffText(changes));
         }
-        if (!a.dryRun && changes.equal()) {
+        if (!a.options.has("dry-run") && changes.equal()) {
             json.insert(QStringLiteral("written"), false);
-            if (a.json) {
+            if (a.options.has("json")) {
                 PrintJson(json);
             } else {
                 Print(plan.restoring.isEmpty()
@@ -81,8 +82,8 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
             return ExitOk;
         }
     }
-    if (a.dryRun) {
-        if (a.json) {
+    if (a.options.has("dry-run")) {
+        if (a.options.has("json")) {
             PrintJson(json);
         } else {
             Print(changes.equal()
@@ -100,10 +101,11 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     platform::InsertJsonPath(json, QStringLiteral("before"), beforeCopy);
 
     std::optional<platform::WriteJournal> journal =
-        BeginJournal(!a.noHistory, files,
+        BeginJournal(!a.options.has("no-history"), files,
                      {QStringLiteral("ebikeset-cli"), device, before, beforeCopy, changes,
                       plan.profile, plan.profileSha256, plan.restoring});
-    const proto::WriteOutcome outcome = session.writeAll(prepared, !a.noVerify, a.timeout);
+    const proto::WriteOutcome outcome =
+        session.writeAll(prepared, !a.options.has("no-verify"), a.timeout);
     progress.clear();
     if (const QString unrecorded = FinishJournal(journal, outcome, prepared);
         !unrecorded.isEmpty()) {
@@ -122,7 +124,7 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     if (verdict.readBack) {
         json.insert(QStringLiteral("readBack"), DiffJson(*verdict.readBack));
     }
-    if (a.json) {
+    if (a.options.has("json")) {
         PrintJson(json);
     } else if (outcome.commitSent) {
         Print((outcome.confirmed ? QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, "

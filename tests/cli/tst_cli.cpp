@@ -612,6 +612,17 @@ class TestCli : public QObject {
             << QStringList{"status", "--demo", "--timeout=x"} << "--timeout needs a number";
         QTest::newRow("show with a port")
             << QStringList{"show", "@good.can", "--demo"} << "unknown option --demo";
+        QTest::newRow("read, settings and JSON both to standard output")
+            << QStringList{"read", "--demo", "--out", "-", "--json"}
+            << "--json cannot go there too";
+        QTest::newRow("restore, --entry without --serial")
+            << QStringList{"restore", "@good.can", "--demo", "--entry", "2"}
+            << "--entry belongs to --serial";
+        QTest::newRow("restore, --entry 0")
+            << QStringList{"restore", "--serial", "X", "--demo", "--entry", "0"}
+            << "--entry needs a number from 1";
+        QTest::newRow("history, --format and --json")
+            << QStringList{"history", "--format", "csv", "--json"} << "cannot be given together";
         QTest::newRow("write has no --out")
             << QStringList{"write", "@good.can", "--demo", "--out", "x"} << "unknown option --out";
         QTest::newRow("set without a field")
