@@ -152,3 +152,17 @@ std::optional<QString> cli::FormatOption(const Arguments& a, const Command& comm
     }
     return format;
 }
+
+QString cli::OneLineForms(const Command& command, const QString& separator) {
+    return QString::fromUtf8(command.synopsis).split(QLatin1Char('\n')).join(separator);
+}
+
+void cli::UsageError(const QString& message, const Command* command) {
+    const QString hint =
+        command
+            ? QStringLiteral("usage: ebikeset-cli %1 (ebikeset-cli %2 --help for more)")
+                  .arg(OneLineForms(*command, QStringLiteral(" | ")), QLatin1String(command->name))
+            : QStringLiteral("usage: ebikeset-cli COMMAND [ARGUMENTS] (ebikeset-cli --help "
+                             "for more)");
+    throw Failure(ExitUsage, PrintableName(message) + QLatin1Char('\n') + hint);
+}

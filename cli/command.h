@@ -89,6 +89,9 @@ extern const Command kProfileCommand;
 extern const Command kApplyCommand;
 extern const Command kRestoreCommand;
 
+// The command's synopsis as one line per form, for its help and its usage hint.
+QString OneLineForms(const Command& command, const QString& separator);
+
 // Ends the command with exit 2: the message, then a line of the command's usage (of the tool's
 // when no command is known).
 [[noreturn]] void UsageError(const QString& message, const Command* command = nullptr);

@@ -91,11 +91,6 @@ const Command* FindCommand(const QString& name) {
     return nullptr;
 }
 
-// The command's synopsis as one line per form, for its help and its usage hint.
-QString OneLineForms(const Command& command, const QString& separator) {
-    return QString::fromUtf8(command.synopsis).split(QLatin1Char('\n')).join(separator);
-}
-
 QString Help(const Command& command) {
     QString text = QStringLiteral("Usage: ebikeset-cli %1\n\n%2")
                        .arg(OneLineForms(command, QStringLiteral("\n       ebikeset-cli ")),
@@ -235,16 +230,6 @@ Arguments Parse(const QStringList& args) {
 }
 
 } // namespace
-
-void cli::UsageError(const QString& message, const Command* command) {
-    const QString hint =
-        command
-            ? QStringLiteral("usage: ebikeset-cli %1 (ebikeset-cli %2 --help for more)")
-                  .arg(OneLineForms(*command, QStringLiteral(" | ")), QLatin1String(command->name))
-            : QStringLiteral("usage: ebikeset-cli COMMAND [ARGUMENTS] (ebikeset-cli --help "
-                             "for more)");
-    throw Failure(ExitUsage, PrintableName(message) + QLatin1Char('\n') + hint);
-}
 
 int RunTool(int argc, char** argv) {
     // The settings sheet's PDF is painted with Qt Gui, whose application it needs; nothing is
