@@ -3,6 +3,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/prompts.h"
 #include "sim/simulated_debugger.h"
+#include "ui/form_look.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
 

@@ -11,6 +11,7 @@
 #include "ui/codecs.h"
 #include "ui/file_actions.h"
 #include "ui/form_context.h"
+#include "ui/form_look.h"
 #include "ui/settings_guide.h"
 #include "ui/status_line.h"
 #include "ui/write_all.h"

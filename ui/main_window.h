@@ -2,7 +2,6 @@
 #include "link/session.h"
 #include "platform/serial_port.h"
 #include "ui/app_state.h"
-#include "ui/form_look.h"
 #include "ui/language.h"
 #include "ui/port_supervision.h"
 

@@ -3,6 +3,7 @@
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/wheel.h"
 #include "tests/support/window_probe.h"
+#include "ui/form_look.h"
 #include "ui/language.h"
 #include "ui/main_window.h"
 
