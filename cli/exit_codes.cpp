@@ -92,15 +92,17 @@ QString CodeLine(int code, const QStringList& parts) {
     return text + QLatin1Char('\n');
 }
 
-} // namespace
-
-QString cli::CommandExitCodes(const std::vector<EndReason>& reasons) {
+// Every code that has a reason, each with its reasons in the table's order; partOf gives how a
+// reason reads there, empty where it does not stand.
+template <class PartOf> QString CodeLines(const PartOf& partOf) {
     QString text;
     for (int code = 0; code < kCodes; ++code) {
         QStringList parts;
         for (const Row& row : kRows) {
-            if (row.code == code && Lists(reasons, row.reason)) {
-                parts << QString::fromLatin1(row.text);
+            if (row.code == code) {
+                if (const QString part = partOf(row); !part.isEmpty()) {
+                    parts << part;
+                }
             }
         }
         if (!parts.isEmpty()) {
@@ -110,31 +112,28 @@ QString cli::CommandExitCodes(const std::vector<EndReason>& reasons) {
     return text;
 }
 
+} // namespace
+
+QString cli::CommandExitCodes(const std::vector<EndReason>& reasons) {
+    return CodeLines([&](const Row& row) {
+        return Lists(reasons, row.reason) ? QString::fromLatin1(row.text) : QString();
+    });
+}
+
 QString cli::ToolExitCodes(std::span<const Command* const> commands) {
-    QString text;
-    for (int code = 0; code < kCodes; ++code) {
-        QStringList parts;
-        for (const Row& row : kRows) {
-            if (row.code != code || row.scope == Scope::Detail) {
-                continue;
+    return CodeLines([&](const Row& row) {
+        QStringList names;
+        for (const Command* command : commands) {
+            if (Lists(command->ends, row.reason)) {
+                names << QString::fromLatin1(command->name);
             }
-            QStringList names;
-            for (const Command* command : commands) {
-                if (Lists(command->ends, row.reason)) {
-                    names << QString::fromLatin1(command->name);
-                }
-            }
-            if (names.isEmpty()) {
-                continue;
-            }
-            parts << (row.scope == Scope::General
-                          ? QString::fromLatin1(row.text)
-                          : QStringLiteral("%1: %2").arg(names.join(QStringLiteral(", ")),
-                                                         QString::fromLatin1(row.text)));
         }
-        if (!parts.isEmpty()) {
-            text += CodeLine(code, parts);
+        if (names.isEmpty() || row.scope == Scope::Detail) {
+            return QString();
         }
-    }
-    return text;
+        return row.scope == Scope::General
+                   ? QString::fromLatin1(row.text)
+                   : QStringLiteral("%1: %2").arg(names.join(QStringLiteral(", ")),
+                                                  QString::fromLatin1(row.text));
+    });
 }

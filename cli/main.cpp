@@ -174,7 +174,8 @@ Arguments Parse(const QStringList& args) {
         return declared.contains(QLatin1String(name)) && parser.isSet(QString::fromLatin1(name));
     };
     const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
-    for (const QString& name : declared) {
+    for (const Option& option : command->options) {
+        const QString name = QString::fromLatin1(option.name);
         if (parser.isSet(name)) {
             a.options.add(name, parser.values(name));
         }

@@ -50,11 +50,12 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     const settings::SettingsImage& prepared = plan.prepared;
     const ImageDiff& adjusted = plan.adjusted;
     const ImageDiff changes = Diff(before, settings::WithWrittenBlocks(before, prepared));
-    QJsonObject json{{"dryRun", a.options.has("dry-run")},
-                     {"adjusted", DiffJson(adjusted)},
-                     {"changes", DiffJson(changes)}};
+    const bool dryRun = a.options.has("dry-run");
+    const bool asJson = a.options.has("json");
+    QJsonObject json{
+        {"dryRun", dryRun}, {"adjusted", DiffJson(adjusted)}, {"changes", DiffJson(changes)}};
     platform::InsertJsonPath(json, QStringLiteral("device"), device);
-    if (!a.options.has("json") && !adjusted.values.empty()) {
+    if (!asJson && !adjusted.values.empty()) {
         Print(QStringLiteral("Adjusted as the window would before writing:\n") +
               DiffText(adjusted));
     }
@@ -65,12 +66,12 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
         platform::InsertJsonPath(json, QStringLiteral("restore"), plan.restoring);
     }
     if (!plan.profile.isEmpty() || !plan.restoring.isEmpty()) {
-        if (!a.options.has("json") && !a.options.has("dry-run") && !changes.equal()) {
+        if (!asJson && !dryRun && !changes.equal()) {
             Print(QStringLiteral("Changes on the controller (now, then):\n") + DiffText(changes));
         }
-        if (!a.options.has("dry-run") && changes.equal()) {
+        if (!dryRun && changes.equal()) {
             json.insert(QStringLiteral("written"), false);
-            if (a.options.has("json")) {
+            if (asJson) {
                 PrintJson(json);
             } else {
                 Print(plan.restoring.isEmpty()
@@ -82,8 +83,8 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
             return ExitOk;
         }
     }
-    if (a.options.has("dry-run")) {
-        if (a.options.has("json")) {
+    if (dryRun) {
+        if (asJson) {
             PrintJson(json);
         } else {
             Print(changes.equal()
@@ -124,7 +125,7 @@ int WriteAndReport(const Arguments& a, Connection& session, ProgressLine& progre
     if (verdict.readBack) {
         json.insert(QStringLiteral("readBack"), DiffJson(*verdict.readBack));
     }
-    if (a.options.has("json")) {
+    if (asJson) {
         PrintJson(json);
     } else if (outcome.commitSent) {
         Print((outcome.confirmed ? QStringLiteral("Wrote speedWheelBlock, startupAngleBlock, "

@@ -22,6 +22,11 @@ namespace {
 
 const QColor kLightGrey(240, 240, 240);
 
+// The texts added to the form stay in the window's translation context.
+struct FormTexts {
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+};
+
 QFont WindowFont(QFont font) {
     font.setFamilies({QString::fromUtf8("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(16);
@@ -158,22 +163,21 @@ void ui::SetUpAccessibility(QMainWindow& window, Ui::TForm1& form) {
 
 void ui::RetranslateForm(QMainWindow& window, Ui::TForm1& form) {
     // Alt+H opens it, as Alt+S opens System.
-    form.Help1->setTitle(QCoreApplication::translate("TForm1", "&Help"));
-    form.OpenPort1->setText(QCoreApplication::translate("TForm1", "Open Port"));
-    form.ClosePort1->setText(QCoreApplication::translate("TForm1", "Close Port"));
-    form.ReadAll1->setText(QCoreApplication::translate("TForm1", "Read All"));
-    form.WriteAll1->setText(QCoreApplication::translate("TForm1", "Write All"));
-    form.CompareWithFile1->setText(QCoreApplication::translate("TForm1", "Compare with file..."));
-    form.Backups1->setText(QCoreApplication::translate("TForm1", "Backups..."));
-    form.ExportSheet1->setText(QCoreApplication::translate("TForm1", "Export settings sheet..."));
-    form.ApplyProfile1->setText(QCoreApplication::translate("TForm1", "Apply profile..."));
-    form.SaveAsProfile1->setText(QCoreApplication::translate("TForm1", "Save as profile..."));
-    form.VerifyAfterWrite1->setText(
-        QCoreApplication::translate("TForm1", "Verify after Write All"));
-    form.Quit1->setText(QCoreApplication::translate("TForm1", "Quit"));
-    form.SettingsGuide1->setText(QCoreApplication::translate("TForm1", "Settings guide"));
-    form.OpenBackupFolder1->setText(QCoreApplication::translate("TForm1", "Open backup folder"));
-    form.About1->setText(QCoreApplication::translate("TForm1", "About eBikeSet"));
+    form.Help1->setTitle(FormTexts::tr("&Help"));
+    form.OpenPort1->setText(FormTexts::tr("Open Port"));
+    form.ClosePort1->setText(FormTexts::tr("Close Port"));
+    form.ReadAll1->setText(FormTexts::tr("Read All"));
+    form.WriteAll1->setText(FormTexts::tr("Write All"));
+    form.CompareWithFile1->setText(FormTexts::tr("Compare with file..."));
+    form.Backups1->setText(FormTexts::tr("Backups..."));
+    form.ExportSheet1->setText(FormTexts::tr("Export settings sheet..."));
+    form.ApplyProfile1->setText(FormTexts::tr("Apply profile..."));
+    form.SaveAsProfile1->setText(FormTexts::tr("Save as profile..."));
+    form.VerifyAfterWrite1->setText(FormTexts::tr("Verify after Write All"));
+    form.Quit1->setText(FormTexts::tr("Quit"));
+    form.SettingsGuide1->setText(FormTexts::tr("Settings guide"));
+    form.OpenBackupFolder1->setText(FormTexts::tr("Open backup folder"));
+    form.About1->setText(FormTexts::tr("About eBikeSet"));
     // Every field is named by its caption, and where it shares it (levels, ramp curves) by its
     // row too, as it stands in the grid; a name of its own, since a list would be named by its
     // current text.

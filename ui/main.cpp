@@ -95,9 +95,6 @@ std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
     const QCommandLineOption version = parser.addVersionOption();
     const ProgramOptions own;
     own.addTo(parser);
-    const QCommandLineOption& demo = own.demo;
-    const QCommandLineOption& device = own.device;
-    const QCommandLineOption& screenshot = own.screenshot;
 
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "ebikeset: %s\nTry 'ebikeset --help'.\n",
@@ -117,15 +114,15 @@ std::optional<int> ParseOptions(int argc, char* argv[], Options& options) {
                      qPrintable(parser.positionalArguments().first()));
         return kExitUsage;
     }
-    if (parser.isSet(demo) && parser.isSet(device)) {
+    if (parser.isSet(own.demo) && parser.isSet(own.device)) {
         std::fputs("ebikeset: --demo and --device exclude each other: the demo has a device of "
                    "its own\nTry 'ebikeset --help'.\n",
                    stderr);
         return kExitUsage;
     }
-    options.demo = parser.isSet(demo);
-    options.device = parser.value(device);
-    options.screenshot = parser.value(screenshot);
+    options.demo = parser.isSet(own.demo);
+    options.device = parser.value(own.device);
+    options.screenshot = parser.value(own.screenshot);
     return std::nullopt;
 }
 

@@ -47,8 +47,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                              settings::BlockIndexForObject(block.objectId))] = true;
                          m_write->objectStored(block);
                          m_context->showValues([&] { ShowBlock(*this, m_session.image(), block); });
-                     }}),
-      m_prompts(prompts) {
+                     }}) {
     SetWindowFont(*this);
     m_ui.setupUi(this);
     ApplyFieldRanges(*this);
@@ -117,7 +116,8 @@ void TForm1::changeEvent(QEvent* event) {
 // Handlers run guarded: an exception ends the handler and shows the standard error box.
 void TForm1::connectHandlers() {
     const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { RunGuarded(m_prompts, this, [&] { (this->*handler)(); }); };
+        return
+            [this, handler] { RunGuarded(m_context->prompts, this, [&] { (this->*handler)(); }); };
     };
     const auto onAction = [&](QAction* action, void (TForm1::*handler)()) {
         connect(action, &QAction::triggered, this, guarded(handler));
@@ -184,7 +184,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
-        RunGuarded(m_prompts, this, [this] { FormShow(); });
+        RunGuarded(m_context->prompts, this, [this] { FormShow(); });
     }
 }
 
@@ -196,7 +196,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     case FormContext::Unwritten::WriteFirst:
         event->ignore();
         m_write->setCloseAfter(true);
-        RunGuarded(m_prompts, this, [this] { Btn_Save1Click(); });
+        RunGuarded(m_context->prompts, this, [this] { Btn_Save1Click(); });
         if (!m_write->running()) {
             m_write->setCloseAfter(false); // refused, declined or ended at once: the window stays
         }
@@ -204,7 +204,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     case FormContext::Unwritten::GoOn:
         break;
     }
-    RunGuarded(m_prompts, this, [this] { FormClose(); });
+    RunGuarded(m_context->prompts, this, [this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
@@ -288,7 +288,8 @@ void TForm1::Btn_OpenClick() {
 
 void TForm1::AVS1RequestHangup() {
     m_port->release(PortSupervision::PortState::Removed, "the debugger was removed");
-    m_prompts.warning(this, QStringLiteral("Debugger was removed"), Prompts::warringTitle());
+    m_context->prompts.warning(this, QStringLiteral("Debugger was removed"),
+                               Prompts::warringTitle());
     m_write->finish();
 }
 
@@ -319,7 +320,7 @@ void TForm1::VerifyAfterWrite1Click() {
 }
 
 void TForm1::UartSet1Click() {
-    portconfig::RunPortSettingsDialog(m_prompts, m_context->exeDir, this);
+    portconfig::RunPortSettingsDialog(m_context->prompts, m_context->exeDir, this);
     m_port->showPortStatus();
 }
 
@@ -343,7 +344,7 @@ void TForm1::OpenBackupFolder1Click() {
 }
 
 void TForm1::About1Click() {
-    m_prompts.information(
+    m_context->prompts.information(
         this,
         tr("eBikeSet %1\n"
            "Reads, changes and writes the settings of an electric bicycle's motor controller "

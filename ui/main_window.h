@@ -106,7 +106,6 @@ class TForm1 : public QMainWindow {
     int m_wheelTickCount = 0; // ticks of Timer2 since the wheel-size list last closed
 
     ui::Translations m_translations;
-    platform::Prompts& m_prompts;
     std::unique_ptr<ui::StatusLine> m_status;
     // Made once the form is set up, in this order: each part uses those before it.
     std::unique_ptr<ui::FormContext> m_context;
