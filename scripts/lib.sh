@@ -8,10 +8,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # accessibility test makes Qt's accessibility active; libfontconfig-dev: fonts hinted as
 # configured, whose test also uses fonts-dejavu-core), and the benchmarks (the start-up
 # one talks to Xvfb through libxcb, under a D-Bus session bus of its own; the history one runs
-# jq beside the tool; qt6-translations-l10n: Qt's own buttons and dialogs in Chinese).
+# jq beside the tool; qt6-translations-l10n: Qt's own buttons and dialogs in Chinese; orca and
+# xdotool: what the screen reader says of the window, key by key).
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-serialport-dev
                 qt6-l10n-tools libbenchmark-dev fonts-wqy-microhei poppler-utils libxcb1-dev xvfb
-                dbus-daemon libfontconfig-dev fonts-dejavu-core jq qt6-translations-l10n)
+                dbus-daemon libfontconfig-dev fonts-dejavu-core jq qt6-translations-l10n orca xdotool)
 
 # Packages needed to make the Debian package (cpack's dependency list, dpkg-shlibdeps) and to
 # check it and the installed copy.

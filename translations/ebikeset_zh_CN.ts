@@ -408,6 +408,13 @@
     </message>
 </context>
 <context>
+    <name>ReadOnlyField</name>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+</context>
+<context>
     <name>SettingsSheet</name>
     <message>
         <source>inch</source>
@@ -489,6 +496,10 @@
     <message>
         <source>%v of %1</source>
         <translation>%v / %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
     </message>
 </context>
 <context>
@@ -828,6 +839,14 @@ eBikeSet 是自由软件，依据 GNU 通用公共许可证第 3 版或（由您
     <message>
         <source>Frame number:</source>
         <translation>车架号：</translation>
+    </message>
+    <message>
+        <source>%1 as the controller has it</source>
+        <translation>%1 与控制器中的相同</translation>
+    </message>
+    <message>
+        <source>%1 changed, not written yet</source>
+        <translation>%1 已更改，尚未写入</translation>
     </message>
 </context>
 <context>

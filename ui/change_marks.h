@@ -19,6 +19,8 @@ class ChangeMarks {
     int update(QWidget& form, const settings::SettingsImage& image,
                const std::array<bool, settings::ParameterBlocks.size()>& blockFilled);
 
+    bool marked(QWidget* field) const { return m_designedLook.contains(field); }
+
   private:
     QHash<QWidget*, QPalette> m_designedLook;
 };

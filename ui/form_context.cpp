@@ -4,6 +4,7 @@
 #include "ui/language.h"
 #include "ui/status_line.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QScopeGuard>
 #include <QStringList>
@@ -86,9 +87,17 @@ void FormContext::markChanges() {
     if (m_showingValues) {
         return;
     }
+    // The field being changed is named when its mark comes or goes, as its tint shows it.
+    QWidget* focused = QApplication::focusWidget();
+    const bool wasMarked = m_marks.marked(focused);
     const int changes = m_marks.update(window, session.image(), state.blockFilled);
     if (changes > 0) {
         changedToday.reset();
     }
-    status.showChanges(changes);
+    QString why;
+    if (m_marks.marked(focused) != wasMarked) {
+        why = wasMarked ? tr("%1 as the controller has it").arg(focused->accessibleName())
+                        : tr("%1 changed, not written yet").arg(focused->accessibleName());
+    }
+    status.showChanges(changes, why);
 }

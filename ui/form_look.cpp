@@ -1,6 +1,7 @@
 #include "ui/form_look.h"
 
 #include "platform/widgets/font_hinting.h"
+#include "platform/widgets/read_only_field.h"
 #include "settings/fields.h"
 #include "ui/codecs.h"
 #include "ui/language.h"
@@ -156,6 +157,7 @@ void ui::SetUpAccessibility(QMainWindow& window, Ui::TForm1& form) {
             qobject_cast<QLabel*>(child(value.field->label))->setBuddy(FieldWidget(window, value));
         }
     }
+    platform::PresentReadOnlyFields(window);
     form.Label2->setBuddy(form.Shape1);
     form.Label4->setBuddy(form.Shape2);
     form.Label16->setBuddy(form.Shape3);

@@ -104,20 +104,23 @@ void PortSupervision::tick() {
         endOfRead();
     }
     // An indicator repaints only when its colour changes; it says its state in words, which
-    // screen readers read.
-    const auto paint = [](TShape* shape, bool on, const QString& onWords) {
-        shape->setBrushColor(on ? kLime : kSilver);
-        shape->setStateText(on ? onWords : tr("off"));
+    // screen readers read, and a change is announced with its caption.
+    const auto paint = [&c](TShape* shape, const QLabel* caption, bool on, const QString& onWords) {
+        const QString words = on ? onWords : tr("off");
+        shape->setStateText(words);
+        if (shape->setBrushColor(on ? kLime : kSilver)) {
+            c.status.announce(tr("%1: %2").arg(caption->text(), words));
+        }
     };
-    paint(c.ui.Shape1, link.debuggerLinked, tr("on"));
-    paint(c.ui.Shape2, link.controllerOnline, tr("on"));
+    paint(c.ui.Shape1, c.ui.Label2, link.debuggerLinked, tr("on"));
+    paint(c.ui.Shape2, c.ui.Label4, link.controllerOnline, tr("on"));
     if (!link.debuggerLinked || !link.controllerOnline) {
         c.state.settingsRead = false;
         c.forgetController();
         c.endRead();
     }
     const bool busy = link.busy();
-    paint(c.ui.Shape3, busy, tr("blinking"));
+    paint(c.ui.Shape3, c.ui.Label16, busy, tr("blinking"));
     c.ui.Shape3->setHidden(busy && !c.ui.Shape3->isHidden());
     const bool ready = !busy && link.controllerOnline && link.debuggerLinked && !m_write.running();
     c.ui.Btn_Read->setEnabled(ready);

@@ -1,6 +1,7 @@
 #include "ui/status_line.h"
 
 #include "link/frame.h"
+#include "platform/widgets/announcer.h"
 #include "platform/widgets/elided_label.h"
 
 #include <QLabel>
@@ -26,22 +27,39 @@ StatusLine::StatusLine(QMainWindow& window) {
     bar->addWidget(progress);
     bar->addWidget(message, 1);
     bar->addPermanentWidget(changes);
+    announcer = new platform::Announcer(*bar);
     retranslate();
+}
+
+void StatusLine::show(QLabel* label, const QString& text) {
+    if (text != label->text()) {
+        label->setText(text);
+        announcer->announce(text);
+    }
 }
 
 void StatusLine::showPort(Text text) {
     m_port = std::move(text);
-    port->setText(m_port());
+    show(port, m_port());
 }
 
 void StatusLine::say(Text text) {
     m_message = std::move(text);
-    message->setText(m_message());
+    show(message, m_message());
 }
 
-void StatusLine::showChanges(int count) {
+void StatusLine::showChanges(int count, const QString& why) {
+    if (count == m_changes) {
+        return;
+    }
     m_changes = count;
-    changes->setText(count == 0 ? QString() : tr("%n fields changed", nullptr, count));
+    const QString text = tr("%n fields changed", nullptr, count);
+    changes->setText(count == 0 ? QString() : text);
+    announcer->announce(why.isEmpty() ? text : tr("%1, %2").arg(why, text));
+}
+
+void StatusLine::announce(const QString& text) {
+    announcer->announce(text);
 }
 
 void StatusLine::startProgress() {
@@ -71,7 +89,7 @@ void StatusLine::retranslate() {
     if (m_message) {
         message->setText(m_message());
     }
-    showChanges(m_changes);
+    changes->setText(m_changes == 0 ? QString() : tr("%n fields changed", nullptr, m_changes));
 }
 
 } // namespace ui

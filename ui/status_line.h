@@ -8,12 +8,16 @@ class QLabel;
 class QMainWindow;
 class QProgressBar;
 
+namespace platform {
+class Announcer;
+}
+
 namespace ui {
 
 // The window's status bar: the port, the last thing that happened, a read's progress and the
-// count of changed fields. A screen reader hears each label as what it says (its accessible name
-// is its text, announced when it changes) and learns which label it is from its description
-// ("Port", "Status", "Changes"). The texts are kept as how to make them, so they follow the
+// count of changed fields. A screen reader hears each label as what it says and learns which
+// label it is from its description ("Port", "Status", "Changes"); a new text is announced as it
+// appears, wherever the focus is. The texts are kept as how to make them, so they follow the
 // language switch.
 class StatusLine {
     Q_DECLARE_TR_FUNCTIONS(StatusLine)
@@ -25,7 +29,10 @@ class StatusLine {
 
     void showPort(Text text);
     void say(Text text);
-    void showChanges(int count);
+    // A new count is announced, after `why` where given (the field that became marked).
+    void showChanges(int count, const QString& why = {});
+    // Tells a screen reader of a change that the bar does not show (a light).
+    void announce(const QString& text);
     // Fields changed and not written yet, as last shown.
     int changeCount() const { return m_changes; }
     void startProgress();
@@ -38,8 +45,11 @@ class StatusLine {
     QLabel* message = nullptr;
     QLabel* changes = nullptr;
     QProgressBar* progress = nullptr;
+    platform::Announcer* announcer = nullptr;
 
   private:
+    void show(QLabel* label, const QString& text);
+
     Text m_port;
     Text m_message;
     int m_changes = 0;

@@ -6,12 +6,13 @@ TShape::TShape(QWidget* parent) : QWidget(parent) {
     setFixedSize(kDiameter, kDiameter);
 }
 
-void TShape::setBrushColor(const QColor& color) {
+bool TShape::setBrushColor(const QColor& color) {
     if (color == m_brush) {
-        return;
+        return false;
     }
     m_brush = color;
     update();
+    return true;
 }
 
 void TShape::setStateText(const QString& words) {

@@ -14,8 +14,8 @@ class TShape : public QWidget {
 
     QColor brushColor() const { return m_brush; }
     // Repaints only when the colour really changes: the supervision tick sets it 4 times a
-    // second whether or not anything changed.
-    void setBrushColor(const QColor& color);
+    // second whether or not anything changed. Returns whether it changed.
+    bool setBrushColor(const QColor& color);
     // The state in words ("on", "off", "blinking") as the accessible description, since a
     // colour says nothing to a screen reader; a change is announced, a repeat is not.
     void setStateText(const QString& words);

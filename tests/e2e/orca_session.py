@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""What Orca says of the window, key by key.
+
+Runs the window (--demo) under Xvfb and a D-Bus session of its own with Orca, presses the keys of
+a short session with xdotool and reads what Orca would have said from its debug log: no sound
+device is needed. The log is written in bursts, so each line is given to the key before it by its
+time stamp. Exits 1 if a key's speech lacks what it must say or says what it must not.
+
+  orca_session.py WINDOW {en,zh} [--explore]
+
+--explore prints each key's speech and checks nothing.
+"""
+
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# A line of speech; its text may run over several lines of the log.
+SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?\[?\{'established'",
+                    re.M | re.S)
+
+# Each step: a name, the keys (xdotool), how long to let Orca speak, then what the speech after
+# those keys must hold and must not hold, per language.
+EN, ZH = "en", "zh"
+# Xvfb has no window manager to give the focus back to the window when a box closes.
+REFOCUS = "refocus"
+
+
+def step(name, keys, must, must_not=(), wait=1.5, until=None):
+    """`until`: the keys are pressed again until the speech holds it (at most MOST_PRESSES)."""
+    return {"name": name, "keys": keys, "must": must, "must_not": must_not, "wait": wait,
+            "until": until, "goto": None}
+
+
+def goto(name):
+    """Moves the focus to the widget Orca names `name`, wherever it is near: where the focus lands
+    after Open Port depends on when the controller answers. Checks nothing."""
+    return dict(step("go to " + name, [], []), goto=name)
+
+
+MOST_PRESSES = 30
+
+
+def session(lang):
+    t = (lambda en, zh: en if lang == EN else zh)
+    hardware, software = t("Hardware version", "硬件版本"), t("Software version", "软件版本")
+    empty = t("empty", "空")
+    level1 = t("Speed Limit(%), level 1", "速度分档(%)，第 1 档")
+    return [
+        step("Tab onto an empty field", ["Tab"], [hardware, empty], ["selected"]),
+        step("Tab onto the next", ["Tab"], [software, empty], ["selected"]),
+        step("Shift+Tab back to Open Port", ["shift+Tab"] * 2, [t("Open Port", "打开串口")]),
+        step("Open Port", ["space"], [t("): open", "）：已打开"), t("Link: on", "Link：亮"),
+                                      t("Controller on-line: on", "Controller on-line：亮")],
+             wait=3),
+        step("Read All (F5)", ["F5"], [t("Automatic copy: ", "自动备份："),
+                                       t("Read finished", "读设置成功")], wait=5),
+        step("Close the box", ["Return", REFOCUS], []),
+        goto(t("Write All", "写")),
+        step("Tab to a filled field", ["Tab"], [hardware, "HW-V2.1."], ["selected"]),
+        step("Tab onto the next", ["Tab"], [software, "SW-V1.6.3."], ["selected", "SW-V1.6. "]),
+        step("Tab to a level", ["Tab"], [level1, "30"], until=level1),
+        step("Up", ["Up"], ["31", t("level 1 changed, not written yet, 1 field changed",
+                                    "第 1 档 已更改，尚未写入，1 个字段已更改")]),
+        step("Down", ["Down"], ["30", t("level 1 as the controller has it, 0 fields changed",
+                                        "第 1 档 与控制器中的相同，0 个字段已更改")]),
+        step("Alt+S", ["alt+s"], ["Uart Port Set"]),
+        step("Down in the menu", ["Down"], ["English-Chinese"]),
+        step("Escape", ["Escape", "Escape"], []),
+    ]
+
+
+def clock(stamp):
+    return datetime.datetime.strptime(stamp, "%H:%M:%S.%f").time()
+
+
+def speech_lines(log):
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for m in SPEECH.finditer(f.read()):
+            yield clock(m.group(1)), " ".join(m.group(2).split())
+
+
+def wait_for(predicate, timeout, what):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return
+        time.sleep(0.2)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def log_says(log, text):
+    return os.path.exists(log) and any(text in s for _, s in speech_lines(log))
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+FOCUS = re.compile(r"Changing locusOfFocus from .* to \[[^|\]]*\| ([^\]]*)\]")
+
+
+def focused(log):
+    with open(log, encoding="utf-8", errors="replace") as f:
+        names = FOCUS.findall(f.read())
+    return names[-1] if names else None
+
+
+def reach(win, log, name):
+    for keys in [["Tab"]] * 3 + [["shift+Tab"]] * 8:
+        if focused(log) == name:
+            return
+        press(win, keys)
+        time.sleep(0.6)
+    if focused(log) != name:
+        raise RuntimeError("cannot reach " + name)
+
+
+def now():
+    return datetime.datetime.now(datetime.timezone.utc).time()
+
+
+def press(win, keys):
+    for key in keys:
+        if key == REFOCUS:
+            xdotool("windowfocus", "--sync", win)
+        elif "+" in key:
+            # As a hand presses a chord: the application hears each key through the screen
+            # reader, and a chord sent at once can reach it with the modifier already up.
+            *modifiers, last = key.split("+")
+            for m in modifiers:
+                xdotool("keydown", m)
+                time.sleep(0.1)
+            xdotool("key", last)
+            for m in reversed(modifiers):
+                time.sleep(0.1)
+                xdotool("keyup", m)
+        else:
+            xdotool("key", key)
+        time.sleep(0.1)
+
+
+def inner(window, lang, explore, work):
+    env = dict(os.environ, TZ="UTC", HOME=os.path.join(work, "home"),
+               XDG_RUNTIME_DIR=os.path.join(work, "rt"), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    for d in (env["HOME"], env["XDG_RUNTIME_DIR"]):
+        os.makedirs(d, mode=0o700, exist_ok=True)
+    log = os.path.join(work, "orca.log")
+    prefs = os.path.join(work, "prefs")
+    os.makedirs(prefs)
+    # Orca runs this at its start: its debug log then reaches the file line by line, so this
+    # script sees when Orca is ready and when the window is presented.
+    with open(os.path.join(prefs, "orca-customizations.py"), "w") as f:
+        f.write("import orca.debug\norca.debug.debugFile.reconfigure(line_buffering=True)\n")
+    procs = []
+    try:
+        procs.append(subprocess.Popen(
+            ["orca", "--debug-file", log, "-u", prefs], env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: log_says(log, "Screen reader on"), 30, "Orca to start")
+        # The window beside a language.ini of its own, so parallel runs do not share one.
+        exe_dir = os.path.join(work, "exe")
+        os.makedirs(exe_dir)
+        exe = os.path.join(exe_dir, "ebikeset")
+        shutil.copy(window, exe)
+        with open(os.path.join(exe_dir, "language.ini"), "w") as f:
+            f.write("[language]\nstyle=%d\n" % (1 if lang == ZH else 0))
+        procs.append(subprocess.Popen([exe, "--demo"], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL))
+        win = xdotool("search", "--sync", "--onlyvisible", "--name", "eBike").split()[0]
+        xdotool("windowfocus", "--sync", win)
+        wait_for(lambda: log_says(log, "frame"), 30, "Orca to present the window")
+        time.sleep(1.0)
+        marks = []
+        for s in session(lang):
+            start = now()
+            marks.append(start)
+            if s["goto"]:
+                reach(win, log, s["goto"])
+            elif s["until"]:
+                for _ in range(MOST_PRESSES):
+                    press(win, s["keys"])
+                    time.sleep(0.6)
+                    if any(s["until"] in said for when, said in speech_lines(log) if when >= start):
+                        break
+            else:
+                press(win, s["keys"])
+            time.sleep(s["wait"])
+        end = now()
+    finally:
+        for p in reversed(procs):
+            p.send_signal(signal.SIGTERM)
+        for p in reversed(procs):
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+    lines = list(speech_lines(log))
+    failures = 0
+    for i, s in enumerate(session(lang)):
+        start, stop = marks[i], marks[i + 1] if i + 1 < len(marks) else end
+        said = " | ".join(text for when, text in lines if start <= when < stop)
+        missing = [m for m in s["must"] if m not in said]
+        extra = [m for m in s["must_not"] if m in said]
+        bad = not explore and (missing or extra)
+        print("%s %s: %s" % ("FAIL" if bad else "ok  ", s["name"], said))
+        if bad:
+            failures += 1
+            for m in missing:
+                print("      missing: %s" % m)
+            for m in extra:
+                print("      should not say: %s" % m)
+    return 1 if failures else 0
+
+
+def own_processes():
+    """Orca refuses to start beside another Orca of the same user (it looks in /proc), which
+    would keep the two languages from running side by side, or beside the user's own Orca. In
+    a process namespace of its own it sees only this session."""
+    unshare = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.getuid() != 0:
+        unshare[1:1] = ["--user", "--map-root-user"]
+    if subprocess.run(unshare + ["true"], capture_output=True).returncode == 0:
+        return unshare
+    print("note: no process namespace here; another Orca of this user stops this one")
+    return []
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    explore = "--explore" in sys.argv
+    window, lang = args[0], args[1]
+    if "--inner" in sys.argv:
+        return inner(window, lang, explore, args[2])
+    work = tempfile.mkdtemp(prefix="orca-session-")
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    try:
+        display = ":" + xvfb.stdout.readline().strip()
+        env = dict(os.environ, DISPLAY=display)
+        command = ["dbus-run-session", "--", sys.executable, __file__, window, lang, work,
+                   "--inner"] + (["--explore"] if explore else [])
+        return subprocess.run(own_processes() + command, env=env).returncode
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        if "--keep" not in sys.argv:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
