@@ -26,11 +26,11 @@ QAccessibleInterface* AnnouncementFactory(const QString&, QObject* object) {
 } // namespace
 
 Announcer::Announcer(QWidget& host) : QObject(&host), m_host(host) {
-    static const bool installed = [] {
+    static const bool kFactoryInstalled = [] {
         QAccessible::installFactory(AnnouncementFactory);
         return true;
     }();
-    (void)installed;
+    (void)kFactoryInstalled;
 }
 
 void Announcer::announce(const QString& text) {

@@ -118,11 +118,11 @@ class PlainFocus : public QObject {
 } // namespace
 
 void PresentReadOnlyFields(QWidget& root) {
-    static const bool installed = [] {
+    static const bool kFactoryInstalled = [] {
         QAccessible::installFactory(ReadOnlyFieldFactory);
         return true;
     }();
-    (void)installed;
+    (void)kFactoryInstalled;
     auto* plainFocus = new PlainFocus(&root);
     for (QLineEdit* edit : root.findChildren<QLineEdit*>()) {
         if (!edit->isReadOnly()) {

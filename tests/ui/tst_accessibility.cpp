@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest/qtestaccessible.h>
@@ -50,6 +51,19 @@ QString FieldName(QWidget* field) {
                                 : labels.first().first->text(QAccessible::Name);
     }
     return iface->text(QAccessible::Name);
+}
+
+// The announcements made in the window so far: objects of the notification role, which Orca reads
+// out as they appear.
+QStringList Announced(QWidget* window) {
+    QStringList said;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface != nullptr && iface->role() == QAccessible::Notification) {
+            said << iface->text(QAccessible::Name);
+        }
+    }
+    return said;
 }
 
 // QTestAccessibility keeps a copy of every event it records and never frees them.
@@ -155,16 +169,63 @@ class TestAccessibility : public QObject {
             QVERIFY2(QTestAccessibility::containsEvent(&changed), qPrintable(roles[i]));
         }
         QCOMPARE(status.changes->text(), changes);
+        // Each new text is also announced, wherever the focus is.
+        for (QLabel* label : labels) {
+            QTRY_VERIFY2(Announced(m_form.get()).join(" | ").contains(label->text()),
+                         qPrintable(Announced(m_form.get()).join(" | ")));
+        }
     }
 
-    // The lights say on, off or blinking.
+    // A read-only field is heard whole and once: Qt's own line edit gives a screen reader a
+    // text-attribute run per character, from which Orca drops the last one, and selects all of
+    // its text when reached by Tab, which Orca hears before the focus. An empty one says so.
+    void readOnlyFields_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("English") << false << "empty";
+        QTest::newRow("Chinese") << true << QString::fromUtf8("空");
+    }
+    void readOnlyFields() {
+        QFETCH(bool, chinese);
+        QFETCH(QString, empty);
+        makeWindow(chinese);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto* software = Find<QLineEdit>(m_form, "info_software");
+        software->setFocus(Qt::TabFocusReason);
+        QVERIFY(software->hasFocus());
+        QVERIFY(Accessible(software, QAccessible::Description).startsWith(empty));
+
+        software->setText(QStringLiteral("SW-V1.6.3"));
+        software->setFocus(Qt::OtherFocusReason);
+        Find<QLineEdit>(m_form, "info_hardware")->setFocus(Qt::TabFocusReason);
+        software->setFocus(Qt::TabFocusReason);
+        QVERIFY(!software->hasSelectedText());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(software);
+        QVERIFY(iface->state().readOnly);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text != nullptr);
+        int start = -1;
+        int end = -1;
+        text->attributes(3, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 9);
+        QCOMPARE(text->text(start, end), QStringLiteral("SW-V1.6.3"));
+        QVERIFY(!Accessible(software, QAccessible::Description).startsWith(empty));
+    }
+
+    // The lights say on, off or blinking, and a change is announced.
     void lights_data() {
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<QStringList>("words"); // on, off, blinking
-        QTest::newRow("English") << false << QStringList{"on", "off", "blinking"};
+        QTest::newRow("English") << false
+                                 << QStringList{"on", "off", "blinking",
+                                                "Controller on-line: on. Read/Write: blinking"};
         QTest::newRow("Chinese") << true
                                  << QStringList{QString::fromUtf8("亮"), QString::fromUtf8("灭"),
-                                                QString::fromUtf8("闪烁")};
+                                                QString::fromUtf8("闪烁"),
+                                                QString::fromUtf8("Controller on-line：亮. "
+                                                                  "Read/Write：闪烁")};
     }
     void lights() {
         QFETCH(bool, chinese);
@@ -173,6 +234,7 @@ class TestAccessibility : public QObject {
         auto* link = Find<TShape>(m_form, "Shape1");
         auto* online = Find<TShape>(m_form, "Shape2");
         auto* activity = Find<TShape>(m_form, "Shape3");
+        const QString announced = words[3];
         tick(1, 0);
         QCOMPARE(Accessible(link, QAccessible::Name), QStringLiteral("Link"));
         QCOMPARE(Accessible(link, QAccessible::Description), words[0]);
@@ -181,6 +243,9 @@ class TestAccessibility : public QObject {
         tick(1, 1, 1);
         QCOMPARE(Accessible(online, QAccessible::Description), words[0]);
         QCOMPARE(Accessible(activity, QAccessible::Description), words[2]);
+        // A change is announced with the light's caption, what changes together at once.
+        QTRY_VERIFY2(Announced(m_form.get()).join(" | ").contains(announced),
+                     qPrintable(Announced(m_form.get()).join(" | ")));
         tick(1, 1, 1); // blinking hides the light every other tick: its words stay
         QCOMPARE(Accessible(activity, QAccessible::Description), words[2]);
         tick(0, 0);
