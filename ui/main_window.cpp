@@ -2,6 +2,7 @@
 
 #include "platform/file_attributes.h"
 #include "platform/ini_profile.h"
+#include "platform/widgets/menu_shortcuts.h"
 #include "platform/widgets/prompts.h"
 #include "platform/widgets/shape.h"
 #include "portconfig/port_dialog.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(AppState& state, Prompts& prompts, const QString& exeDir, QWidget
                          m_context->showValues([&] { ShowBlock(*this, m_session.image(), block); });
                      }}) {
     SetWindowFont(*this);
+    platform::SpeakMenuShortcuts(); // before the menus exist, so none is read without it
     m_ui.setupUi(this);
     ApplyFieldRanges(*this);
     SetUpLook(*this, m_ui);

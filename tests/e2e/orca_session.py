@@ -71,7 +71,7 @@ def session(lang):
         step("Down", ["Down"], ["30", t("level 1 as the controller has it, 0 fields changed",
                                         "第 1 档 与控制器中的相同，0 个字段已更改")]),
         step("Alt+S", ["alt+s"], ["Uart Port Set"]),
-        step("Down in the menu", ["Down"], ["English-Chinese"]),
+        step("Down to an item with a shortcut", ["Down"] * 2, ["Read from Fille", "Ctrl+O"]),
         step("Escape", ["Escape", "Escape"], []),
     ]
 

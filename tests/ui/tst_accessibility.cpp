@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest/qtestaccessible.h>
@@ -212,6 +213,22 @@ class TestAccessibility : public QObject {
         QCOMPARE(end, 9);
         QCOMPARE(text->text(start, end), QStringLiteral("SW-V1.6.3"));
         QVERIFY(!Accessible(software, QAccessible::Description).startsWith(empty));
+    }
+
+    // A menu item's shortcut reaches a screen reader where Orca reads it: the third field of
+    // its key binding ("mnemonic;path;shortcut").
+    void menuShortcuts() {
+        makeWindow(false);
+        QAccessibleInterface* item =
+            QAccessible::queryAccessibleInterface(Find<QAction>(m_form, "ReadFille1"));
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Read from Fille"));
+        QCOMPARE(item->parent()->object(), Find<QMenu>(m_form, "System1"));
+        QAccessibleActionInterface* actions = item->actionInterface();
+        QVERIFY(actions != nullptr);
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()).join(';'),
+                 QStringLiteral(";;Ctrl+O"));
     }
 
     // The lights say on, off or blinking, and a change is announced.
