@@ -32,10 +32,11 @@ EN, ZH = "en", "zh"
 REFOCUS = "refocus"
 
 
-def step(name, keys, must, must_not=(), wait=1.5, until=None):
-    """`until`: the keys are pressed again until the speech holds it (at most MOST_PRESSES)."""
-    return {"name": name, "keys": keys, "must": must, "must_not": must_not, "wait": wait,
-            "until": until, "goto": None}
+def step(name, keys, must, must_not=(), heard=None):
+    """After the keys, the next step waits for Orca to fall silent, and first, where given, for
+    the speech to hold `heard` (the answer of the simulated controller takes its time)."""
+    return {"name": name, "keys": keys, "must": must, "must_not": must_not, "heard": heard,
+            "goto": None}
 
 
 def goto(name):
@@ -44,28 +45,30 @@ def goto(name):
     return dict(step("go to " + name, [], []), goto=name)
 
 
-MOST_PRESSES = 30
-
-
 def session(lang):
     t = (lambda en, zh: en if lang == EN else zh)
     hardware, software = t("Hardware version", "硬件版本"), t("Software version", "软件版本")
     empty = t("empty", "空")
     level1 = t("Speed Limit(%), level 1", "速度分档(%)，第 1 档")
+    online = t("Controller on-line: on", "Controller on-line：亮")
+    copy = t("Automatic copy: ", "自动备份：")
     return [
         step("Tab onto an empty field", ["Tab"], [hardware, empty], ["selected"]),
         step("Tab onto the next", ["Tab"], [software, empty], ["selected"]),
         step("Shift+Tab back to Open Port", ["shift+Tab"] * 2, [t("Open Port", "打开串口")]),
-        step("Open Port", ["space"], [t("): open", "）：已打开"), t("Link: on", "Link：亮"),
-                                      t("Controller on-line: on", "Controller on-line：亮")],
-             wait=3),
-        step("Read All (F5)", ["F5"], [t("Automatic copy: ", "自动备份："),
-                                       t("Read finished", "读设置成功")], wait=5),
+        step("Open Port", ["space"], [t("): open", "）：已打开"), t("Link: on", "Link：亮"), online],
+             heard=online),
+        step("Read All (F5)", ["F5"], [copy, t("Read finished", "读设置成功")], heard=copy),
         step("Close the box", ["Return", REFOCUS], []),
         goto(t("Write All", "写")),
         step("Tab to a filled field", ["Tab"], [hardware, "HW-V2.1."], ["selected"]),
         step("Tab onto the next", ["Tab"], [software, "SW-V1.6.3."], ["selected", "SW-V1.6. "]),
-        step("Tab to a level", ["Tab"], [level1, "30"], until=level1),
+        # Model, S/N and the ten system fields: none heard with "selected", the last one whole
+        # (Orca skips a field the focus has left before it spoke of it).
+        step("Tab through the read-only fields", ["Tab"] * 12,
+             [t("Temp Sensor", "温度传感器"), "10K 3435."], ["selected"]),
+        # Speed limit, no speed limit, wheel size, circumference, the first level.
+        step("Tab to a level", ["Tab"] * 5, [level1, "30"]),
         step("Up", ["Up"], ["31", t("level 1 changed, not written yet, 1 field changed",
                                     "第 1 档 已更改，尚未写入，1 个字段已更改")]),
         step("Down", ["Down"], ["30", t("level 1 as the controller has it, 0 fields changed",
@@ -84,6 +87,19 @@ def speech_lines(log):
     with open(log, encoding="utf-8", errors="replace") as f:
         for m in SPEECH.finditer(f.read()):
             yield clock(m.group(1)), " ".join(m.group(2).split())
+
+
+def settle(log, quiet=1.0, longest=15):
+    """Waits until Orca's log has grown by nothing for `quiet` seconds: it has said all it will
+    say of the last key, however loaded the machine."""
+    end = time.monotonic() + longest
+    size = os.path.getsize(log)
+    while time.monotonic() < end:
+        time.sleep(quiet)
+        now_size = os.path.getsize(log)
+        if now_size == size:
+            return
+        size = now_size
 
 
 def wait_for(predicate, timeout, what):
@@ -117,7 +133,7 @@ def reach(win, log, name):
         if focused(log) == name:
             return
         press(win, keys)
-        time.sleep(0.6)
+        settle(log)
     if focused(log) != name:
         raise RuntimeError("cannot reach " + name)
 
@@ -164,7 +180,9 @@ def inner(window, lang, explore, work):
         procs.append(subprocess.Popen(
             ["orca", "--debug-file", log, "-u", prefs], env=env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        started = time.monotonic()
         wait_for(lambda: log_says(log, "Screen reader on"), 30, "Orca to start")
+        print("Orca started in %.1f s" % (time.monotonic() - started))
         # The window beside a language.ini of its own, so parallel runs do not share one.
         exe_dir = os.path.join(work, "exe")
         os.makedirs(exe_dir)
@@ -177,6 +195,7 @@ def inner(window, lang, explore, work):
         win = xdotool("search", "--sync", "--onlyvisible", "--name", "eBike").split()[0]
         xdotool("windowfocus", "--sync", win)
         wait_for(lambda: log_says(log, "frame"), 30, "Orca to present the window")
+        print("the window was presented in %.1f s" % (time.monotonic() - started))
         time.sleep(1.0)
         marks = []
         for s in session(lang):
@@ -184,15 +203,11 @@ def inner(window, lang, explore, work):
             marks.append(start)
             if s["goto"]:
                 reach(win, log, s["goto"])
-            elif s["until"]:
-                for _ in range(MOST_PRESSES):
-                    press(win, s["keys"])
-                    time.sleep(0.6)
-                    if any(s["until"] in said for when, said in speech_lines(log) if when >= start):
-                        break
-            else:
-                press(win, s["keys"])
-            time.sleep(s["wait"])
+            press(win, s["keys"])
+            if s["heard"]:
+                wait_for(lambda: any(s["heard"] in said for when, said in speech_lines(log)
+                                     if when >= start), 30, s["heard"])
+            settle(log)
         end = now()
     finally:
         for p in reversed(procs):
@@ -210,7 +225,9 @@ def inner(window, lang, explore, work):
         missing = [m for m in s["must"] if m not in said]
         extra = [m for m in s["must_not"] if m in said]
         bad = not explore and (missing or extra)
-        print("%s %s: %s" % ("FAIL" if bad else "ok  ", s["name"], said))
+        took = (datetime.datetime.combine(datetime.date.min, stop) -
+                datetime.datetime.combine(datetime.date.min, start)).total_seconds()
+        print("%s %s (%.1f s): %s" % ("FAIL" if bad else "ok  ", s["name"], took, said))
         if bad:
             failures += 1
             for m in missing:
