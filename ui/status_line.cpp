@@ -31,7 +31,7 @@ StatusLine::StatusLine(QMainWindow& window) {
     retranslate();
 }
 
-void StatusLine::show(QLabel* label, const QString& text) {
+void StatusLine::showText(QLabel* label, const QString& text) {
     if (text != label->text()) {
         label->setText(text);
         announcer->announce(text);
@@ -40,12 +40,12 @@ void StatusLine::show(QLabel* label, const QString& text) {
 
 void StatusLine::showPort(Text text) {
     m_port = std::move(text);
-    show(port, m_port());
+    showText(port, m_port());
 }
 
 void StatusLine::say(Text text) {
     m_message = std::move(text);
-    show(message, m_message());
+    showText(message, m_message());
 }
 
 void StatusLine::showChanges(int count, const QString& why) {
@@ -53,9 +53,14 @@ void StatusLine::showChanges(int count, const QString& why) {
         return;
     }
     m_changes = count;
-    const QString text = tr("%n fields changed", nullptr, count);
-    changes->setText(count == 0 ? QString() : text);
-    announcer->announce(why.isEmpty() ? text : tr("%1, %2").arg(why, text));
+    showCount();
+    // "0 fields changed" too: the count a screen reader heard last is no longer true.
+    const QString said = tr("%n fields changed", nullptr, count);
+    announcer->announce(why.isEmpty() ? said : tr("%1, %2").arg(why, said));
+}
+
+void StatusLine::showCount() {
+    changes->setText(m_changes == 0 ? QString() : tr("%n fields changed", nullptr, m_changes));
 }
 
 void StatusLine::announce(const QString& text) {
@@ -89,7 +94,7 @@ void StatusLine::retranslate() {
     if (m_message) {
         message->setText(m_message());
     }
-    changes->setText(m_changes == 0 ? QString() : tr("%n fields changed", nullptr, m_changes));
+    showCount();
 }
 
 } // namespace ui

@@ -48,7 +48,9 @@ class StatusLine {
     platform::Announcer* announcer = nullptr;
 
   private:
-    void show(QLabel* label, const QString& text);
+    // Shows a new text and announces it.
+    void showText(QLabel* label, const QString& text);
+    void showCount();
 
     Text m_port;
     Text m_message;

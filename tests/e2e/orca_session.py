@@ -3,12 +3,12 @@
 
 Runs the window (--demo) under Xvfb and a D-Bus session of its own with Orca, presses the keys of
 a short session with xdotool and reads what Orca would have said from its debug log: no sound
-device is needed. The log is written in bursts, so each line is given to the key before it by its
-time stamp. Exits 1 if a key's speech lacks what it must say or says what it must not.
+device is needed. Orca speaks in its own time, so each line of speech is given to the key before
+it by its time stamp. Exits 1 if a key's speech lacks what it must say or says what it must not.
 
-  orca_session.py WINDOW {en,zh} [--explore]
+  orca_session.py WINDOW {en,zh} [--explore] [--keep]
 
---explore prints each key's speech and checks nothing.
+--explore prints each key's speech and checks nothing; --keep keeps the folder with Orca's log.
 """
 
 import datetime
@@ -25,8 +25,6 @@ import time
 SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?\[?\{'established'",
                     re.M | re.S)
 
-# Each step: a name, the keys (xdotool), how long to let Orca speak, then what the speech after
-# those keys must hold and must not hold, per language.
 EN, ZH = "en", "zh"
 # Xvfb has no window manager to give the focus back to the window when a box closes.
 REFOCUS = "refocus"
@@ -79,8 +77,19 @@ def session(lang):
     ]
 
 
+# When the session started, in seconds since midnight UTC: a time far before it is of the next
+# day, so a session over midnight keeps its order.
+STARTED = None
+
+
+def past_midnight(seconds):
+    return seconds + 86400 if STARTED is not None and seconds < STARTED - 43200 else seconds
+
+
 def clock(stamp):
-    return datetime.datetime.strptime(stamp, "%H:%M:%S.%f").time()
+    """Orca's time stamp (its log is in UTC here) in seconds since midnight."""
+    h, m, sec = stamp.split(":")
+    return past_midnight(int(h) * 3600 + int(m) * 60 + float(sec))
 
 
 def speech_lines(log):
@@ -139,7 +148,8 @@ def reach(win, log, name):
 
 
 def now():
-    return datetime.datetime.now(datetime.timezone.utc).time()
+    t = datetime.datetime.now(datetime.timezone.utc)
+    return past_midnight(t.hour * 3600 + t.minute * 60 + t.second + t.microsecond / 1e6)
 
 
 def press(win, keys):
@@ -163,6 +173,8 @@ def press(win, keys):
 
 
 def inner(window, lang, explore, work):
+    global STARTED
+    STARTED = now()
     env = dict(os.environ, TZ="UTC", HOME=os.path.join(work, "home"),
                XDG_RUNTIME_DIR=os.path.join(work, "rt"), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -225,8 +237,7 @@ def inner(window, lang, explore, work):
         missing = [m for m in s["must"] if m not in said]
         extra = [m for m in s["must_not"] if m in said]
         bad = not explore and (missing or extra)
-        took = (datetime.datetime.combine(datetime.date.min, stop) -
-                datetime.datetime.combine(datetime.date.min, start)).total_seconds()
+        took = stop - start
         print("%s %s (%.1f s): %s" % ("FAIL" if bad else "ok  ", s["name"], took, said))
         if bad:
             failures += 1
