@@ -6,7 +6,9 @@ a short session with xdotool and reads what Orca would have said from its debug 
 device is needed. Orca speaks in its own time, so each line of speech is given to the key before
 it by its time stamp. Exits 1 if a key's speech lacks what it must say or says what it must not.
 
-  orca_session.py WINDOW {en,zh} [--explore] [--keep]
+  orca_session.py WINDOW {en,zh}... [--explore] [--keep]
+
+With both languages, the two sessions run side by side, each in a display of its own.
 
 --explore prints each key's speech and checks nothing; --keep keeps the folder with Orca's log.
 """
@@ -261,12 +263,7 @@ def own_processes():
     return []
 
 
-def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    explore = "--explore" in sys.argv
-    window, lang = args[0], args[1]
-    if "--inner" in sys.argv:
-        return inner(window, lang, explore, args[2])
+def one_language(window, lang, flags):
     work = tempfile.mkdtemp(prefix="orca-session-")
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp"], stdout=subprocess.PIPE,
@@ -275,13 +272,33 @@ def main():
         display = ":" + xvfb.stdout.readline().strip()
         env = dict(os.environ, DISPLAY=display)
         command = ["dbus-run-session", "--", sys.executable, __file__, window, lang, work,
-                   "--inner"] + (["--explore"] if explore else [])
+                   "--inner"] + [f for f in flags if f == "--explore"]
         return subprocess.run(own_processes() + command, env=env).returncode
     finally:
         xvfb.terminate()
         xvfb.wait()
-        if "--keep" not in sys.argv:
+        if "--keep" not in flags:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    flags = [a for a in sys.argv[1:] if a.startswith("--")]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if "--inner" in flags:
+        return inner(args[0], args[1], "--explore" in flags, args[2])
+    window, languages = args[0], args[1:]
+    if len(languages) == 1:
+        return one_language(window, languages[0], flags)
+    # The languages side by side: a session mostly waits, for Orca and for the window.
+    runs = [(lang, subprocess.Popen([sys.executable, __file__, window, lang] + flags,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+            for lang in languages]
+    failed = False
+    for lang, run in runs:
+        output, _ = run.communicate()
+        print("=== %s ===\n%s" % (lang, output), end="")
+        failed = failed or run.returncode != 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
