@@ -27,14 +27,14 @@ StatusLine::StatusLine(QMainWindow& window) {
     bar->addWidget(progress);
     bar->addWidget(message, 1);
     bar->addPermanentWidget(changes);
-    announcer = new platform::Announcer(*bar);
+    m_announcer = new platform::Announcer(*bar);
     retranslate();
 }
 
 void StatusLine::showText(QLabel* label, const QString& text) {
     if (text != label->text()) {
         label->setText(text);
-        announcer->announce(text);
+        m_announcer->announce(text);
     }
 }
 
@@ -56,7 +56,7 @@ void StatusLine::showChanges(int count, const QString& why) {
     showCount();
     // "0 fields changed" too: the count a screen reader heard last is no longer true.
     const QString said = tr("%n fields changed", nullptr, count);
-    announcer->announce(why.isEmpty() ? said : tr("%1, %2").arg(why, said));
+    m_announcer->announce(why.isEmpty() ? said : tr("%1, %2").arg(why, said));
 }
 
 void StatusLine::showCount() {
@@ -64,7 +64,7 @@ void StatusLine::showCount() {
 }
 
 void StatusLine::announce(const QString& text) {
-    announcer->announce(text);
+    m_announcer->announce(text);
 }
 
 void StatusLine::startProgress() {

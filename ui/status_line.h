@@ -45,13 +45,13 @@ class StatusLine {
     QLabel* message = nullptr;
     QLabel* changes = nullptr;
     QProgressBar* progress = nullptr;
-    platform::Announcer* announcer = nullptr;
 
   private:
     // Shows a new text and announces it.
     void showText(QLabel* label, const QString& text);
     void showCount();
 
+    platform::Announcer* m_announcer = nullptr;
     Text m_port;
     Text m_message;
     int m_changes = 0;

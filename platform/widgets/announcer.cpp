@@ -25,12 +25,8 @@ QAccessibleInterface* AnnouncementFactory(const QString&, QObject* object) {
 
 } // namespace
 
-Announcer::Announcer(QWidget& host) : QObject(&host), m_host(host) {
-    static const bool kFactoryInstalled = [] {
-        QAccessible::installFactory(AnnouncementFactory);
-        return true;
-    }();
-    (void)kFactoryInstalled;
+Announcer::Announcer(QWidget& host) : QObject(&host) {
+    QAccessible::installFactory(AnnouncementFactory); // a factory installed again is ignored
 }
 
 void Announcer::announce(const QString& text) {
@@ -44,7 +40,7 @@ void Announcer::announce(const QString& text) {
 }
 
 void Announcer::flush() {
-    auto* note = new QWidget(&m_host);
+    auto* note = new QWidget(static_cast<QWidget*>(parent()));
     note->setProperty(kAnnouncement, true);
     note->setAccessibleName(m_pending.join(QStringLiteral(". ")));
     m_pending.clear();

@@ -13,7 +13,7 @@ namespace platform {
 // event, when a reused object would already hold the next one.
 class Announcer : public QObject {
   public:
-    // The announcements appear in `host`, which must be shown.
+    // The announcements appear in `host`, which must be shown, and which owns the announcer.
     explicit Announcer(QWidget& host);
 
     void announce(const QString& text);
@@ -21,7 +21,6 @@ class Announcer : public QObject {
   private:
     void flush();
 
-    QWidget& m_host;
     QStringList m_pending;
 };
 

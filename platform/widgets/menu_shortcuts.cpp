@@ -32,8 +32,10 @@ class ShortcutMenuItem : public QAccessibleInterface, public QAccessibleActionIn
     QString text(QAccessible::Text t) const override {
         switch (t) {
         case QAccessible::Name: // without the access key's mark; "&&" is a "&"
-            return QString(m_action->text())
-                .replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        {
+            static const QRegularExpression kAccessKey(QStringLiteral("&(.)"));
+            return QString(m_action->text()).replace(kAccessKey, QStringLiteral("\\1"));
+        }
         case QAccessible::Accelerator:
             return shortcut();
         default:
@@ -96,11 +98,7 @@ QAccessibleInterface* ShortcutMenuItemFactory(const QString&, QObject* object) {
 } // namespace
 
 void SpeakMenuShortcuts() {
-    static const bool kFactoryInstalled = [] {
-        QAccessible::installFactory(ShortcutMenuItemFactory);
-        return true;
-    }();
-    (void)kFactoryInstalled;
+    QAccessible::installFactory(ShortcutMenuItemFactory); // a factory installed again is ignored
 }
 
 } // namespace platform

@@ -118,11 +118,7 @@ class PlainFocus : public QObject {
 } // namespace
 
 void PresentReadOnlyFields(QWidget& root) {
-    static const bool kFactoryInstalled = [] {
-        QAccessible::installFactory(ReadOnlyFieldFactory);
-        return true;
-    }();
-    (void)kFactoryInstalled;
+    QAccessible::installFactory(ReadOnlyFieldFactory); // a factory installed again is ignored
     auto* plainFocus = new PlainFocus(&root);
     for (QLineEdit* edit : root.findChildren<QLineEdit*>()) {
         if (!edit->isReadOnly()) {

@@ -122,8 +122,9 @@ def wait_for(predicate, timeout, what):
     raise RuntimeError("timed out waiting for " + what)
 
 
-def log_says(log, text):
-    return os.path.exists(log) and any(text in s for _, s in speech_lines(log))
+def log_says(log, text, since=0):
+    return os.path.exists(log) and any(text in said for when, said in speech_lines(log)
+                                       if when >= since)
 
 
 def xdotool(*args):
@@ -219,8 +220,7 @@ def inner(window, lang, explore, work):
                 reach(win, log, s["goto"])
             press(win, s["keys"])
             if s["heard"]:
-                wait_for(lambda: any(s["heard"] in said for when, said in speech_lines(log)
-                                     if when >= start), 30, s["heard"])
+                wait_for(lambda: log_says(log, s["heard"], start), 30, s["heard"])
             settle(log)
         end = now()
     finally:
