@@ -2,7 +2,7 @@
 
 #include "link/dispatch.h"
 
-#include <QtTest>
+#include <QTest>
 
 using settings::SettingsImage;
 

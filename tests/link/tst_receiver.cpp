@@ -2,7 +2,7 @@
 #include "tests/support/reference_receiver.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "link/session.h"
 #include "settings/settings_image.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "link/transmit.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

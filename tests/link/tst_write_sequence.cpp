@@ -5,7 +5,7 @@
 #include "link/session.h"
 #include "link/write_sequence.h"
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 namespace {

@@ -1,6 +1,6 @@
 #include "settings/fields.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace settings;
 

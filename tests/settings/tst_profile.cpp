@@ -3,7 +3,7 @@
 
 #include "cli/edit.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace settings;
 
