@@ -18,8 +18,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-d
 # check it and the installed copy.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream groff-base bash-completion lintian)
 
-# Packages of the names check (clang-tidy) and of the fuzz targets (clang with libFuzzer).
-NAMING_PACKAGES=(clang-tidy)
+# Packages of the names check (clang-tidy, and clang for its precompiled headers) and of the fuzz
+# targets (clang with libFuzzer).
+NAMING_PACKAGES=(clang-tidy clang jq)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 as_root() {
