@@ -9,10 +9,6 @@ namespace cli {
 
 namespace {
 
-QString Name(std::string_view name) {
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-
 // The reason alone, values escaped.
 QString Reason(const rules::InputError& error) {
     QStringList v;
@@ -130,18 +126,18 @@ QString SettableFieldsHelp() {
                                    "the smallest\n    of the size's range, as the window's list "
                                    "does; with --force any number\n    from 0 to %2, which "
                                    "keeps it)\n")
-                        .arg(Name(kWheelSizeName))
+                        .arg(Latin1(kWheelSizeName))
                         .arg(rules::kLargestWheelSize - 0.1);
             continue;
         }
         const QString name =
-            Name(field.name) + (field.count > 1 ? QStringLiteral("[N]") : QString());
+            Latin1(field.name) + (field.count > 1 ? QStringLiteral("[N]") : QString());
         QString range =
             field.range.minimum != field.range.maximum && &field != &circumference
                 ? QStringLiteral("%1 to %2").arg(field.range.minimum).arg(field.range.maximum)
                 : QStringLiteral("within the limits of a listed wheel size");
         if (!field.unit.empty()) {
-            range = Name(field.unit) + QStringLiteral(", ") + range;
+            range = Latin1(field.unit) + QStringLiteral(", ") + range;
         }
         text += QStringLiteral("  %1 (%2%3)%4\n")
                     .arg(name, range,

@@ -7,6 +7,11 @@
 
 namespace cli {
 
+// Text of the settings image or of its field table, which is Latin-1.
+inline QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 // Command-line arguments are bytes. Decoding takes valid UTF-8 as characters and every other
 // byte as the lone surrogate U+DC00 + byte, so a file name that is not UTF-8 survives the
 // parser and EncodeArgument gives back exactly the bytes given.

@@ -68,7 +68,7 @@ const Row kRows[] = {
 };
 
 constexpr int kCodes = ExitUnchecked + 1;
-constexpr qsizetype kWidth = 88;
+constexpr qsizetype kCodeLineWidth = 88;
 
 bool Lists(const std::vector<EndReason>& reasons, EndReason reason) {
     return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
@@ -80,7 +80,7 @@ QString CodeLine(int code, const QStringList& parts) {
     qsizetype lineStart = 0;
     const QStringList words = parts.join(QStringLiteral("; ")).split(QLatin1Char(' '));
     for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i > 0 && text.size() - lineStart + 1 + words[i].size() > kWidth) {
+        if (i > 0 && text.size() - lineStart + 1 + words[i].size() > kCodeLineWidth) {
             text += QLatin1Char('\n');
             lineStart = text.size();
             text += QStringLiteral("     ");

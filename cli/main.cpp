@@ -34,7 +34,7 @@ constexpr const char* kPortHelp =
     "  --demo           a simulated debugger and controller inside this program\n"
     "  --timeout S      how long to wait for the debugger at each step (default 5)\n";
 
-constexpr qsizetype kWidth = 100;
+constexpr qsizetype kSynopsisWidth = 100;
 
 // text with every line after the first indented by indent spaces.
 QString Indented(const QString& text, qsizetype indent) {
@@ -52,7 +52,7 @@ QString SynopsisLines(const QString& form) {
     const QStringList parts = form.split(QStringLiteral(" ["));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString part = i == 0 ? parts[i] : QStringLiteral("[") + parts[i];
-        if (i > 0 && text.size() - lineStart + 1 + part.size() > kWidth) {
+        if (i > 0 && text.size() - lineStart + 1 + part.size() > kSynopsisWidth) {
             text += QLatin1Char('\n');
             lineStart = text.size();
             text += QString(indent, QLatin1Char(' '));

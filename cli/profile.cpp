@@ -20,10 +20,6 @@ QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 // The profile as messages name it.
 QString Named(const QString& path) {
     return path == QLatin1String("-") ? QStringLiteral("standard input") : PrintableName(path);

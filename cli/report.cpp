@@ -12,16 +12,12 @@ namespace cli {
 
 namespace {
 
-QString Name(std::string_view name) {
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-
 QString Text(const SettingsImage& image, const Block& block) {
     return QString::fromLatin1(BlockText(image, block));
 }
 
 QString Caption(std::string_view caption, int number = 0) {
-    QString text = Name(caption);
+    QString text = Latin1(caption);
     return number == 0 ? text : text + QLatin1Char(' ') + QString::number(number);
 }
 
@@ -42,7 +38,7 @@ QJsonArray Levels(const SettingsImage& image, const Field& field) {
 QString ShowText(const SettingsImage& image) {
     QString out = QStringLiteral("Controller info\n");
     for (const TextField& t : TextFields) {
-        out += Row(Name(t.caption), EscapeControls(Text(image, t.block)));
+        out += Row(Latin1(t.caption), EscapeControls(Text(image, t.block)));
     }
     const auto single = [&](bool systemInfo) {
         for (const Field& f : NumericFields) {
@@ -61,7 +57,7 @@ QString ShowText(const SettingsImage& image) {
                                              &levelAcceleration};
     out += QStringLiteral("Assist levels\n  Level");
     for (const Field* f : levels) {
-        out += QStringLiteral("  ") + Name(f->caption);
+        out += QStringLiteral("  ") + Latin1(f->caption);
     }
     out += QLatin1Char('\n');
     for (std::size_t i = 0; i < 9; ++i) {
@@ -77,13 +73,13 @@ QString ShowText(const SettingsImage& image) {
 QJsonObject ShowJson(const SettingsImage& image) {
     QJsonObject json;
     for (const TextField& t : TextFields) {
-        json.insert(Name(t.block.name), Text(image, t.block));
+        json.insert(Latin1(t.block.name), Text(image, t.block));
     }
     for (const Field& field : NumericFields) {
         if (field.count > 1) {
-            json.insert(Name(field.name), Levels(image, field));
+            json.insert(Latin1(field.name), Levels(image, field));
         } else {
-            json.insert(Name(field.name), int(Get(image, field)));
+            json.insert(Latin1(field.name), int(Get(image, field)));
         }
     }
     json.insert(QStringLiteral("wheelSize"),

@@ -8,10 +8,6 @@ namespace cli {
 
 namespace {
 
-QString Text(std::string_view latin1) {
-    return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
-}
-
 QString CsvRecord(const QString& caption, const QString& value, const QString& unit,
                   CsvCell valueCell) {
     return QStringList{CsvField(EscapeControls(caption)),
@@ -38,10 +34,11 @@ void EachRow(const settings::Sheet& sheet, const SheetHeading& heading, Emit add
     }
     add(QStringLiteral("Date"), heading.date.toString(Qt::ISODate), QString(), CsvCell::Number);
     for (const settings::SheetRow& row : sheet.controller) {
-        add(Text(row.caption), Text(row.value), QString(), CsvCell::Text);
+        add(Latin1(row.caption), Latin1(row.value), QString(), CsvCell::Text);
     }
     for (const settings::SheetRow& row : sheet.settings) {
-        add(Text(settings::SheetCaption(row)), Text(row.value), Text(row.unit), CsvCell::Number);
+        add(Latin1(settings::SheetCaption(row)), Latin1(row.value), Latin1(row.unit),
+            CsvCell::Number);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "settings/fields.h"
 
+#include "settings/ascii.h"
 #include "settings/wheel_table.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace settings {
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string NotANumber(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
@@ -93,12 +90,12 @@ double ParseWheelSize(std::string_view text) {
     }
     const std::size_t numberStart = i;
     std::size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) {
+    while (i < text.size() && IsAsciiDigit(text[i])) {
         ++i, ++digits;
     }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && IsDigit(text[i])) {
+        while (i < text.size() && IsAsciiDigit(text[i])) {
             ++i, ++digits;
         }
     }
@@ -111,7 +108,7 @@ double ParseWheelSize(std::string_view text) {
             ++i;
         }
         std::size_t exponentDigits = 0;
-        while (i < text.size() && IsDigit(text[i])) {
+        while (i < text.size() && IsAsciiDigit(text[i])) {
             ++i, ++exponentDigits;
         }
         if (exponentDigits == 0) {

@@ -1,5 +1,7 @@
 #include "settings/profile.h"
 
+#include "settings/ascii.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,20 +63,13 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // "name" or "name[N]" with the level's leading zeros dropped; nullopt for any other form.
 std::optional<std::string> FieldName(std::string_view text) {
     std::size_t i = 0;
-    if (text.empty() || !IsLetter(text[0])) {
+    if (text.empty() || !IsAsciiLetter(text[0])) {
         return std::nullopt;
     }
-    while (i < text.size() && (IsLetter(text[i]) || IsDigit(text[i]))) {
+    while (i < text.size() && (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i]))) {
         ++i;
     }
     std::string name(text.substr(0, i));
@@ -89,7 +84,7 @@ std::optional<std::string> FieldName(std::string_view text) {
         return std::nullopt;
     }
     for (const char c : level) {
-        if (!IsDigit(c)) {
+        if (!IsAsciiDigit(c)) {
             return std::nullopt;
         }
     }
