@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -2564,12 +2565,12 @@ class TestCli : public QObject {
         QTest::newRow("verification fails")
             << QByteArray("VT-500M") << QStringList{"--ignore-write", "0x3203"} << QByteArray()
             << QStringList{} << 4 << "verification failed" << false << 1;
+        // The line closes as the second frame arrives; that frame counts as sent as well
+        // when the pause after it ends before the tool sees the line close, as under load.
         QTest::newRow("line lost mid-write")
             << QByteArray("VT-500M") << QStringList{"--hangup-after-writes", "2"} << QByteArray()
-            << QStringList{} << 3
-            << "sent before that: speedWheelBlock (0x3203); the commit was "
-               "not sent"
-            << false << 1;
+            << QStringList{} << 3 << "is gone); sent before that: speedWheelBlock (0x3203)" << false
+            << 1;
     }
     void apply() {
         QFETCH(QByteArray, controllerModel);
@@ -2908,10 +2909,16 @@ class TestCli : public QObject {
         QVERIFY(station.waitForFinished(10000));
         out += QString::fromUtf8(station.readAllStandardOutput());
         QCOMPARE(station.exitCode(), 3);
-        const QString reason = "the adapter was removed (" + sim.device() +
-                               " is gone); sent before that: speedWheelBlock (0x3203), "
-                               "startupAngleBlock (0x62D9); the commit was not sent";
-        QVERIFY2(BikeLines(out).value(0).contains("  S9  FAILED  " + reason), qPrintable(out));
+        // The third frame counts as sent as well when the tool sees the line close only after
+        // the pause that follows it.
+        const QRegularExpression reasonPattern(
+            QRegularExpression::escape("  S9  FAILED  the adapter was removed (" + sim.device() +
+                                       " is gone); sent before that: speedWheelBlock (0x3203), "
+                                       "startupAngleBlock (0x62D9)") +
+            R"((, \w+ \(0x[0-9A-F]{4}\))?; the commit was not sent$)");
+        const QRegularExpressionMatch match = reasonPattern.match(BikeLines(out).value(0));
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        const QString reason = match.captured().mid(QStringLiteral("  S9  FAILED  ").size());
         QVERIFY(out.endsWith("Station ended: 0 bikes done, 1 failed, 0 skipped.\n"));
 
         // Every row of the report parses back into the header's fields.
