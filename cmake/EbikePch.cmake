@@ -1,7 +1,8 @@
 # ebike_precompile(TARGET [WIDGETS])
 # Parsing Qt's headers is most of a source file's compile time here, so the targets with many
-# files precompile the headers those files use most. Each such target makes its own: GCC takes a
-# precompiled header only where the flags and macros it was made with are the same.
+# files precompile the headers those files use most. GCC takes a precompiled header only where
+# the flags and macros it was made with are the same: a target built as another is reuses that
+# one's (REUSE_FROM), any other makes its own.
 set(ebike_pch_core
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QJsonArray>
     <QJsonDocument> <QJsonObject> <QRegularExpression> <QString> <QStringList> <QTimer>
