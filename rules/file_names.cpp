@@ -1,5 +1,7 @@
 #include "rules/file_names.h"
 
+#include "settings/ascii.h"
+
 #include <QStringList>
 
 namespace rules {
@@ -10,8 +12,8 @@ namespace {
 QString FileNamePart(const std::string& text) {
     QString part;
     for (const char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        const bool plain = settings::IsAsciiLetter(c) || settings::IsAsciiDigit(c) || c == '.' ||
+                           c == '_' || c == '-';
         part += plain ? QLatin1Char(c) : QLatin1Char('_');
     }
     return part;

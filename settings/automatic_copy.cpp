@@ -1,5 +1,7 @@
 #include "settings/automatic_copy.h"
 
+#include "settings/ascii.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,7 +12,7 @@ namespace {
 constexpr std::string_view kPrefix = "Temp";
 
 bool AllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(text.begin(), text.end(), IsAsciiDigit);
 }
 
 } // namespace
